@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Decimal.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace bw {
+
+// A parsed JSON value. Numbers keep their exact text, so money reads back digit for digit
+// and a number can still be told apart from a string holding digits.
+class JsonValue
+{
+public:
+    enum class Type { Null, Bool, Number, String, Array, Object };
+    using Member = std::pair<QString, JsonValue>;
+
+    JsonValue() = default;
+    static JsonValue null() { return {}; }
+    static JsonValue boolean(bool b);
+    static JsonValue number(QString text);
+    static JsonValue string(QString text);
+    static JsonValue array(QList<JsonValue> items = {});
+    static JsonValue object(QList<Member> members = {});
+
+    Type type() const { return m_type; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isBool() const { return m_type == Type::Bool; }
+    bool isNumber() const { return m_type == Type::Number; }
+    bool isString() const { return m_type == Type::String; }
+    bool isArray() const { return m_type == Type::Array; }
+    bool isObject() const { return m_type == Type::Object; }
+
+    bool toBool() const { return m_bool; }
+    // The string, or the number's exact text.
+    const QString &text() const { return m_text; }
+    std::optional<Decimal> toDecimal() const;         // numbers only
+    std::optional<double> toDouble() const;           // numbers only
+    std::optional<long long> toInteger() const;       // numbers with no fraction only
+
+    const QList<JsonValue> &items() const { return m_items; }
+    const QList<Member> &members() const { return m_members; }
+    // The member's value, or nullptr when the object has no such key (or this is no object).
+    const JsonValue *find(QStringView key) const;
+
+    void append(JsonValue v) { m_items.append(std::move(v)); }
+    void insert(QString key, JsonValue v) { m_members.append({std::move(key), std::move(v)}); }
+
+    // Parses UTF-8 JSON text; on failure gives nothing and a reason with its offset.
+    static std::optional<JsonValue> parse(const QByteArray &utf8, QString *error = nullptr);
+    // Serializes with every object's keys in sorted order.
+    QByteArray serialize() const;
+
+private:
+    Type m_type = Type::Null;
+    bool m_bool = false;
+    QString m_text;
+    QList<JsonValue> m_items;
+    QList<Member> m_members;
+};
+
+// A streaming writer for large files. Objects must be written with their keys in sorted
+// order; a key out of order is recorded and ok() turns false, so tests catch it.
+class JsonWriter
+{
+public:
+    JsonWriter();
+    ~JsonWriter();
+    JsonWriter(const JsonWriter &) = delete;
+    JsonWriter &operator=(const JsonWriter &) = delete;
+
+    void startObject();
+    void endObject();
+    void startArray();
+    void endArray();
+    void key(QStringView name);
+    void string(QStringView value);
+    void number(const Decimal &value);         // exact plain decimal text, never an exponent
+    void integer(long long value);
+    void real(double value);                    // shortest text that reads back, never an exponent
+    void boolean(bool value);
+    void null();
+    void value(const JsonValue &value);         // a parsed value, keys sorted
+
+    bool ok() const;
+    QByteArray result() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Decimal places written for a double without an exponent ("725846400", "0.5").
+QString plainDoubleText(double value);
+
+} // namespace bw

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <optional>
+
+namespace bw {
+
+// Patterns here follow ICU: \d \s \w \b are Unicode-aware. Build each once (a function-local
+// static) and reuse it; QRegularExpression is safe to match from several threads.
+//
+// A pattern whose "." or "$" must stop at any line end (CR, LF, U+2028, ...), as in ICU,
+// starts with "(*ANY)".
+QRegularExpression makeRegex(const QString &pattern,
+                             QRegularExpression::PatternOptions extra = QRegularExpression::NoPatternOption);
+
+// The capture groups 1..n of the first match in text, or nothing when it does not match.
+// A group that did not take part is the empty text.
+std::optional<QStringList> regexGroups(const QRegularExpression &re, QStringView text);
+
+} // namespace bw
