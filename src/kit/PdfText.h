@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Poppler {
+class Document;
+class Page;
+}
+
+namespace bw {
+
+// The picture of a PDF page that every statement reader works on: text rows from the top of
+// the page to the bottom, each with its left edge. Coordinates are PDF points, x to the right,
+// y upwards from the bottom of the page (a larger y is higher up).
+//
+// These live with the older MACU reader, which introduced them; every PDF reader uses them.
+namespace MACUParser {
+
+struct Fragment
+{
+    double x = 0;      // left edge
+    double maxX = 0;   // right edge
+    double y = 0;      // vertical middle
+    QString text;      // trimmed, never empty
+};
+
+struct Row
+{
+    double x = 0;      // left edge of the leftmost fragment
+    QString text;
+
+    bool operator==(const Row &) const = default;
+};
+
+// Groups fragments into rows: sorted top to bottom (more than 3 points apart vertically) and
+// left to right, grouped against each row's first fragment (within 3 points), and joined with
+// a blank unless the gap from the fragment just before is under 1.5 points. Pure.
+QList<Row> rows(QList<Fragment> fragments);
+
+// Every word poppler finds on the page as one fragment (ligatures folded back to letters).
+QList<Fragment> fragments(Poppler::Page &page);
+QList<Row> rows(Poppler::Page &page);
+
+// The whole match and each capture group of the first match (a group that did not take part
+// is empty); nothing when the expression does not match.
+std::optional<QStringList> groups(const QRegularExpression &re, QStringView text);
+
+// "SHARE SAVINGS" -> "Share Savings"; words of at most two characters stay as printed.
+QString prettyAccount(const QString &name);
+
+} // namespace MACUParser
+
+// Opens a PDF for reading; nothing when it is not a PDF or cannot be read (locked, damaged).
+std::unique_ptr<Poppler::Document> openPdf(const QString &path);
+
+} // namespace bw
