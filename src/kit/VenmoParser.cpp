@@ -100,26 +100,38 @@ QString accountName(const QList<QStringList> &rows)
     return QStringLiteral("Venmo (") + name + u')';
 }
 
-// The name that appears most often as sender or recipient; ties go to the one seen first.
+// The name that appears most often as sender or recipient. On a tie (a statement of one
+// payment), the name that stands where the holder would (sending money out, receiving money
+// in) is preferred, then the one seen first.
 QString accountHolder(const QList<Raw> &kept, const Columns &c)
 {
-    QHash<QString, int> counts;
+    struct Tally
+    {
+        int count = 0;
+        int asHolder = 0;
+    };
+    QHash<QString, Tally> tallies;
     QStringList seen;
     for (const Raw &raw : kept) {
+        const Decimal amount = money(cell(raw.row, c.amount)).value_or(Decimal());
         for (int column : {c.sender, c.recipient}) {
             const QString name = cell(raw.row, column);
             if (name.isEmpty())
                 continue;
-            if (!counts.contains(name))
+            if (!tallies.contains(name))
                 seen.append(name);
-            ++counts[name];
+            Tally &tally = tallies[name];
+            ++tally.count;
+            if (column == c.sender ? amount.isNegative() : amount.isPositive())
+                ++tally.asHolder;
         }
     }
     QString holder;
-    int best = 0;
+    Tally best;
     for (const QString &name : seen) {
-        if (counts.value(name) > best) {
-            best = counts.value(name);
+        const Tally tally = tallies.value(name);
+        if (tally.count > best.count || (tally.count == best.count && tally.asHolder > best.asHolder)) {
+            best = tally;
             holder = name;
         }
     }
