@@ -319,3 +319,19 @@ TEST(Store, AnUnreadableWorkspaceFileIsNeverWrittenOver)
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(store->storageProblem());
 }
+
+TEST(Store, ChoiceTextsAreTheOnesShownAndReadBack)
+{
+    EXPECT_EQ(toString(Direction::Out), u"Money Out");
+    EXPECT_EQ(toString(Direction::Inflow), u"Money In");
+    EXPECT_EQ(toString(Direction::Both), u"Both");
+    EXPECT_EQ(toString(ReportSource::Shown), u"Shown Transactions");
+    EXPECT_EQ(toString(ReportSource::Selected), u"Selected Transactions");
+    EXPECT_EQ(toString(ReportSource::Checked), u"Checked Transactions");
+    for (Direction d : allDirections)
+        EXPECT_EQ(directionFromString(toString(d)), d);
+    for (ReportSource s : allReportSources)
+        EXPECT_EQ(reportSourceFromString(toString(s)), s);
+    EXPECT_FALSE(directionFromString(u"money out"));
+    EXPECT_FALSE(reportSourceFromString(u"Shown"));
+}
