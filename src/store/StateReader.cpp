@@ -500,10 +500,13 @@ std::optional<SavedState> readWorkspaceFile(const QByteArray &utf8, QString *err
     }
     WorkspaceFileHandler handler(utf8.size());
     rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(utf8.constData(), size_t(utf8.size()));
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+    // Parsing in place decodes each string where it stands instead of copying it aside first;
+    // it needs a writable copy of the text (always followed by a terminating zero).
+    QByteArray text = utf8;
+    rapidjson::InsituStringStream is(text.data());
     // Iterative: nesting however deep cannot exhaust the stack.
-    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
+    constexpr unsigned flags =
+        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
     const rapidjson::ParseResult result = reader.Parse<flags>(is, handler);
     if (result.IsError() || !handler.root) {
         if (error) {

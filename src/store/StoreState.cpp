@@ -61,11 +61,13 @@ void Store::rebuild()
     QList<Row> rows;
     rows.reserve(m_state.transactions.size());
     for (const Transaction &t : m_state.transactions) {
+        const auto chosen = m_state.overrides.constFind(t.id);
+        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t);
+        // After categorizing, the merchant text is in the cache for this lookup.
         auto key = m_merchantKeys.constFind(t.merchant);
         if (key == m_merchantKeys.cend())
             key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-        const auto chosen = m_state.overrides.constFind(t.id);
-        rows.emplaceBack(t, chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t), *key);
+        rows.emplaceBack(t, std::move(category), *key);
     }
     if (assign(m_rows, std::move(rows)))
         Q_EMIT rowsChanged();
