@@ -130,8 +130,12 @@ QString pageWarning(int page, const QString &what, const QString &row)
 
 bool isAppleCard(Poppler::Document &document)
 {
-    const QString text = firstPageText(document);
-    return text.contains(u"Apple Card Customer") || text.contains(u"Apple Card is issued by");
+    return isAppleCard(firstPageText(document));
+}
+
+bool isAppleCard(QStringView firstPageText)
+{
+    return firstPageText.contains(u"Apple Card Customer") || firstPageText.contains(u"Apple Card is issued by");
 }
 
 Decimal money(QStringView text)

@@ -20,6 +20,7 @@ namespace AppleCardParser {
 // True when the first page's text names the card ("Apple Card Customer" or "Apple Card is
 // issued by"); false for a document without pages or without text on its first page.
 bool isAppleCard(Poppler::Document &document);
+bool isAppleCard(QStringView firstPageText);
 
 // Never fails: unreadable lines and balance problems become warnings. The transactions carry
 // no institution; the statement reader stamps it.

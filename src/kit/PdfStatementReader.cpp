@@ -36,13 +36,15 @@ ParsedStatement readMacu(const QString &path, bool opened)
 ParsedStatement readPdfStatement(const QString &path)
 {
     const QString fileName = QFileInfo(path).fileName();
-    // Opened once for both card tests; the MACU reader opens the file on its own.
+    // Opened, and its first page read, once for both card tests; the MACU reader opens the
+    // file on its own.
     const std::unique_ptr<Poppler::Document> document = openPdf(path);
-    if (document && SelfCardParser::isSelfCard(*document))
+    const QString firstPage = document ? firstPageText(*document) : QString();
+    if (document && SelfCardParser::isSelfCard(firstPage))
         return stamped(SelfCardParser::parse(*document, fileName), u"Self"_qs);
     if (!document)
         return stamped(readMacu(path, false), u"MACU"_qs);
-    if (AppleCardParser::isAppleCard(*document))
+    if (AppleCardParser::isAppleCard(firstPage))
         return stamped(AppleCardParser::parse(*document, fileName), u"Apple Card"_qs);
     return stamped(readMacu(path, true), u"MACU"_qs);
 }

@@ -130,7 +130,12 @@ QString typeOf(Section section, const QString &merchant)
 
 bool isSelfCard(Poppler::Document &document)
 {
-    const QString text = upperCased(firstPageText(document));
+    return isSelfCard(firstPageText(document));
+}
+
+bool isSelfCard(QStringView firstPageText)
+{
+    const QString text = upperCased(firstPageText.toString());
     return text.contains(u"SELF VISA CREDIT CARD")
         || (text.contains(u"SELF FINANCIAL") && text.contains(u"CREDIT CARD"));
 }

@@ -3,6 +3,7 @@
 #include "Transaction.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace Poppler {
 class Document;
@@ -19,6 +20,7 @@ namespace SelfCardParser {
 // True when the first page's text, upper-cased, holds "SELF VISA CREDIT CARD", or both
 // "SELF FINANCIAL" and "CREDIT CARD"; false without pages or without text on the first page.
 bool isSelfCard(Poppler::Document &document);
+bool isSelfCard(QStringView firstPageText);
 
 // Never fails: problems become warnings. The transactions carry no institution; the statement
 // reader stamps it.
