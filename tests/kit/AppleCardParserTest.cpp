@@ -1,5 +1,6 @@
 #include "kit/AppleCardParser.h"
 #include "kit/PdfText.h"
+#include "StatementTestSupport.h"
 #include "support/StatementPdf.h"
 
 #include <poppler-qt6.h>
@@ -10,6 +11,7 @@
 
 using namespace bw;
 using bw::test::StatementPdfBuilder;
+using testsupport::dec;
 
 namespace {
 
@@ -48,11 +50,6 @@ protected:
 QDate day(int y, int m, int d)
 {
     return QDate(y, m, d);
-}
-
-Decimal dec(const char *text)
-{
-    return *Decimal::fromString(QString::fromLatin1(text));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "kit/PdfStatementReader.h"
+#include "StatementTestSupport.h"
 #include "support/StatementPdf.h"
 
 #include <QTemporaryDir>
@@ -102,6 +103,7 @@ TEST_F(PdfStatementReaderTest, UnrecognizedPdfsGoToTheMacuReader)
         const ParsedStatement result = readPdfStatement(path);
         EXPECT_EQ(result.fileName, path.section('/', -1));
         EXPECT_TRUE(result.transactions.isEmpty()) << qPrintable(path);
-        EXPECT_EQ(result.warnings, QStringList{notMacu}) << qPrintable(path);
+        // The MACU reader may say more (no period found, say), but it always says this.
+        EXPECT_TRUE(result.warnings.contains(notMacu)) << qPrintable(path);
     }
 }

@@ -1,5 +1,6 @@
 #include "kit/PdfText.h"
 #include "kit/Regex.h"
+#include "StatementTestSupport.h"
 #include "support/StatementPdf.h"
 
 #include <poppler-qt6.h>

@@ -1,5 +1,6 @@
 #include "kit/PdfText.h"
 #include "kit/SelfCardParser.h"
+#include "StatementTestSupport.h"
 #include "support/StatementPdf.h"
 
 #include <poppler-qt6.h>
@@ -10,6 +11,7 @@
 
 using namespace bw;
 using bw::test::StatementPdfBuilder;
+using testsupport::dec;
 
 namespace {
 
@@ -42,11 +44,6 @@ protected:
     QTemporaryDir dir;
     int files = 0;
 };
-
-Decimal dec(const char *text)
-{
-    return *Decimal::fromString(QString::fromLatin1(text));
-}
 
 QStringList merchants(const ParsedStatement &s)
 {
