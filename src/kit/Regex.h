@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <optional>
 
 namespace bw {
 
@@ -14,9 +13,5 @@ namespace bw {
 // starts with "(*ANY)".
 QRegularExpression makeRegex(const QString &pattern,
                              QRegularExpression::PatternOptions extra = QRegularExpression::NoPatternOption);
-
-// The capture groups 1..n of the first match in text, or nothing when it does not match.
-// A group that did not take part is the empty text.
-std::optional<QStringList> regexGroups(const QRegularExpression &re, QStringView text);
 
 } // namespace bw

@@ -1,0 +1,435 @@
+#include "Decimal.h"
+
+#include <QChar>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace bw {
+
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// 10^38 fits an unsigned 128-bit integer (max ~3.4e38); a signed one holds up to ~1.7e38.
+constexpr int maxDigits = 38;
+
+constexpr u128 pow10u(int n)
+{
+    u128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+constexpr u128 maxMagnitude = pow10u(maxDigits) - 1;   // 38 nines
+
+int digitCount(u128 v)
+{
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+u128 magnitude(i128 v) { return v < 0 ? u128(0) - u128(v) : u128(v); }
+
+// Divides by 10^n, rounding halves away from zero.
+u128 divRound(u128 v, int n)
+{
+    if (n <= 0)
+        return v;
+    if (n > maxDigits)
+        return 0;
+    const u128 p = pow10u(n);
+    u128 q = v / p;
+    const u128 r = v % p;
+    if (r * 2 >= p)   // r < p <= 1e38, so 2r fits
+        ++q;
+    return q;
+}
+
+// Multiplies two magnitudes into a 256-bit product (hi, lo).
+void mul256(u128 a, u128 b, u128 &hi, u128 &lo)
+{
+    const u128 mask = (u128(1) << 64) - 1;
+    const u128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
+    const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const u128 mid = (p00 >> 64) + (p01 & mask) + (p10 & mask);
+    lo = (p00 & mask) | (mid << 64);
+    hi = p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64);
+}
+
+// Divides the 256-bit value (hi, lo) by a small divisor d (d < 2^64); returns the remainder.
+unsigned long long div256small(u128 &hi, u128 &lo, unsigned long long d)
+{
+    // Work in 32-bit limbs from the top.
+    unsigned int limbs[8];
+    for (int i = 0; i < 4; ++i) {
+        limbs[7 - i] = unsigned(hi >> (32 * (3 - i)));
+        limbs[3 - i] = unsigned(lo >> (32 * (3 - i)));
+    }
+    // limbs[7] is the most significant.
+    unsigned long long rem = 0;
+    for (int i = 7; i >= 0; --i) {
+        const u128 cur = (u128(rem) << 32) | limbs[i];
+        limbs[i] = unsigned(cur / d);
+        rem = (unsigned long long)(cur % d);
+    }
+    hi = 0;
+    lo = 0;
+    for (int i = 7; i >= 4; --i)
+        hi = (hi << 32) | limbs[i];
+    for (int i = 3; i >= 0; --i)
+        lo = (lo << 32) | limbs[i];
+    return rem;
+}
+
+} // namespace
+
+Decimal Decimal::nan()
+{
+    Decimal d;
+    d.m_nan = true;
+    return d;
+}
+
+// Builds a value from a coefficient and scale, giving up low places when the scale is out of
+// range and stripping trailing zeros so that equal values have equal representations.
+Decimal Decimal::make(__int128 coeff, int scale)
+{
+    Decimal d;
+    if (scale < 0) {
+        // Whole multiples of a power of ten: scale the coefficient up.
+        u128 m = magnitude(coeff);
+        while (scale < 0) {
+            if (m > maxMagnitude / 10)
+                return nan();
+            m *= 10;
+            ++scale;
+        }
+        coeff = coeff < 0 ? -i128(m) : i128(m);
+    }
+    if (scale > maxScale) {
+        const u128 m = divRound(magnitude(coeff), scale - maxScale);
+        coeff = coeff < 0 ? -i128(m) : i128(m);
+        scale = maxScale;
+    }
+    d.m_coeff = coeff;
+    d.m_scale = scale;
+    d.normalize();
+    return d;
+}
+
+void Decimal::normalize()
+{
+    if (m_coeff == 0) {
+        m_scale = 0;
+        return;
+    }
+    while (m_scale > 0 && m_coeff % 10 == 0) {
+        m_coeff /= 10;
+        --m_scale;
+    }
+}
+
+std::optional<Decimal> Decimal::fromString(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    u128 coeff = 0;
+    int significant = 0;
+    int scale = 0;
+    bool anyDigit = false;
+    bool inFraction = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !inFraction) {
+            inFraction = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        anyDigit = true;
+        const int digit = c.unicode() - u'0';
+        if (coeff != 0 || digit != 0)
+            ++significant;
+        if (significant > maxDigits)
+            return std::nullopt;   // too large to hold exactly: refused, never wrapped
+        coeff = coeff * 10 + digit;
+        if (inFraction)
+            ++scale;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (scale > maxScale)
+        return std::nullopt;
+    const i128 signedCoeff = negative ? -i128(coeff) : i128(coeff);
+    return make(signedCoeff, scale);
+}
+
+std::optional<Decimal> Decimal::fromJsonNumber(QStringView text)
+{
+    qsizetype e = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+    if (e < 0) {
+        auto d = fromString(text);
+        // A JSON number is all number: trailing text means it was not one.
+        return d;
+    }
+    auto mantissa = fromString(text.left(e));
+    bool ok = false;
+    const int exponent = text.mid(e + 1).toInt(&ok);
+    if (!mantissa || !ok || exponent > 76 || exponent < -76)
+        return std::nullopt;
+    Decimal d = make(mantissa->m_coeff, mantissa->m_scale - exponent);
+    if (d.isNaN())
+        return std::nullopt;
+    return d;
+}
+
+Decimal Decimal::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return nan();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return fromJsonNumber(QString::fromLatin1(buf)).value_or(nan());
+}
+
+Decimal Decimal::operator-() const
+{
+    if (m_nan)
+        return *this;
+    Decimal d = *this;
+    d.m_coeff = -m_coeff;
+    return d;
+}
+
+Decimal Decimal::operator+(const Decimal &other) const
+{
+    if (m_nan || other.m_nan)
+        return nan();
+    i128 a = m_coeff, b = other.m_coeff;
+    int sa = m_scale, sb = other.m_scale;
+    // Bring both to the larger scale; when that would overflow, round the finer one instead.
+    while (sa < sb) {
+        if (magnitude(a) > maxMagnitude / 10) {
+            b = b < 0 ? -i128(divRound(magnitude(b), 1)) : i128(divRound(magnitude(b), 1));
+            --sb;
+        } else {
+            a *= 10;
+            ++sa;
+        }
+    }
+    while (sb < sa) {
+        if (magnitude(b) > maxMagnitude / 10) {
+            a = a < 0 ? -i128(divRound(magnitude(a), 1)) : i128(divRound(magnitude(a), 1));
+            --sa;
+        } else {
+            b *= 10;
+            ++sb;
+        }
+    }
+    i128 sum = a + b;   // both below 1e38 in magnitude, so the sum fits 2^127
+    int scale = sa;
+    if (magnitude(sum) > maxMagnitude) {
+        if (scale == 0)
+            return nan();
+        const u128 m = divRound(magnitude(sum), 1);
+        sum = sum < 0 ? -i128(m) : i128(m);
+        --scale;
+    }
+    return make(sum, scale);
+}
+
+Decimal Decimal::operator*(const Decimal &other) const
+{
+    if (m_nan || other.m_nan)
+        return nan();
+    const bool negative = (m_coeff < 0) != (other.m_coeff < 0);
+    u128 hi, lo;
+    mul256(magnitude(m_coeff), magnitude(other.m_coeff), hi, lo);
+    int scale = m_scale + other.m_scale;
+    // Give up low places until the product fits 38 digits. The remainder of the last
+    // division is the highest dropped digit, which decides the rounding (halves away from zero).
+    unsigned long long lastDropped = 0;
+    while (hi != 0 || lo > maxMagnitude) {
+        if (scale == 0)
+            return nan();
+        lastDropped = div256small(hi, lo, 10);
+        --scale;
+    }
+    if (lastDropped >= 5) {
+        ++lo;
+        if (lo > maxMagnitude) {
+            if (scale == 0)
+                return nan();
+            lo = divRound(lo, 1);
+            --scale;
+        }
+    }
+    const i128 coeff = negative ? -i128(lo) : i128(lo);
+    return make(coeff, scale);
+}
+
+Decimal Decimal::operator/(const Decimal &other) const
+{
+    if (m_nan || other.m_nan)
+        return nan();
+    if (other.m_coeff == 0)
+        return Decimal();
+    const bool negative = (m_coeff < 0) != (other.m_coeff < 0);
+    u128 a = magnitude(m_coeff);
+    u128 b = magnitude(other.m_coeff);
+    // value = (a / b) * 10^(other.scale - this.scale); produce digits by long division.
+    int scale = m_scale - other.m_scale;
+    u128 q = a / b;
+    u128 r = a % b;
+    while (r != 0 && (q == 0 || digitCount(q) < divisionDigits + 1)) {
+        // r < b <= 1e38 - 1, so 10r may exceed 2^128 only when b is huge: give up a place of b.
+        if (r > (~u128(0)) / 10) {
+            b = divRound(b, 1);
+            r /= 10;
+            if (b == 0)
+                break;
+            --scale;
+            continue;
+        }
+        r *= 10;
+        q = q * 10 + r / b;
+        r %= b;
+        ++scale;
+        if (q > maxMagnitude / 10)
+            break;
+    }
+    // Round the last digit produced: one more digit decides, halves away from zero.
+    if (r != 0 && r <= (~u128(0)) / 2 && r * 2 >= b)
+        ++q;
+    if (digitCount(q) > divisionDigits) {
+        const int extra = digitCount(q) - divisionDigits;
+        q = divRound(q, extra);
+        scale -= extra;
+    }
+    const i128 coeff = negative ? -i128(q) : i128(q);
+    return make(coeff, scale);
+}
+
+bool Decimal::operator==(const Decimal &other) const
+{
+    if (m_nan || other.m_nan)
+        return false;
+    return m_coeff == other.m_coeff && m_scale == other.m_scale;   // both normalized
+}
+
+std::partial_ordering Decimal::operator<=>(const Decimal &other) const
+{
+    if (m_nan || other.m_nan)
+        return std::partial_ordering::unordered;
+    if (signum() != other.signum())
+        return signum() <=> other.signum();
+    const Decimal diff = *this - other;
+    if (!diff.isNaN())
+        return diff.signum() <=> 0;
+    // The difference overflowed: the signs agree, so compare magnitudes digit by digit.
+    const int ia = digitCount(magnitude(m_coeff)) - m_scale;
+    const int ib = digitCount(magnitude(other.m_coeff)) - other.m_scale;
+    const int sign = signum();
+    return sign > 0 ? ia <=> ib : ib <=> ia;
+}
+
+Decimal Decimal::rounded(int places) const
+{
+    if (m_nan || m_scale <= places)
+        return *this;
+    const u128 m = divRound(magnitude(m_coeff), m_scale - places);
+    return make(m_coeff < 0 ? -i128(m) : i128(m), places);
+}
+
+QString Decimal::toString() const
+{
+    if (m_nan)
+        return QStringLiteral("NaN");
+    u128 m = magnitude(m_coeff);
+    char buf[48];
+    int len = 0;
+    do {
+        buf[len++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m != 0);
+    while (len <= m_scale)
+        buf[len++] = '0';
+    QString out;
+    out.reserve(len + 2);
+    if (m_coeff < 0)
+        out += u'-';
+    for (int i = len - 1; i >= 0; --i) {
+        out += QLatin1Char(buf[i]);
+        if (i == m_scale && m_scale > 0)
+            out += u'.';
+    }
+    return out;
+}
+
+QString Decimal::toCurrencyString() const
+{
+    if (m_nan)
+        return QStringLiteral("NaN");
+    const Decimal cents = rounded(2);
+    u128 m = magnitude(cents.m_coeff);
+    for (int s = cents.m_scale; s < 2; ++s)
+        m *= 10;
+    const u128 whole = m / 100;
+    const int frac = int(m % 100);
+    QString digits;
+    u128 w = whole;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(w % 10))));
+        w /= 10;
+    } while (w != 0);
+    QString grouped;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            grouped += u',';
+        grouped += digits[i];
+    }
+    QString out;
+    if (cents.m_coeff < 0)
+        out += u'-';
+    out += u'$';
+    out += grouped;
+    out += u'.';
+    out += QLatin1Char(char('0' + frac / 10));
+    out += QLatin1Char(char('0' + frac % 10));
+    return out;
+}
+
+double Decimal::toDouble() const
+{
+    if (m_nan)
+        return std::numeric_limits<double>::quiet_NaN();
+    return toString().toDouble();
+}
+
+size_t qHash(const Decimal &value, size_t seed) noexcept
+{
+    if (value.isNaN())
+        return qHash(-1, seed);
+    const auto m = value.coefficient();
+    const quint64 lo = quint64(static_cast<unsigned __int128>(m));
+    const quint64 hi = quint64(static_cast<unsigned __int128>(m) >> 64);
+    return qHashMulti(seed, lo, hi, value.scale());
+}
+
+} // namespace bw
