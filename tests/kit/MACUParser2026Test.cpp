@@ -1,8 +1,13 @@
+#include "kit/MACUParser.h"
 #include "kit/MACUParser2026.h"
+#include "support/StatementPdf.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace bw;
+using bw::test::StatementPdfBuilder;
 using MACUParser::Row;
 
 namespace {
@@ -271,4 +276,105 @@ TEST(MACUParser2026Test, RecognizesTheLayoutByItsFirstPage)
     EXPECT_TRUE(MACUParser2026::isNewFormat(u"MACU\nAccount Statement\nStatement For: 12/01/2025 - 01/02/2026"));
     EXPECT_FALSE(MACUParser2026::isNewFormat(u"Account Statement"));
     EXPECT_FALSE(MACUParser2026::isNewFormat(u"STATEMENT DATE: 12/01/23 - 12/31/23 Statement For:"));
+}
+
+namespace {
+
+// Two pages, two accounts: a share draft continued on page 2 and a loan, with print-run markers
+// alone and in front of a heading.
+StatementPdfBuilder statement2026(const QString &afterTransfer, const QString &loanEnding)
+{
+    StatementPdfBuilder pdf;
+    pdf.text(20, 24, QStringLiteral("1 2/5 UNQ 01-02-26 CLT"));
+    pdf.lines(40, 40, {QStringLiteral("MACU"), QStringLiteral("Account Statement")});
+    pdf.text(350, 52, QStringLiteral("Statement For: 12/01/2025 - 01/02/2026"));
+    pdf.lines(40, 100, {QStringLiteral("CHECKING - SHARE DRAFT ID 0009 Beginning Balance $1,000.00"),
+                        QStringLiteral("Date Transaction Description Withdrawal Deposit Balance"),
+                        QStringLiteral("12/15 Card Purchase AMAZON MKTPL Terminal ID: 12345678 SEATTLE WA $25.00- $975.00")});
+    pdf.lines(60, 136, {QStringLiteral("123456789012"), QStringLiteral("Ref: 12345 678")});
+    pdf.lines(40, 160, {QStringLiteral("12/20 Withdrawal Transfer To Share 0001 Home Banking $75.00- ") + afterTransfer,
+                        QStringLiteral("Continued on next page")});
+    pdf.page();
+    pdf.lines(40, 60, {QStringLiteral("1 2/5 UNQ 01-02-26 CLT CHECKING - SHARE DRAFT ID 0009 Continued from previous page."),
+                       QStringLiteral("01/02 Deposit ACH PAYROLL - $1,000.00 $1,900.00")});
+    pdf.text(60, 84, QStringLiteral("ACME CORP"));
+    pdf.lines(40, 96, {QStringLiteral("Total Deposits for Share Draft $1,000.00"), QStringLiteral("Ending Balance $1,900.00"),
+                       QStringLiteral("LOANS - AUTO LOAN ID 0050 Beginning Balance $5,000.00-"),
+                       QStringLiteral("01/01 Deposit Transfer From Share 0009 Home Banking - $100.00 $4,900.00-"),
+                       QStringLiteral("FEE WAIVER"), QStringLiteral("Ending Balance ") + loanEnding,
+                       QStringLiteral("Deposits and Other Credits")});
+    return pdf;
+}
+
+class MACUParser2026FileTest : public ::testing::Test
+{
+protected:
+    ParsedStatement read(const StatementPdfBuilder &pdf)
+    {
+        const QString path = dir.filePath(QStringLiteral("MACU 2026-01.pdf"));
+        EXPECT_TRUE(pdf.save(path));
+        return MACUParser::parse(path);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MACUParser2026FileTest, ReadsAStatementWhoseBalancesCheckOut)
+{
+    const ParsedStatement result = read(statement2026(QStringLiteral("$900.00"), QStringLiteral("$4,900.00-")));
+
+    EXPECT_EQ(result.fileName, QStringLiteral("MACU 2026-01.pdf"));
+    EXPECT_EQ(result.periodStart, QDate(2025, 12, 1));
+    EXPECT_EQ(result.periodEnd, QDate(2026, 1, 2));
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+
+    struct Expected
+    {
+        QDate date;
+        const char *amount;
+        const char *balance;
+        const char *account;
+        const char *type;
+        const char *merchant;
+        int page;
+    };
+    const Expected expected[] = {
+        {QDate(2025, 12, 15), "-25", "975", "Share Draft (0009)", "Withdrawal Debit Card", "AMAZON MKTPL SEATTLE WA", 1},
+        {QDate(2025, 12, 20), "-75", "900", "Share Draft (0009)", "Withdrawal Home Banking Transfer To Share 01",
+         "Home Banking Transfer To Share 1", 1},
+        {QDate(2026, 1, 2), "1000", "1900", "Share Draft (0009)", "Deposit ACH", "PAYROLL ACME CORP", 2},
+        {QDate(2026, 1, 1), "100", "-4900", "Auto Loan (0050)", "Deposit Home Banking Transfer From Share 09",
+         "Home Banking Transfer From Share 9", 2},
+    };
+    ASSERT_EQ(result.transactions.size(), std::size(expected));
+    for (qsizetype i = 0; i < result.transactions.size(); ++i) {
+        const Transaction &t = result.transactions[i];
+        const Expected &e = expected[i];
+        EXPECT_EQ(t.id, QStringLiteral("MACU 2026-01.pdf#%1").arg(i + 1));
+        EXPECT_EQ(t.date, e.date) << i;
+        EXPECT_EQ(t.amount, dec(e.amount)) << i;
+        EXPECT_EQ(t.balance, dec(e.balance)) << i;
+        EXPECT_EQ(t.account, QString::fromUtf8(e.account)) << i;
+        EXPECT_EQ(t.type, QString::fromUtf8(e.type)) << i;
+        EXPECT_EQ(t.merchant, QString::fromUtf8(e.merchant)) << i;
+        EXPECT_EQ(t.page, e.page) << i;
+        EXPECT_EQ(t.sourceFile, QStringLiteral("MACU 2026-01.pdf"));
+    }
+    EXPECT_EQ(result.transactions[0].details,
+              QStringList{QStringLiteral("Card Purchase AMAZON MKTPL Terminal ID: 12345678 SEATTLE WA")});
+}
+
+TEST_F(MACUParser2026FileTest, ReportsEveryBalanceThatDoesNotFollow)
+{
+    const ParsedStatement result = read(statement2026(QStringLiteral("$910.00"), QStringLiteral("$4,950.00-")));
+
+    EXPECT_EQ(result.warnings,
+              (QStringList{
+                  QStringLiteral("Share Draft (0009) 12/20 Withdrawal Transfer To Share 0001 Home B: balance 900 ≠ printed 910"),
+                  QStringLiteral("Share Draft (0009) 01/02 Deposit ACH PAYROLL: balance 1910 ≠ printed 1900"),
+                  QStringLiteral("Auto Loan (0050): computed ending balance -4900 ≠ printed 4950"),
+              }));
+    EXPECT_EQ(result.transactions.size(), 4);
 }

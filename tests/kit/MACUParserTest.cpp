@@ -1,8 +1,12 @@
 #include "kit/MACUParser.h"
+#include "support/StatementPdf.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace bw;
+using bw::test::StatementPdfBuilder;
 using MACUParser::Row;
 
 namespace {
@@ -251,4 +255,131 @@ TEST(MACUParserTest, MerchantNames)
         EXPECT_EQ(MACUParser::merchantName(QString::fromUtf8(c.type), c.details), QString::fromUtf8(c.merchant))
             << c.type;
     }
+}
+
+namespace {
+
+// Two pages, two accounts: a savings account continued on page 2 and a loan. The balances given
+// are printed after the lines of that name.
+StatementPdfBuilder olderStatement(const QString &afterUtilities, const QString &savingsEnding)
+{
+    StatementPdfBuilder pdf;
+    pdf.text(40, 40, QStringLiteral("MOUNTAIN AMERICA CREDIT UNION"));
+    pdf.text(350, 60, QStringLiteral("STATEMENT DATE: 12/15/23 - 01/14/24"));
+    pdf.lines(40, 100, {QStringLiteral("SHARE SAVINGS - ID 01"), QStringLiteral("Previous Balance 1,234.56"),
+                        QStringLiteral("12/28 Withdrawal Debit Card -34.56 1,200.00")});
+    pdf.lines(100, 136, {QStringLiteral("12/27 1234567890123 AMAZON MKTPL"), QStringLiteral("WA")});
+    pdf.text(40, 160, QStringLiteral("12/31 ACH DEPOSIT ....... PAYROLL 500.00 1,700.00"));
+    pdf.text(100, 172, QStringLiteral("Pending"));
+    pdf.text(400, 700, QStringLiteral("Page 1 of 2"));
+    pdf.page();
+    pdf.lines(40, 60, {QStringLiteral("SHARE SAVINGS Continued - ID 01"),
+                       QStringLiteral("01/03 Withdrawal ACH -200.00 ") + afterUtilities});
+    pdf.text(100, 84, QStringLiteral("CO: ACME UTILITIES"));
+    pdf.lines(40, 96, {QStringLiteral("01/05 Withdrawal ATM -100.00 1,400.00"),
+                       QStringLiteral("Ending Balance ") + savingsEnding, QStringLiteral("AUTO LOAN - ID 50"),
+                       QStringLiteral("Previous Balance -5,000.00"),
+                       QStringLiteral("01/06 Deposit Home Banking Transfer From Share 01 100.00 -4,900.00")});
+    pdf.text(100, 156, QStringLiteral("From SAVINGS"));
+    pdf.lines(40, 168, {QStringLiteral("Ending Balance -4,900.00"), QStringLiteral("TOTAL FEES"),
+                        QStringLiteral("Ending Balance 12.00")});
+    return pdf;
+}
+
+class MACUParserFileTest : public ::testing::Test
+{
+protected:
+    QString save(const StatementPdfBuilder &pdf, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(pdf.save(path));
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MACUParserFileTest, ReadsAStatementWhoseBalancesCheckOut)
+{
+    const ParsedStatement result =
+        MACUParser::parse(save(olderStatement(QStringLiteral("1,500.00"), QStringLiteral("1,400.00")),
+                               QStringLiteral("Statement Jan.pdf")));
+
+    EXPECT_EQ(result.fileName, QStringLiteral("Statement Jan.pdf"));
+    EXPECT_EQ(result.periodStart, QDate(2023, 12, 15));
+    EXPECT_EQ(result.periodEnd, QDate(2024, 1, 14));
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+
+    struct Expected
+    {
+        QDate date;
+        const char *amount;
+        const char *balance;
+        const char *account;
+        const char *type;
+        const char *merchant;
+        int page;
+    };
+    const Expected expected[] = {
+        {QDate(2023, 12, 28), "-34.56", "1200", "Share Savings (01)", "Withdrawal Debit Card", "AMAZON MKTPL WA", 1},
+        {QDate(2023, 12, 31), "500", "1700", "Share Savings (01)", "ACH DEPOSIT", "ACH DEPOSIT", 1},
+        {QDate(2024, 1, 3), "-200", "1500", "Share Savings (01)", "Withdrawal ACH", "ACME UTILITIES", 2},
+        {QDate(2024, 1, 5), "-100", "1400", "Share Savings (01)", "Withdrawal ATM", "ATM", 2},
+        {QDate(2024, 1, 6), "100", "-4900", "Auto Loan (50)", "Deposit Home Banking Transfer From Share 01",
+         "Home Banking Transfer From Share 01 — From SAVINGS", 2},
+    };
+    ASSERT_EQ(result.transactions.size(), std::size(expected));
+    for (qsizetype i = 0; i < result.transactions.size(); ++i) {
+        const Transaction &t = result.transactions[i];
+        const Expected &e = expected[i];
+        EXPECT_EQ(t.id, QStringLiteral("Statement Jan.pdf#%1").arg(i + 1));
+        EXPECT_EQ(t.date, e.date) << i;
+        EXPECT_EQ(t.amount, dec(e.amount)) << i;
+        EXPECT_EQ(t.balance, dec(e.balance)) << i;
+        EXPECT_EQ(t.account, QString::fromUtf8(e.account)) << i;
+        EXPECT_EQ(t.type, QString::fromUtf8(e.type)) << i;
+        EXPECT_EQ(t.merchant, QString::fromUtf8(e.merchant)) << i;
+        EXPECT_EQ(t.page, e.page) << i;
+        EXPECT_EQ(t.sourceFile, QStringLiteral("Statement Jan.pdf"));
+    }
+    // The pending authorization under the deposit is not one of its details.
+    EXPECT_TRUE(result.transactions[1].details.isEmpty());
+}
+
+TEST_F(MACUParserFileTest, ReportsEveryBalanceThatDoesNotFollow)
+{
+    const ParsedStatement result =
+        MACUParser::parse(save(olderStatement(QStringLiteral("1,510.00"), QStringLiteral("1,450.00")),
+                               QStringLiteral("s.pdf")));
+
+    EXPECT_EQ(result.warnings,
+              (QStringList{
+                  QStringLiteral("Share Savings (01) 01/03 Withdrawal ACH: balance mismatch (1700 + -200 != 1510)"),
+                  QStringLiteral("Share Savings (01) 01/05 Withdrawal ATM: balance mismatch (1510 + -100 != 1400)"),
+                  QStringLiteral("Share Savings (01): last balance 1400 != ending balance 1450"),
+              }));
+    EXPECT_EQ(result.transactions.size(), 5);
+}
+
+TEST_F(MACUParserFileTest, FilesThatAreNoReadablePdf)
+{
+    ASSERT_TRUE(StatementPdfBuilder::writeFile(dir.filePath(QStringLiteral("notes.pdf")), "just text"));
+    ASSERT_TRUE(StatementPdfBuilder::writeFile(dir.filePath(QStringLiteral("locked.pdf")),
+                                               StatementPdfBuilder::passwordProtectedDocument()));
+    for (const char *name : {"missing.pdf", "notes.pdf", "locked.pdf"}) {
+        const ParsedStatement result = MACUParser::parse(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(result.fileName, QString::fromLatin1(name));
+        EXPECT_EQ(result.warnings, QStringList{QStringLiteral("Could not open PDF")}) << name;
+        EXPECT_TRUE(result.transactions.isEmpty());
+        EXPECT_FALSE(result.periodEnd.has_value());
+    }
+
+    StatementPdfBuilder other;
+    other.text(40, 40, QStringLiteral("STATEMENT DATE: 12/15/23 - 01/14/24"));
+    other.pageWithoutText();
+    const ParsedStatement result = MACUParser::parse(save(other, QStringLiteral("other.pdf")));
+    EXPECT_TRUE(result.transactions.isEmpty());
+    EXPECT_EQ(result.warnings, QStringList{QStringLiteral("No account sections found — is this a MACU statement?")});
 }
