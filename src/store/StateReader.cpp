@@ -27,10 +27,17 @@ constexpr struct {
     Field field;
     std::string_view name;
 } fieldNames[] = {
-    {Field::Id, "id"},           {Field::Amount, "amount"},         {Field::Balance, "balance"},
-    {Field::Account, "account"}, {Field::Type, "type"},             {Field::Merchant, "merchant"},
-    {Field::SourceFile, "sourceFile"}, {Field::Date, "date"},       {Field::Details, "details"},
-    {Field::Page, "page"},       {Field::Institution, "institution"},
+    {Field::Id, "id"},
+    {Field::Amount, "amount"},
+    {Field::Balance, "balance"},
+    {Field::Account, "account"},
+    {Field::Type, "type"},
+    {Field::Merchant, "merchant"},
+    {Field::SourceFile, "sourceFile"},
+    {Field::Date, "date"},
+    {Field::Details, "details"},
+    {Field::Page, "page"},
+    {Field::Institution, "institution"},
 };
 
 Field fieldOf(const char *key, size_t length)
@@ -53,6 +60,8 @@ QString nameOf(Field field)
 
 // Decodes one transaction record from parser events, with the checks of Transaction::fromJson:
 // the same keys required, the same value kinds accepted, the last of duplicate keys winning.
+// A field added to Transaction must be added here too; the store's tests hold the two readers
+// to the same results.
 class TransactionRecord
 {
 public:
