@@ -313,9 +313,9 @@ std::optional<QByteArray> SavedState::toJson(QString *error) const
     return writer.result();
 }
 
-std::optional<SavedState> SavedState::fromJson(const QByteArray &utf8, QString *error)
+std::optional<SavedState> SavedState::fromJson(QByteArray utf8, QString *error)
 {
-    return readWorkspaceFile(utf8, error);
+    return readWorkspaceFile(std::move(utf8), error);
 }
 
 std::optional<SavedState> SavedState::fromJson(const JsonValue &root, QString *error)

@@ -497,7 +497,7 @@ private:
 
 } // namespace
 
-std::optional<SavedState> readWorkspaceFile(const QByteArray &utf8, QString *error)
+std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
 {
     // Checked up front, where Qt's ASCII fast path makes it nearly free, instead of character by
     // character inside the parser. A file that is not UTF-8 must not load with its bad bytes
@@ -507,12 +507,18 @@ std::optional<SavedState> readWorkspaceFile(const QByteArray &utf8, QString *err
             *error = QStringLiteral("it is not UTF-8 text");
         return std::nullopt;
     }
+    // JSON allows no zero byte anywhere, and parsing in place would take the first one for the
+    // end of the text (accepting a whole document followed by anything).
+    if (utf8.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
+        return std::nullopt;
+    }
     WorkspaceFileHandler handler(utf8.size());
     rapidjson::Reader reader;
-    // Parsing in place decodes each string where it stands instead of copying it aside first;
-    // it needs a writable copy of the text (always followed by a terminating zero).
-    QByteArray text = utf8;
-    rapidjson::InsituStringStream is(text.data());
+    // Parsing in place decodes each string where it stands instead of copying it aside first.
+    // A QByteArray is always followed by a terminating zero; data() copies a shared one.
+    rapidjson::InsituStringStream is(utf8.data());
     // Iterative: nesting however deep cannot exhaust the stack.
     constexpr unsigned flags =
         rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;

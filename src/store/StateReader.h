@@ -16,6 +16,7 @@ namespace bw {
 // file and decoding it afterwards costs several times the parse itself (allocating and freeing
 // the tree, looking up every key of every record), so the transactions are decoded straight
 // from the parser's events; only the rest of the file, a few kilobytes, goes through a tree.
-std::optional<SavedState> readWorkspaceFile(const QByteArray &utf8, QString *error);
+// The text is parsed in place: handed over with std::move, it is not copied.
+std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error);
 
 } // namespace bw

@@ -288,11 +288,15 @@ TEST(SavedState, ReadingStraightFromTheBytesAgreesWithDecodingTheParsedTree)
     }
 }
 
-TEST(SavedState, AFileThatIsNotUtf8IsUnreadable)
+TEST(SavedState, AFileThatIsNotJsonTextIsUnreadable)
 {
     QString error;
     EXPECT_FALSE(SavedState::fromJson(QByteArray("{\"sources\": {\"a\": \"\xff\xfe\"}}"), &error));
     EXPECT_TRUE(error.contains(u"UTF-8")) << error.toStdString();
+    // A complete document followed by a zero byte and more.
+    EXPECT_FALSE(SavedState::fromJson(QByteArray("{}\0{\"x\": 1}", 11), &error));
+    EXPECT_TRUE(error.contains(u"JSON")) << error.toStdString();
+    EXPECT_FALSE(SavedState::fromJson(QByteArray("{} x"), &error));
     const auto accented = SavedState::fromJson(QByteArray("{\"sources\": {\"Caf\xc3\xa9.pdf\": \"/x\"}}"));
     ASSERT_TRUE(accented);
     EXPECT_TRUE(accented->sources.contains(u"Café.pdf"_qs));
