@@ -3,6 +3,7 @@
 // neither; it is listed apart so the totals stay honest.
 
 #include "ReportEngine.h"
+#include "ReportScope.h"
 #include "ReportText.h"
 
 #include <algorithm>
@@ -11,16 +12,12 @@ namespace bw {
 
 ReportOutput ReportEngine::incomeExpense() const
 {
-    ReportEngine counted;
-    counted.isRefund = isRefund;
-    counted.measure = measure;
-    counted.grouping = grouping;
-    counted.topN = topN;
-    ReportEngine moved = counted;
-    for (const Row &row : rows)
-        (isMoneyMoved(row.category) ? moved : counted).rows.append(row);
+    // Income, expenses, their totals and the chart come from the counted rows alone; the
+    // transfer section lists the money moved.
+    const Scope counted = scope([](const Row &row) { return !isMoneyMoved(row.category); });
+    const Scope moved = scope([](const Row &row) { return isMoneyMoved(row.category); });
 
-    const QList<NamedTotal> groups = counted.grouped(categoryKey);
+    const QList<NamedTotal> groups = groupedBy(counted, counted.categoryAt());
     QList<NamedTotal> income, expenses;
     for (const NamedTotal &g : groups) {
         if (g.st.moneyIn.isPositive())
@@ -33,10 +30,11 @@ ReportOutput ReportEngine::incomeExpense() const
     });
     std::stable_sort(expenses.begin(), expenses.end(),
                      [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
-    const ReportStats totals = counted.stats(counted.rows);
+    const QList<PeriodTotal> periods = byPeriod(counted, grouping);
+    const ReportStats totals = sumOf(periods);
     const Decimal net = totals.moneyIn - totals.spent;
     // Only transfer rows form these groups, so they are the transfer categories of all rows.
-    const QList<NamedTotal> transfers = moved.grouped(categoryKey, ReportMeasure::net);
+    const QList<NamedTotal> transfers = groupedBy(moved, moved.categoryAt(), ReportMeasure::net);
 
     ReportOutput out;
     out.table.columns = {
@@ -116,7 +114,7 @@ ReportOutput ReportEngine::incomeExpense() const
     }
 
     ReportChart chart;
-    for (const PeriodTotal &p : counted.byPeriod(grouping)) {
+    for (const PeriodTotal &p : periods) {
         const QString label = periodLabel(p.start, grouping);
         chart.points.append({.label = label,
                              .series = QStringLiteral("Income"),

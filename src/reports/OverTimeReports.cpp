@@ -3,8 +3,12 @@
 
 #include "ReportEngine.h"
 #include "ReportText.h"
+#include "ReportScope.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <numeric>
 
 namespace bw {
 
@@ -17,8 +21,9 @@ constexpr int namedCategorySeries = 8;
 
 ReportOutput ReportEngine::overTime() const
 {
-    const QList<PeriodTotal> periods = byPeriod(grouping);
-    const ReportStats totals = stats(rows);
+    const Scope all = scope();
+    const QList<PeriodTotal> periods = byPeriod(all, grouping);
+    const ReportStats totals = sumOf(periods);
     const QString measureTitle = rawValue(measure);
     const QString groupingTitle = rawValue(grouping);
 
@@ -70,32 +75,72 @@ ReportOutput ReportEngine::overTime() const
 
 ReportOutput ReportEngine::categoryOverTime() const
 {
-    const QList<PeriodTotal> periods = byPeriod(grouping);
-    QList<NamedTotal> categories = grouped(categoryKey);
+    const Scope all = scope();
+
+    // One pass adds each row into the cell of its category and period. The category totals,
+    // the period columns and the totals of all rows are exact sums of these cells, so they are
+    // what adding up the rows again would give.
+    QHash<QStringView, qsizetype> categoryIndex;
+    QList<QString> names;
+    QHash<qint64, qsizetype> periodIndex;
+    QList<qint64> starts;
+    std::vector<std::vector<StatsSum>> cells;   // [category][period], in order of first sight
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Scope::Entry &e = all.entry(i);
+        auto c = categoryIndex.constFind(e.category);
+        if (c == categoryIndex.constEnd()) {
+            c = categoryIndex.insert(e.category, names.size());
+            names.append(e.category.toString());
+            cells.emplace_back();
+        }
+        const qint64 start = periodStartDay(e.day, grouping);
+        auto p = periodIndex.constFind(start);
+        if (p == periodIndex.constEnd()) {
+            p = periodIndex.insert(start, starts.size());
+            starts.append(start);
+        }
+        std::vector<StatsSum> &line = cells[*c];
+        if (line.size() <= size_t(*p))
+            line.resize(*p + 1);
+        all.addTo(line[*p], i);
+    }
+
+    // Periods oldest first: column -> index of first sight.
+    QList<qsizetype> periodAt(starts.size());
+    std::iota(periodAt.begin(), periodAt.end(), 0);
+    std::sort(periodAt.begin(), periodAt.end(),
+              [&starts](qsizetype a, qsizetype b) { return starts[a] < starts[b]; });
+    const qsizetype periodCount = periodAt.size();
+
+    StatsSum everything;
+    QList<NamedTotal> categories;
+    QHash<QString, qsizetype> firstSight;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        StatsSum total;
+        for (const StatsSum &cellSum : cells[c])
+            total += cellSum;
+        everything += total;
+        categories.append({names[c], total.stats()});
+        firstSight.insert(names[c], c);
+    }
+    const ReportStats totals = everything.stats();
+    sortGroups(categories, measure);
     if (measure != ReportMeasure::net)
         categories.removeIf([this](const NamedTotal &g) { return measured(g.st).isZero(); });
-    const ReportStats totals = stats(rows);
 
-    const qsizetype periodCount = periods.size();
-    QHash<qint64, qsizetype> column;   // period start (day number) -> column
     QStringList labels;
-    for (qsizetype i = 0; i < periodCount; ++i) {
-        column.insert(periods[i].start.toJulianDay(), i);
-        labels.append(periodLabel(periods[i].start, grouping));
-    }
-    QHash<QString, qsizetype> lineOf;
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        lineOf.insert(categories[i].name, i);
+    for (qsizetype col = 0; col < periodCount; ++col)
+        labels.append(periodLabel(QDate::fromJulianDay(starts[periodAt[col]]), grouping));
 
-    // One pass fills the grid of listed categories against periods; rows of categories that
-    // are not listed have no cell to go into.
-    QList<ReportStats> grid(categories.size() * periodCount);
-    for (const Row &row : rows) {
-        const auto line = lineOf.constFind(row.category);
-        if (line == lineOf.constEnd())
-            continue;
-        const qsizetype col = column.value(periodStart(row.txn.date, grouping).toJulianDay());
-        grid[*line * periodCount + col].add(row.txn.amount, isRefundRow(row));
+    // The listed categories' cells in line and column order.
+    QList<ReportStats> grid;
+    grid.reserve(categories.size() * periodCount);
+    for (const NamedTotal &category : std::as_const(categories)) {
+        const std::vector<StatsSum> &line = cells[firstSight.value(category.name)];
+        for (qsizetype col = 0; col < periodCount; ++col) {
+            const size_t p = size_t(periodAt[col]);
+            grid.append(p < line.size() ? line[p].stats() : ReportStats());
+        }
     }
     const auto cell = [&](qsizetype line, qsizetype col) -> const ReportStats & {
         return grid[line * periodCount + col];

@@ -1,11 +1,11 @@
 #include "ReportEngine.h"
 
+#include "ReportScope.h"
 #include "ReportText.h"
 #include "kit/NameOrder.h"
 
 #include <QHash>
 #include <QLocale>
-#include <QMap>
 
 #include <algorithm>
 
@@ -39,67 +39,139 @@ ReportOutput ReportEngine::run(ReportKind kind) const
     return {};
 }
 
+ReportEngine::Scope ReportEngine::scope(RowTest only) const
+{
+    Scope s;
+    s.rows.reserve(rows.size());
+    s.entries.reserve(size_t(rows.size()));
+    for (const Row &row : rows) {
+        if (only && !only(row))
+            continue;
+        s.rows.append(&row);
+        s.entries.push_back({row.txn.amount, row.category, row.merchantKey,
+                             row.txn.date.toJulianDay(), isRefundRow(row)});
+    }
+    return s;
+}
+
 ReportStats ReportEngine::stats(const QList<Row> &someRows) const
 {
-    ReportStats st;
+    StatsSum sum;
     for (const Row &row : someRows)
-        st.add(row.txn.amount, isRefundRow(row));
-    return st;
+        sum.add(row.txn.amount, isRefundRow(row));
+    return sum.stats();
 }
 
 QList<ReportEngine::NamedTotal> ReportEngine::grouped(const KeyFunction &key,
                                                       std::optional<ReportMeasure> sortBy) const
 {
-    QList<NamedTotal> groups;
-    QHash<QString, qsizetype> indexOf;
-    for (const Row &row : rows) {
-        QString name = key(row);
-        auto it = indexOf.constFind(name);
-        if (it == indexOf.constEnd()) {
-            it = indexOf.insert(name, groups.size());
-            groups.append(NamedTotal{std::move(name), {}});
-        }
-        groups[*it].st.add(row.txn.amount, isRefundRow(row));
-    }
-    const ReportMeasure m = sortBy.value_or(measure);
-    std::stable_sort(groups.begin(), groups.end(), [m](const NamedTotal &a, const NamedTotal &b) {
-        const std::partial_ordering c = a.st.value(m) <=> b.st.value(m);
+    const Scope all = scope();
+    QList<QString> keys;
+    keys.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        keys.append(key(all.at(i)));
+    return groupedBy(all, [&keys](qsizetype i) { return QStringView(keys[i]); }, sortBy);
+}
+
+void ReportEngine::sortGroups(QList<NamedTotal> &groups, ReportMeasure by)
+{
+    std::stable_sort(groups.begin(), groups.end(), [by](const NamedTotal &a, const NamedTotal &b) {
+        const std::partial_ordering c = a.st.value(by) <=> b.st.value(by);
         if (c != 0)
             return c > 0;
         return NameOrder::lessThan(a.name, b.name);
     });
-    return groups;
+}
+
+namespace {
+
+// Calendar arithmetic on day numbers (proleptic Gregorian, as QDate counts from year 1 on),
+// after Howard Hinnant's days-from-civil algorithms: the period of every row is found
+// without QDate's general calendar machinery, which dominates a pass over many rows.
+constexpr qint64 unixEpochJulianDay = 2440588;   // 1970-01-01
+constexpr qint64 yearOneJulianDay = 1721426;     // 0001-01-01
+
+void civilFromDays(qint64 days, qint64 &year, int &month)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+qint64 daysFromCivil(qint64 year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int firstMonthOfPeriod(int month, PeriodGrouping grouping)
+{
+    switch (grouping) {
+    case PeriodGrouping::month:
+        break;
+    case PeriodGrouping::quarter:
+        return (month - 1) / 3 * 3 + 1;
+    case PeriodGrouping::year:
+        return 1;
+    }
+    return month;
+}
+
+} // namespace
+
+qint64 ReportEngine::periodStartDay(qint64 julianDay, PeriodGrouping grouping)
+{
+    if (julianDay < yearOneJulianDay) {
+        const QDate date = QDate::fromJulianDay(julianDay);
+        return QDate(date.year(), firstMonthOfPeriod(date.month(), grouping), 1).toJulianDay();
+    }
+    qint64 year = 0;
+    int month = 0;
+    civilFromDays(julianDay - unixEpochJulianDay, year, month);
+    return daysFromCivil(year, firstMonthOfPeriod(month, grouping), 1) + unixEpochJulianDay;
 }
 
 QDate ReportEngine::periodStart(QDate date, PeriodGrouping periodGrouping)
 {
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    switch (periodGrouping) {
-    case PeriodGrouping::month:
-        break;
-    case PeriodGrouping::quarter:
-        month = (month - 1) / 3 * 3 + 1;
-        break;
-    case PeriodGrouping::year:
-        month = 1;
-        break;
-    }
-    return QDate(year, month, 1);
+    if (!date.isValid())
+        return {};
+    return QDate::fromJulianDay(periodStartDay(date.toJulianDay(), periodGrouping));
 }
 
 QList<ReportEngine::PeriodTotal> ReportEngine::byPeriod(PeriodGrouping periodGrouping) const
 {
-    // Keyed by the day number of the period's start, so the map is already oldest first.
-    QMap<qint64, ReportStats> periods;
-    for (const Row &row : rows) {
-        const qint64 start = periodStart(row.txn.date, periodGrouping).toJulianDay();
-        periods[start].add(row.txn.amount, isRefundRow(row));
+    return byPeriod(scope(), periodGrouping);
+}
+
+QList<ReportEngine::PeriodTotal> ReportEngine::byPeriod(const Scope &s, PeriodGrouping periodGrouping)
+{
+    QHash<qint64, qsizetype> indexOf;   // period start (day number) -> sums
+    std::vector<StatsSum> sums;
+    QList<qint64> starts;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const qint64 start = periodStartDay(s.entry(i).day, periodGrouping);
+        auto it = indexOf.constFind(start);
+        if (it == indexOf.constEnd()) {
+            it = indexOf.insert(start, qsizetype(sums.size()));
+            sums.emplace_back();
+            starts.append(start);
+        }
+        s.addTo(sums[*it], i);
     }
+    std::sort(starts.begin(), starts.end());
     QList<PeriodTotal> out;
-    out.reserve(periods.size());
-    for (auto it = periods.cbegin(); it != periods.cend(); ++it)
-        out.append(PeriodTotal{QDate::fromJulianDay(it.key()), it.value()});
+    out.reserve(starts.size());
+    for (const qint64 start : std::as_const(starts))
+        out.append(PeriodTotal{QDate::fromJulianDay(start), sums[indexOf.value(start)].stats()});
     return out;
 }
 

@@ -39,13 +39,13 @@ struct ReportEngine
     ReportMeasure measure = ReportMeasure::spent;
     PeriodGrouping grouping = PeriodGrouping::month;
     int topN = 0;   // the limit on listed entries; 0 or less for all
-    bool includesOwnTransfers = false;
+    bool includesOwnTransfers = false;   // set by the pane; none of these reports reads it
     std::function<TaxLine(const QString &category)> taxLine;
 
     ReportOutput run(ReportKind kind) const;
 
     // The operations the reports share. Every total of every report goes through the same sign
-    // rule (ReportStats::add with this engine's refund test).
+    // rule (StatsSum::add with this engine's refund test).
     bool isRefundRow(const Row &row) const { return isRefund && isRefund(row); }
     ReportStats stats(const QList<Row> &someRows) const;
     // Totals of the rows per key (keys compared exactly), by the measure's value descending and
@@ -80,6 +80,20 @@ struct ReportEngine
     static bool isMoneyMoved(const QString &category);
 
 private:
+    // The rows one report adds up, with the refund test asked once per row: every builder
+    // makes several passes over them. Defined in ReportScope.h.
+    struct Scope;
+    using RowTest = bool (*)(const Row &);
+    Scope scope(RowTest only = nullptr) const;
+    // keyAt(i) gives the key of the scope's i-th row.
+    template<typename KeyAt>
+    QList<NamedTotal> groupedBy(const Scope &s, KeyAt keyAt,
+                                std::optional<ReportMeasure> sortBy = std::nullopt) const;
+    static QList<PeriodTotal> byPeriod(const Scope &s, PeriodGrouping periodGrouping);
+    // periodStart on day numbers.
+    static qint64 periodStartDay(qint64 julianDay, PeriodGrouping periodGrouping);
+    static void sortGroups(QList<NamedTotal> &groups, ReportMeasure by);
+
     ReportOutput summary() const;
     ReportOutput byCategory() const;
     ReportOutput byMerchant() const;
@@ -88,7 +102,7 @@ private:
     ReportOutput categoryOverTime() const;
     ReportOutput incomeExpense() const;
 
-    // The measure's title and the value a ReportStats gives under it.
+    // The value a ReportStats gives under the engine's measure.
     const Decimal &measured(const ReportStats &st) const { return st.value(measure); }
 };
 

@@ -224,7 +224,8 @@ struct ReportOutput
     std::optional<QString> note;
 };
 
-// The totals of a set of rows under the one sign rule of every report (ReportEngine::stats).
+// The totals of a set of rows under the one sign rule of every report (ReportEngine::stats,
+// which adds rows up through StatsSum).
 struct ReportStats
 {
     int count = 0;
@@ -233,21 +234,6 @@ struct ReportStats
     Decimal spent;
     Decimal moneyIn;
     Decimal net;
-
-    // Takes one row's amount in: money out when it is below zero or a refund of spending
-    // (which lowers what was spent), else money in when above zero; zero only counts.
-    void add(const Decimal &amount, bool isRefund)
-    {
-        ++count;
-        net += amount;
-        if (isRefund || amount.isNegative()) {
-            spent -= amount;
-            ++outCount;
-        } else if (amount.isPositive()) {
-            moneyIn += amount;
-            ++inCount;
-        }
-    }
 
     // Field by field, counts included.
     ReportStats &operator+=(const ReportStats &other);

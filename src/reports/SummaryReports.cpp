@@ -2,6 +2,7 @@
 // merchant and by account.
 
 #include "ReportEngine.h"
+#include "ReportScope.h"
 #include "ReportText.h"
 
 #include <QHash>
@@ -39,11 +40,12 @@ QList<ReportColumn> withFirstColumn(const QString &title, QList<ReportColumn> co
 
 ReportOutput ReportEngine::summary() const
 {
-    const ReportStats totals = stats(rows);
-    const QList<PeriodTotal> months = byPeriod(PeriodGrouping::month);
-    QList<NamedTotal> spending = grouped(categoryKey, ReportMeasure::spent);
+    const Scope all = scope();
+    const QList<PeriodTotal> months = byPeriod(all, PeriodGrouping::month);
+    const ReportStats totals = sumOf(months);
+    QList<NamedTotal> spending = groupedBy(all, all.categoryAt(), ReportMeasure::spent);
     spending.removeIf([](const NamedTotal &g) { return !g.st.spent.isPositive(); });
-    const QList<NamedTotal> merchants = grouped(merchantKey, ReportMeasure::spent);
+    const QList<NamedTotal> merchants = groupedBy(all, all.merchantAt(), ReportMeasure::spent);
 
     ReportOutput out;
 
@@ -116,8 +118,9 @@ ReportOutput ReportEngine::summary() const
 
 ReportOutput ReportEngine::byCategory() const
 {
-    const QList<NamedTotal> groups = grouped(categoryKey);
-    const ReportStats totals = stats(rows);
+    const Scope all = scope();
+    const QList<NamedTotal> groups = groupedBy(all, all.categoryAt());
+    const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
     out.table.columns = withFirstColumn(QStringLiteral("Category"), standardColumns());
@@ -138,8 +141,10 @@ ReportOutput ReportEngine::byCategory() const
 
 ReportOutput ReportEngine::byMerchant() const
 {
-    const QList<NamedTotal> groups = nonZero(grouped(merchantKey), measure);
-    const ReportStats totals = stats(rows);
+    const Scope all = scope();
+    const QList<NamedTotal> allGroups = groupedBy(all, all.merchantAt());
+    const ReportStats totals = sumOf(allGroups);
+    const QList<NamedTotal> groups = nonZero(allGroups, measure);
     const qsizetype shown = topN < 1 ? groups.size() : std::min<qsizetype>(topN, groups.size());
 
     ReportOutput out;
@@ -177,9 +182,24 @@ ReportOutput ReportEngine::byAccount() const
         QString institution;
         QString account;
     };
+    const Scope all = scope();
+    QList<QString> keys;
+    keys.reserve(all.size());
     QHash<QString, Latest> latest;
-    for (const Row &row : rows) {
-        Latest &kept = latest[accountKey(row)];
+    // A row's account key depends only on its institution and account name, of which there
+    // are few: build each key once.
+    QHash<QString, QString> keyOfAccount;   // rows whose institution the account name tells
+    QHash<QString, QHash<QString, QString>> keyOfInstitutionAccount;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Row &row = all.at(i);
+        QHash<QString, QString> &known = row.txn.institution
+            ? keyOfInstitutionAccount[*row.txn.institution]
+            : keyOfAccount;
+        auto key = known.constFind(row.txn.account);
+        if (key == known.constEnd())
+            key = known.insert(row.txn.account, accountKey(row));
+        keys.append(*key);
+        Latest &kept = latest[*key];
         if (kept.date.isValid() && kept.date > row.txn.date)
             continue;
         kept = {row.txn.date, row.txn.bank(), row.txn.account};
@@ -189,8 +209,9 @@ ReportOutput ReportEngine::byAccount() const
         return kept.institution + QStringLiteral(" \u00b7 ") + kept.account;
     };
 
-    QList<NamedTotal> groups = grouped(accountKey);
-    const ReportStats totals = stats(rows);
+    QList<NamedTotal> groups =
+        groupedBy(all, [&keys](qsizetype i) { return QStringView(keys[i]); });
+    const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
     out.table.columns = withFirstColumn(QStringLiteral("Account"), standardColumns());

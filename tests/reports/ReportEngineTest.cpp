@@ -24,7 +24,7 @@ QStringList names(const QList<ReportEngine::NamedTotal> &groups)
 TEST(ReportEngineStats, OneSignRule)
 {
     const ReportEngine e = engine({});
-    EXPECT_EQ(e.stats({}), ReportStats());
+    EXPECT_EQ(e.stats(QList<Row>()), ReportStats());
 
     const QList<Row> rows{row(jan, "-10", "Dining"), refund(jan, "4", "Dining"),
                           row(jan, "25", "Income & Deposits"), row(jan, "0", "Dining")};
@@ -118,6 +118,20 @@ TEST(ReportEnginePeriods, StartsInUtcCalendar)
               QDate(2024, 4, 1));
 }
 
+TEST(ReportEnginePeriods, StartsAgreeWithTheCalendarEveryDay)
+{
+    // Leap days, century years and the ends of quarters included.
+    for (QDate d(1899, 12, 1); d <= QDate(2101, 1, 31); d = d.addDays(1)) {
+        const QDate month(d.year(), d.month(), 1);
+        ASSERT_EQ(ReportEngine::periodStart(d, PeriodGrouping::month), month) << d.toString().toStdString();
+        ASSERT_EQ(ReportEngine::periodStart(d, PeriodGrouping::quarter),
+                  QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1));
+        ASSERT_EQ(ReportEngine::periodStart(d, PeriodGrouping::year), QDate(d.year(), 1, 1));
+    }
+    EXPECT_EQ(ReportEngine::periodStart(QDate(1, 1, 1), PeriodGrouping::year), QDate(1, 1, 1));
+    EXPECT_EQ(ReportEngine::periodStart(QDate(-1, 12, 31), PeriodGrouping::quarter), QDate(-1, 10, 1));
+}
+
 TEST(ReportEnginePeriods, OnlyPeriodsWithRowsOldestFirst)
 {
     const QList<Row> rows{row(QDate(2024, 3, 5), "-3", "A"), row(QDate(2024, 1, 9), "-1", "A"),
@@ -152,11 +166,14 @@ TEST(ReportEngineShared, ColumnsCellsAndTotalLine)
         EXPECT_TRUE(c.numeric);
 
     ReportStats st;
-    for (int i = 0; i < 1234; ++i)
-        st.add(dec("-1.5"), false);
-    st.add(dec("100"), false);
+    st.count = 1235;
+    st.outCount = 1234;
+    st.inCount = 1;
+    st.spent = dec("1851");
+    st.moneyIn = dec("100");
+    st.net = dec("-1751");
     ReportStats total = st;
-    total.add(dec("300"), false);
+    total.moneyIn = dec("400");
     const QList<ReportCell> cells = e.standardCells("Dining", st, total);
     EXPECT_EQ(test::texts(ReportLine{.cells = cells}),
               QStringList({"Dining", "1,235", "$1,851.00", "$100.00", "-$1,751.00", "25.0%"}));
@@ -179,7 +196,8 @@ TEST(ReportEngineShared, NamedChartKeepsFifteenAndSumsTheRest)
     QList<ReportEngine::NamedTotal> totals;
     for (int i = 1; i <= 20; ++i) {
         ReportStats st;
-        st.add(Decimal(-i), false);
+        st.count = 1;
+        st.net = Decimal(-i);
         totals.append({QStringLiteral("c%1").arg(i), st});
     }
     const ReportChart chart = e.namedChart(totals, 15);
