@@ -1,0 +1,135 @@
+// A small profit-and-loss statement: income by category, expenses by category and what is
+// left. Money moved between the user's own accounts, or between owner and business, is
+// neither; it is listed apart so the totals stay honest.
+
+#include "ReportEngine.h"
+#include "ReportScope.h"
+#include "ReportText.h"
+
+#include <algorithm>
+
+namespace bw {
+
+ReportOutput ReportEngine::incomeExpense() const
+{
+    // Income, expenses, their totals and the chart come from the counted rows alone; the
+    // transfer section lists the money moved.
+    const Scope counted = scope([](const Row &row) { return !isMoneyMoved(row.category); });
+    const Scope moved = scope([](const Row &row) { return isMoneyMoved(row.category); });
+
+    const QList<NamedTotal> groups = groupedBy(counted, counted.categoryAt());
+    QList<NamedTotal> income, expenses;
+    for (const NamedTotal &g : groups) {
+        if (g.st.moneyIn.isPositive())
+            income.append(g);
+        if (g.st.spent.isPositive())
+            expenses.append(g);
+    }
+    std::stable_sort(income.begin(), income.end(), [](const NamedTotal &a, const NamedTotal &b) {
+        return a.st.moneyIn > b.st.moneyIn;
+    });
+    std::stable_sort(expenses.begin(), expenses.end(),
+                     [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
+    const QList<PeriodTotal> periods = byPeriod(counted, grouping);
+    const ReportStats totals = sumOf(periods);
+    const Decimal net = totals.moneyIn - totals.spent;
+    // Only transfer rows form these groups, so they are the transfer categories of all rows.
+    const QList<NamedTotal> transfers = groupedBy(moved, moved.categoryAt(), ReportMeasure::net);
+
+    ReportOutput out;
+    out.table.columns = {
+        {QStringLiteral("Category"), false, 260},
+        {QStringLiteral("Transactions"), true, 95},
+        {QStringLiteral("Amount"), true, 120},
+        {QStringLiteral("% of Section"), true, 100},
+    };
+    auto &lines = out.table.lines;
+    const auto section = [&lines](const QString &heading) {
+        lines.append({.cells = {ReportCell(heading)}, .style = ReportLine::Style::section});
+    };
+
+    section(QStringLiteral("INCOME"));
+    for (const NamedTotal &g : std::as_const(income)) {
+        lines.append({
+            .cells = {ReportCell(g.name), ReportText::groupedCountCell(g.st.inCount),
+                      ReportText::moneyCell(g.st.moneyIn),
+                      ReportCell::percent(g.st.moneyIn, totals.moneyIn)},
+            .drill = ReportDrill::category(g.name),
+            .drillDirection = Direction::Inflow,
+        });
+    }
+    lines.append({
+        .cells = {ReportCell(QStringLiteral("Total Income")),
+                  ReportText::groupedCountCell(totals.inCount),
+                  ReportText::moneyCell(totals.moneyIn), ReportText::emptyCell()},
+        .style = ReportLine::Style::total,
+    });
+
+    section(QStringLiteral("EXPENSES"));
+    for (const NamedTotal &g : std::as_const(expenses)) {
+        lines.append({
+            .cells = {ReportCell(g.name), ReportText::groupedCountCell(g.st.outCount),
+                      ReportText::moneyCell(g.st.spent),
+                      ReportCell::percent(g.st.spent, totals.spent)},
+            .drill = ReportDrill::category(g.name),
+            .drillDirection = Direction::Out,
+        });
+    }
+    lines.append({
+        .cells = {ReportCell(QStringLiteral("Total Expenses")),
+                  ReportText::groupedCountCell(totals.outCount),
+                  ReportText::moneyCell(totals.spent), ReportText::emptyCell()},
+        .style = ReportLine::Style::total,
+    });
+
+    lines.append({
+        .cells = {ReportCell(QStringLiteral("NET (Income \u2212 Expenses)")),
+                  ReportText::emptyCell(), ReportText::moneyCell(net), ReportText::emptyCell()},
+        .style = ReportLine::Style::total,
+    });
+
+    if (!transfers.isEmpty()) {
+        section(QStringLiteral("TRANSFERS & OWNER DRAWS (not counted above)"));
+        for (const NamedTotal &g : transfers) {
+            lines.append({
+                .cells = {ReportCell(g.name), ReportText::groupedCountCell(g.st.count),
+                          ReportText::moneyCell(g.st.net), ReportText::emptyCell()},
+                .drill = ReportDrill::category(g.name),
+                .drillDirection = Direction::Both,
+            });
+        }
+        out.note = QStringLiteral("Transfers and owner draws/contributions are listed separately "
+                                  "and left out of income and expenses.");
+    }
+
+    out.kpis = {
+        {.title = QStringLiteral("Income"), .value = ReportText::money(totals.moneyIn)},
+        {.title = QStringLiteral("Expenses"), .value = ReportText::money(totals.spent)},
+        {.title = QStringLiteral("Net"), .value = ReportText::money(net)},
+    };
+    if (totals.moneyIn.isPositive()) {
+        const Decimal kept = net / totals.moneyIn * Decimal(100);
+        out.kpis.append(
+            {.title = QStringLiteral("Kept of Income"), .value = ReportText::percent(kept.toDouble())});
+    }
+
+    ReportChart chart;
+    for (const PeriodTotal &p : periods) {
+        const QString label = periodLabel(p.start, grouping);
+        chart.points.append({.label = label,
+                             .series = QStringLiteral("Income"),
+                             .value = p.st.moneyIn.toDouble()});
+        chart.points.append({.label = label,
+                             .series = QStringLiteral("Expenses"),
+                             .value = p.st.spent.toDouble()});
+        chart.points.append({.label = label,
+                             .series = QStringLiteral("Net"),
+                             .value = (p.st.moneyIn - p.st.spent).toDouble()});
+        chart.labels.append(label);
+    }
+    chart.styles = {ChartStyle::bar, ChartStyle::line};
+    out.chart = std::move(chart);
+    return out;
+}
+
+} // namespace bw

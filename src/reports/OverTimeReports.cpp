@@ -1,0 +1,202 @@
+// The reports that follow money through the periods of the chosen grouping: one line per
+// period, and the grid of categories against periods.
+
+#include "ReportEngine.h"
+#include "ReportText.h"
+#include "ReportScope.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+
+namespace bw {
+
+namespace {
+
+// Named series of the category-over-time chart; the rest share one "Other" series.
+constexpr int namedCategorySeries = 8;
+
+} // namespace
+
+ReportOutput ReportEngine::overTime() const
+{
+    const Scope all = scope();
+    const QList<PeriodTotal> periods = byPeriod(all, grouping);
+    const ReportStats totals = sumOf(periods);
+    const QString measureTitle = rawValue(measure);
+    const QString groupingTitle = rawValue(grouping);
+
+    ReportOutput out;
+    out.table.columns = standardColumns();
+    out.table.columns.prepend({groupingTitle, false, 140});
+
+    ReportChart chart;
+    QStringList labels;
+    for (const PeriodTotal &p : periods) {
+        const QString label = periodLabel(p.start, grouping);
+        labels.append(label);
+        out.table.lines.append({
+            .cells = standardCells(label, p.st, totals),
+            .drill = ReportDrill::period(p.start, grouping),
+        });
+        chart.points.append(
+            {.label = label, .series = measureTitle, .value = measured(p.st).toDouble()});
+    }
+    out.table.lines.append(totalLine(totals, QStringLiteral("Total")));
+    chart.labels = labels;
+    chart.styles = {ChartStyle::bar, ChartStyle::line};
+    out.chart = std::move(chart);
+
+    if (!periods.isEmpty()) {
+        // Strict comparisons in date order: of equal periods the oldest is named.
+        qsizetype highest = 0, lowest = 0;
+        for (qsizetype i = 1; i < periods.size(); ++i) {
+            if (measured(periods[i].st) > measured(periods[highest].st))
+                highest = i;
+            if (measured(periods[i].st) < measured(periods[lowest].st))
+                lowest = i;
+        }
+        const auto named = [&](qsizetype i) {
+            return ReportText::money(measured(periods[i].st)) + QStringLiteral("  (") + labels[i]
+                + u')';
+        };
+        const Decimal average = measured(totals) / Decimal(int(periods.size()));
+        out.kpis = {
+            {.title = measureTitle, .value = ReportText::money(measured(totals))},
+            {.title = QStringLiteral("Average per ") + groupingTitle,
+             .value = ReportText::money(average)},
+            {.title = QStringLiteral("Highest"), .value = named(highest)},
+            {.title = QStringLiteral("Lowest"), .value = named(lowest)},
+        };
+    }
+    return out;
+}
+
+ReportOutput ReportEngine::categoryOverTime() const
+{
+    const Scope all = scope();
+
+    // One pass adds each row into the cell of its category and period. The category totals,
+    // the period columns and the totals of all rows are exact sums of these cells, so they are
+    // what adding up the rows again would give.
+    QHash<QStringView, qsizetype> categoryIndex;
+    QList<QString> names;
+    QHash<qint64, qsizetype> periodIndex;
+    QList<qint64> starts;
+    std::vector<std::vector<StatsSum>> cells;   // [category][period], in order of first sight
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Scope::Entry &e = all.entry(i);
+        auto c = categoryIndex.constFind(e.category);
+        if (c == categoryIndex.constEnd()) {
+            c = categoryIndex.insert(e.category, names.size());
+            names.append(e.category.toString());
+            cells.emplace_back();
+        }
+        const qint64 start = periodStartDay(e.day, grouping);
+        auto p = periodIndex.constFind(start);
+        if (p == periodIndex.constEnd()) {
+            p = periodIndex.insert(start, starts.size());
+            starts.append(start);
+        }
+        std::vector<StatsSum> &line = cells[*c];
+        if (line.size() <= size_t(*p))
+            line.resize(*p + 1);
+        all.addTo(line[*p], i);
+    }
+
+    // Periods oldest first: column -> index of first sight.
+    QList<qsizetype> periodAt(starts.size());
+    std::iota(periodAt.begin(), periodAt.end(), 0);
+    std::sort(periodAt.begin(), periodAt.end(),
+              [&starts](qsizetype a, qsizetype b) { return starts[a] < starts[b]; });
+    const qsizetype periodCount = periodAt.size();
+
+    StatsSum everything;
+    QList<NamedTotal> categories;
+    QHash<QString, qsizetype> firstSight;
+    for (qsizetype c = 0; c < names.size(); ++c) {
+        StatsSum total;
+        for (const StatsSum &cellSum : cells[c])
+            total += cellSum;
+        everything += total;
+        categories.append({names[c], total.stats()});
+        firstSight.insert(names[c], c);
+    }
+    const ReportStats totals = everything.stats();
+    sortGroups(categories, measure);
+    if (measure != ReportMeasure::net)
+        categories.removeIf([this](const NamedTotal &g) { return measured(g.st).isZero(); });
+
+    QStringList labels;
+    for (qsizetype col = 0; col < periodCount; ++col)
+        labels.append(periodLabel(QDate::fromJulianDay(starts[periodAt[col]]), grouping));
+
+    // The listed categories' cells in line and column order.
+    QList<ReportStats> grid;
+    grid.reserve(categories.size() * periodCount);
+    for (const NamedTotal &category : std::as_const(categories)) {
+        const std::vector<StatsSum> &line = cells[firstSight.value(category.name)];
+        for (qsizetype col = 0; col < periodCount; ++col) {
+            const size_t p = size_t(periodAt[col]);
+            grid.append(p < line.size() ? line[p].stats() : ReportStats());
+        }
+    }
+    const auto cell = [&](qsizetype line, qsizetype col) -> const ReportStats & {
+        return grid[line * periodCount + col];
+    };
+
+    ReportOutput out;
+    out.table.columns.append({QStringLiteral("Category"), false, 230});
+    for (const QString &label : std::as_const(labels))
+        out.table.columns.append({label, true, 105});
+    out.table.columns.append({QStringLiteral("Total"), true, 115});
+
+    QList<ReportStats> columnTotals(periodCount);
+    for (qsizetype line = 0; line < categories.size(); ++line) {
+        ReportLine l{.drill = ReportDrill::category(categories[line].name)};
+        l.cells.reserve(periodCount + 2);
+        l.cells.append(ReportCell(categories[line].name));
+        for (qsizetype col = 0; col < periodCount; ++col) {
+            const ReportStats &st = cell(line, col);
+            columnTotals[col] += st;
+            l.cells.append(st.count > 0 ? ReportText::moneyCell(measured(st))
+                                        : ReportText::emptyCell());
+        }
+        l.cells.append(ReportText::moneyCell(measured(categories[line].st)));
+        out.table.lines.append(std::move(l));
+    }
+    ReportLine total{.style = ReportLine::Style::total};
+    total.cells.append(ReportCell(QStringLiteral("Total")));
+    for (const ReportStats &st : std::as_const(columnTotals))
+        total.cells.append(ReportText::moneyCell(measured(st)));
+    total.cells.append(ReportText::moneyCell(measured(totals)));
+    out.table.lines.append(std::move(total));
+
+    ReportChart chart;
+    const qsizetype named = std::min<qsizetype>(namedCategorySeries, categories.size());
+    for (qsizetype col = 0; col < periodCount; ++col) {
+        ReportStats other;
+        for (qsizetype line = 0; line < categories.size(); ++line) {
+            if (line < named) {
+                chart.points.append({.label = labels[col],
+                                     .series = categories[line].name,
+                                     .value = measured(cell(line, col)).toDouble()});
+            } else {
+                other += cell(line, col);
+            }
+        }
+        if (categories.size() > named) {
+            chart.points.append({.label = labels[col],
+                                 .series = QStringLiteral("Other"),
+                                 .value = measured(other).toDouble()});
+        }
+    }
+    chart.labels = labels;
+    chart.styles = {ChartStyle::bar, ChartStyle::line};
+    chart.stacked = true;
+    out.chart = std::move(chart);
+    return out;
+}
+
+} // namespace bw

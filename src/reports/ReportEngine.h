@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ReportModel.h"
+#include "store/Row.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace bw {
+
+// The Schedule C lines, defined with the tax-line table.
+enum class TaxLine;
+
+// One report computation: the rows it covers and the choices it is made under. A plain value
+// that reads only its own fields, keeps nothing between runs and never fails; the reports pane
+// makes a new one each time it draws.
+struct ReportEngine
+{
+    // A total per key or per period, as the builders pass them around.
+    struct NamedTotal
+    {
+        QString name;
+        ReportStats st;
+    };
+    struct PeriodTotal
+    {
+        QDate start;   // the period's first day (midnight UTC)
+        ReportStats st;
+    };
+    using KeyFunction = std::function<QString(const Row &)>;
+
+    QList<Row> rows;
+    // Which positive rows are spending returned rather than money in. Unset: none are.
+    std::function<bool(const Row &)> isRefund;
+    ReportMeasure measure = ReportMeasure::spent;
+    PeriodGrouping grouping = PeriodGrouping::month;
+    int topN = 0;   // the limit on listed entries; 0 or less for all
+    bool includesOwnTransfers = false;   // set by the pane; none of these reports reads it
+    std::function<TaxLine(const QString &category)> taxLine;
+
+    ReportOutput run(ReportKind kind) const;
+
+    // The operations the reports share. Every total of every report goes through the same sign
+    // rule (StatsSum::add with this engine's refund test).
+    bool isRefundRow(const Row &row) const { return isRefund && isRefund(row); }
+    ReportStats stats(const QList<Row> &someRows) const;
+    // Totals of the rows per key (keys compared exactly), by the measure's value descending and
+    // equal values in name order.
+    QList<NamedTotal> grouped(const KeyFunction &key,
+                              std::optional<ReportMeasure> sortBy = std::nullopt) const;
+    // Totals of the rows per period that holds any, oldest first.
+    QList<PeriodTotal> byPeriod(PeriodGrouping periodGrouping) const;
+
+    static QDate periodStart(QDate date, PeriodGrouping periodGrouping);
+    // "Jan '24" with the month names of the user's locale.
+    static QString monthLabel(QDate date);
+    // The month label, "Q3 2024" or "2024".
+    static QString periodLabel(QDate start, PeriodGrouping periodGrouping);
+
+    // "Transactions", "Spent", "Money In", "Net" and "% of " the measure.
+    QList<ReportColumn> standardColumns() const;
+    QList<ReportCell> standardCells(const QString &name, const ReportStats &st,
+                                    const ReportStats &total) const;
+    static ReportLine totalLine(const ReportStats &st, const QString &label);
+    // A horizontal bar (or pie) chart of the first `limit` totals and "All others".
+    ReportChart namedChart(const QList<NamedTotal> &totals, int limit) const;
+
+    static QString categoryKey(const Row &row) { return row.category; }
+    static QString merchantKey(const Row &row) { return row.merchantKey; }
+    // The institution, "|" and the account id (Store::accountKey): one account however its
+    // name changed.
+    static QString accountKey(const Row &row);
+
+    // Rows that only move money between the user's own accounts or between owner and business.
+    static bool isMoneyMoved(const QString &category);
+
+private:
+    // The rows one report adds up, with the refund test asked once per row: every builder
+    // makes several passes over them. Defined in ReportScope.h.
+    struct Scope;
+    using RowTest = bool (*)(const Row &);
+    Scope scope(RowTest only = nullptr) const;
+    // keyAt(i) gives the key of the scope's i-th row.
+    template<typename KeyAt>
+    QList<NamedTotal> groupedBy(const Scope &s, KeyAt keyAt,
+                                std::optional<ReportMeasure> sortBy = std::nullopt) const;
+    static QList<PeriodTotal> byPeriod(const Scope &s, PeriodGrouping periodGrouping);
+    // periodStart on day numbers.
+    static qint64 periodStartDay(qint64 julianDay, PeriodGrouping periodGrouping);
+    static void sortGroups(QList<NamedTotal> &groups, ReportMeasure by);
+
+    ReportOutput summary() const;
+    ReportOutput byCategory() const;
+    ReportOutput byMerchant() const;
+    ReportOutput byAccount() const;
+    ReportOutput overTime() const;
+    ReportOutput categoryOverTime() const;
+    ReportOutput incomeExpense() const;
+
+    // The value a ReportStats gives under the engine's measure.
+    const Decimal &measured(const ReportStats &st) const { return st.value(measure); }
+};
+
+} // namespace bw

@@ -1,0 +1,250 @@
+#include "ReportModel.h"
+
+#include "ReportText.h"
+
+namespace bw {
+
+QString rawValue(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::summary:
+        return QStringLiteral("Summary");
+    case ReportKind::category:
+        return QStringLiteral("By Category");
+    case ReportKind::merchant:
+        return QStringLiteral("By Merchant");
+    case ReportKind::overTime:
+        return QStringLiteral("Over Time");
+    case ReportKind::categoryOverTime:
+        return QStringLiteral("Category Over Time");
+    case ReportKind::account:
+        return QStringLiteral("By Account");
+    case ReportKind::incomeExpense:
+        return QStringLiteral("Income vs. Expenses");
+    case ReportKind::yearOverYear:
+        return QStringLiteral("Year over Year");
+    case ReportKind::largest:
+        return QStringLiteral("Largest Transactions");
+    case ReportKind::recurring:
+        return QStringLiteral("Recurring Charges");
+    case ReportKind::scheduleC:
+        return QStringLiteral("Schedule C");
+    }
+    return {};
+}
+
+QString icon(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::summary:
+        return QStringLiteral("rectangle.grid.2x2");
+    case ReportKind::category:
+        return QStringLiteral("tag");
+    case ReportKind::merchant:
+        return QStringLiteral("storefront");
+    case ReportKind::overTime:
+        return QStringLiteral("calendar");
+    case ReportKind::categoryOverTime:
+        return QStringLiteral("chart.bar.doc.horizontal");
+    case ReportKind::account:
+        return QStringLiteral("building.columns");
+    case ReportKind::incomeExpense:
+        return QStringLiteral("plus.forwardslash.minus");
+    case ReportKind::yearOverYear:
+        return QStringLiteral("arrow.left.arrow.right");
+    case ReportKind::largest:
+        return QStringLiteral("arrow.up.right.circle");
+    case ReportKind::recurring:
+        return QStringLiteral("repeat");
+    case ReportKind::scheduleC:
+        return QStringLiteral("doc.text");
+    }
+    return {};
+}
+
+QString blurb(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::summary:
+        return QStringLiteral("Totals, monthly money in and out, and where the money went.");
+    case ReportKind::category:
+        return QStringLiteral("Totals for each category.");
+    case ReportKind::merchant:
+        return QStringLiteral("Totals for each merchant or payee.");
+    case ReportKind::overTime:
+        return QStringLiteral("Totals by month, quarter or year.");
+    case ReportKind::categoryOverTime:
+        return QStringLiteral("Each category, period by period.");
+    case ReportKind::account:
+        return QStringLiteral("Totals for each bank or card account.");
+    case ReportKind::incomeExpense:
+        return QStringLiteral("Income and expenses by category, and what's left (profit & loss).");
+    case ReportKind::yearOverYear:
+        return QStringLiteral("Each category compared across years.");
+    case ReportKind::largest:
+        return QStringLiteral("The biggest individual transactions.");
+    case ReportKind::recurring:
+        return QStringLiteral(
+            "Merchants charged in 3 or more different months, such as subscriptions and bills.");
+    case ReportKind::scheduleC:
+        return QStringLiteral(
+            "Income and expenses by IRS Schedule C line, for a business's tax return.");
+    }
+    return {};
+}
+
+QString rawValue(ChartStyle style)
+{
+    switch (style) {
+    case ChartStyle::bar:
+        return QStringLiteral("Bar");
+    case ChartStyle::line:
+        return QStringLiteral("Line");
+    case ChartStyle::pie:
+        return QStringLiteral("Pie");
+    }
+    return {};
+}
+
+QString rawValue(ReportMeasure measure)
+{
+    switch (measure) {
+    case ReportMeasure::spent:
+        return QStringLiteral("Spent");
+    case ReportMeasure::moneyIn:
+        return QStringLiteral("Money In");
+    case ReportMeasure::net:
+        return QStringLiteral("Net");
+    }
+    return {};
+}
+
+QString rawValue(PeriodGrouping grouping)
+{
+    switch (grouping) {
+    case PeriodGrouping::month:
+        return QStringLiteral("Month");
+    case PeriodGrouping::quarter:
+        return QStringLiteral("Quarter");
+    case PeriodGrouping::year:
+        return QStringLiteral("Year");
+    }
+    return {};
+}
+
+ReportDrill ReportDrill::category(const QString &name)
+{
+    ReportDrill d(Kind::category);
+    d.m_text = name;
+    return d;
+}
+
+ReportDrill ReportDrill::categories(const QSet<QString> &names)
+{
+    ReportDrill d(Kind::categories);
+    d.m_names = QStringList(names.cbegin(), names.cend());
+    d.m_names.sort();
+    return d;
+}
+
+ReportDrill ReportDrill::merchant(const QString &merchantKey)
+{
+    ReportDrill d(Kind::merchant);
+    d.m_text = merchantKey;
+    return d;
+}
+
+ReportDrill ReportDrill::account(const QString &accountName)
+{
+    ReportDrill d(Kind::account);
+    d.m_text = accountName;
+    return d;
+}
+
+ReportDrill ReportDrill::period(QDate start, PeriodGrouping grouping)
+{
+    ReportDrill d(Kind::period);
+    d.m_date = start;
+    d.m_grouping = grouping;
+    return d;
+}
+
+ReportDrill ReportDrill::transaction(const QString &transactionId)
+{
+    ReportDrill d(Kind::transaction);
+    d.m_text = transactionId;
+    return d;
+}
+
+bool ReportDrill::operator==(const ReportDrill &other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::categories:
+        return m_names == other.m_names;
+    case Kind::period:
+        return m_date == other.m_date && m_grouping == other.m_grouping;
+    default:
+        return m_text == other.m_text;
+    }
+}
+
+size_t qHash(const ReportDrill &drill, size_t seed) noexcept
+{
+    seed = qHash(int(drill.kind()), seed);
+    switch (drill.kind()) {
+    case ReportDrill::Kind::categories:
+        return qHash(drill.m_names, seed);
+    case ReportDrill::Kind::period:
+        return qHashMulti(seed, drill.periodStart(), rawValue(drill.periodGrouping()));
+    default:
+        return qHash(drill.text(), seed);
+    }
+}
+
+ReportCell ReportCell::percent(const Decimal &value, const Decimal &base)
+{
+    if (base.isZero())
+        return ReportCell(QString());
+    const double q = (value / base * Decimal(100)).toDouble();
+    const QString digits = ReportText::oneDecimal(q);
+    const std::optional<Decimal> number = Decimal::fromString(digits);
+    if (digits.isEmpty() || !number)
+        return ReportCell(QString());
+    return ReportCell(digits + u'%', number);
+}
+
+int ReportChart::seriesCount() const
+{
+    QSet<QString> names;
+    for (const ReportChartPoint &p : points)
+        names.insert(p.series);
+    return int(names.size());
+}
+
+ReportStats &ReportStats::operator+=(const ReportStats &other)
+{
+    count += other.count;
+    outCount += other.outCount;
+    inCount += other.inCount;
+    spent += other.spent;
+    moneyIn += other.moneyIn;
+    net += other.net;
+    return *this;
+}
+
+const Decimal &ReportStats::value(ReportMeasure measure) const
+{
+    switch (measure) {
+    case ReportMeasure::moneyIn:
+        return moneyIn;
+    case ReportMeasure::net:
+        return net;
+    case ReportMeasure::spent:
+        break;
+    }
+    return spent;
+}
+
+} // namespace bw

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "kit/Decimal.h"
+#include "store/Direction.h"
+#include "store/ReportSource.h"
+
+#include <QDate>
+#include <QHashFunctions>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+namespace bw {
+
+// The choices a report is computed under (and ReportSource, which the Store keeps). Each case's
+// raw value is at once its display title, its identifier and the text kept in the settings;
+// reading a raw value back is exact (case and blanks count), so a stored value that was edited
+// by hand reads as nothing.
+enum class ReportKind {
+    summary,
+    category,
+    merchant,
+    overTime,
+    categoryOverTime,
+    account,
+    incomeExpense,
+    yearOverYear,
+    largest,
+    recurring,
+    scheduleC,
+};
+
+enum class ChartStyle { bar, line, pie };
+enum class ReportMeasure { spent, moneyIn, net };
+enum class PeriodGrouping { month, quarter, year };
+
+QString rawValue(ReportKind kind);
+QString rawValue(ChartStyle style);
+inline QString rawValue(ReportSource source) { return toString(source); }
+QString rawValue(ReportMeasure measure);
+QString rawValue(PeriodGrouping grouping);
+
+// The name of the system symbol shown beside a report kind, and the sentence under its title.
+QString icon(ReportKind kind);
+QString blurb(ReportKind kind);
+
+// Every case of a raw-valued enumeration, in declaration order (the order pickers list them).
+template<typename E>
+struct EnumCases;
+
+template<>
+struct EnumCases<ReportKind>
+{
+    using K = ReportKind;
+    static constexpr std::array all{K::summary,       K::category,         K::merchant,
+                                    K::overTime,      K::categoryOverTime, K::account,
+                                    K::incomeExpense, K::yearOverYear,     K::largest,
+                                    K::recurring,     K::scheduleC};
+};
+template<>
+struct EnumCases<ChartStyle>
+{
+    static constexpr std::array all{ChartStyle::bar, ChartStyle::line, ChartStyle::pie};
+};
+template<>
+struct EnumCases<ReportSource>
+{
+    static constexpr std::array all = allReportSources;
+};
+template<>
+struct EnumCases<ReportMeasure>
+{
+    static constexpr std::array all{ReportMeasure::spent, ReportMeasure::moneyIn,
+                                    ReportMeasure::net};
+};
+template<>
+struct EnumCases<PeriodGrouping>
+{
+    static constexpr std::array all{PeriodGrouping::month, PeriodGrouping::quarter,
+                                    PeriodGrouping::year};
+};
+
+template<typename E>
+constexpr const auto &allCases()
+{
+    return EnumCases<E>::all;
+}
+
+template<typename E>
+std::optional<E> fromRawValue(QStringView text)
+{
+    for (E value : EnumCases<E>::all) {
+        if (rawValue(value) == text)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// What activating a report line leads back to in the transaction table.
+class ReportDrill
+{
+public:
+    // In this order; the position is part of the hash.
+    enum class Kind { category, categories, merchant, account, period, transaction };
+
+    static ReportDrill category(const QString &name);
+    static ReportDrill categories(const QSet<QString> &names);
+    static ReportDrill merchant(const QString &merchantKey);
+    static ReportDrill account(const QString &accountName);
+    // The first day of the period (midnight UTC) and how the period was formed.
+    static ReportDrill period(QDate start, PeriodGrouping grouping);
+    static ReportDrill transaction(const QString &transactionId);
+
+    Kind kind() const { return m_kind; }
+    // The text of the category, merchant, account and transaction cases; empty otherwise.
+    const QString &text() const { return m_text; }
+    // The names of the categories case; empty otherwise.
+    QSet<QString> categoryNames() const
+    {
+        return QSet<QString>(m_names.cbegin(), m_names.cend());
+    }
+    // The period case's start and grouping; an invalid date and month otherwise.
+    QDate periodStart() const { return m_date; }
+    PeriodGrouping periodGrouping() const { return m_grouping; }
+
+    bool operator==(const ReportDrill &other) const;
+    friend size_t qHash(const ReportDrill &drill, size_t seed) noexcept;
+
+private:
+    explicit ReportDrill(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    QString m_text;
+    QStringList m_names;   // sorted and without repeats, so that order never matters
+    QDate m_date;
+    PeriodGrouping m_grouping = PeriodGrouping::month;
+};
+
+size_t qHash(const ReportDrill &drill, size_t seed = 0) noexcept;
+
+// One table cell: the text shown and, for a number column, the exact value it shows.
+struct ReportCell
+{
+    QString text;
+    std::optional<Decimal> number;
+
+    ReportCell() = default;
+    explicit ReportCell(QString text, std::optional<Decimal> number = std::nullopt)
+        : text(std::move(text)), number(std::move(number))
+    {
+    }
+
+    // The value as a percentage of the base, one decimal: "33.3%" carrying 33.3. The number is
+    // read back from the text, so what is shown, copied and exported agree. A base of zero
+    // gives an empty cell without a number.
+    static ReportCell percent(const Decimal &value, const Decimal &base);
+
+    bool operator==(const ReportCell &other) const = default;
+};
+
+struct ReportColumn
+{
+    QString title;
+    bool numeric = false;
+    double width = 0;
+
+    bool operator==(const ReportColumn &other) const = default;
+};
+
+struct ReportLine
+{
+    enum class Style { normal, section, total, detail };
+
+    QUuid id = QUuid::createUuid();   // every line made is a new line, even with equal cells
+    QList<ReportCell> cells{};
+    Style style = Style::normal;
+    std::optional<ReportDrill> drill{};
+    // The money direction set when the drill is followed; absent: the one matching the measure.
+    std::optional<Direction> drillDirection{};
+};
+
+struct ReportTable
+{
+    QList<ReportColumn> columns;
+    QList<ReportLine> lines;
+};
+
+// One headline figure, already formatted.
+struct ReportKPI
+{
+    QUuid id = QUuid::createUuid();
+    QString title{};
+    QString value{};
+};
+
+struct ReportChartPoint
+{
+    QUuid id = QUuid::createUuid();
+    QString label{};  // the category on the chart's axis, or a pie slice's name
+    QString series{};
+    double value = 0;
+};
+
+struct ReportChart
+{
+    QList<ReportChartPoint> points;   // in the order the marks are drawn
+    QStringList labels;               // the axis categories, first first
+    QList<ChartStyle> styles;         // offered styles, the first the default
+    bool stacked = false;
+    bool horizontal = false;
+
+    // The number of distinct series names; the chart view decides on a legend by it.
+    int seriesCount() const;
+};
+
+struct ReportOutput
+{
+    QList<ReportKPI> kpis;
+    std::optional<ReportChart> chart;
+    ReportTable table;
+    std::optional<QString> note;
+};
+
+// The totals of a set of rows under the one sign rule of every report (ReportEngine::stats,
+// which adds rows up through StatsSum).
+struct ReportStats
+{
+    int count = 0;
+    int outCount = 0;
+    int inCount = 0;
+    Decimal spent;
+    Decimal moneyIn;
+    Decimal net;
+
+    // Field by field, counts included.
+    ReportStats &operator+=(const ReportStats &other);
+
+    // The figure a measure adds up.
+    const Decimal &value(ReportMeasure measure) const;
+
+    bool operator==(const ReportStats &other) const = default;
+};
+
+} // namespace bw

@@ -1,0 +1,58 @@
+#include "ReportText.h"
+
+#include "store/Fmt.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+namespace bw::ReportText {
+
+QString money(const Decimal &amount)
+{
+    const QString text = Fmt::currency(amount);
+    return text.isEmpty() ? amount.toString() : text;
+}
+
+QString groupedCount(qint64 count)
+{
+    return QLocale().toString(count);
+}
+
+QString plainCount(qint64 count)
+{
+    return QString::number(count);
+}
+
+QString oneDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    // std::to_chars rounds the exact binary value like printf in the C locale (0.25 gives
+    // "0.2"), but unlike printf it never takes the decimal point from the process locale.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::fixed, 1);
+    if (result.ec != std::errc())
+        return {};
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString percent(double value)
+{
+    const QString digits = oneDecimal(value);
+    return digits.isEmpty() ? digits : digits + u'%';
+}
+
+ReportCell moneyCell(const Decimal &amount)
+{
+    return ReportCell(money(amount), amount);
+}
+
+ReportCell groupedCountCell(qint64 count)
+{
+    return ReportCell(groupedCount(count), Decimal(count));
+}
+
+} // namespace bw::ReportText

@@ -1,0 +1,143 @@
+#include "ReportRows.h"
+
+#include "reports/ReportModel.h"
+#include "reports/ReportText.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using bw::test::dec;
+
+TEST(ReportCell, PercentTextAndNumberAgree)
+{
+    struct Case
+    {
+        const char *value, *base, *text, *number;
+    };
+    const Case cases[] = {
+        {"1", "3", "33.3%", "33.3"},
+        {"50", "200", "25.0%", "25"},
+        {"-5", "20", "-25.0%", "-25"},
+        {"2", "3", "66.7%", "66.7"},
+        // 0.25 is exact in binary; printf's rule rounds the tie to even.
+        {"1", "400", "0.2%", "0.2"},
+        {"3", "400", "0.8%", "0.8"},
+        {"5", "-20", "-25.0%", "-25"},   // a negative base flips the sign
+        {"12345", "100", "12345.0%", "12345"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ReportCell cell = ReportCell::percent(dec(c.value), dec(c.base));
+        EXPECT_EQ(cell.text, QString::fromLatin1(c.text));
+        ASSERT_TRUE(cell.number.has_value());
+        EXPECT_EQ(*cell.number, dec(c.number));
+    }
+}
+
+TEST(ReportCell, PercentOfZeroBaseIsEmpty)
+{
+    const ReportCell cell = ReportCell::percent(dec("5"), dec("0.00"));
+    EXPECT_EQ(cell.text, QString());
+    EXPECT_FALSE(cell.number.has_value());
+}
+
+TEST(ReportCell, TinyNegativeShareReadsBackAsZero)
+{
+    const ReportCell cell = ReportCell::percent(dec("-1"), dec("3000"));
+    ASSERT_TRUE(cell.number.has_value());
+    EXPECT_TRUE(cell.number->isZero());
+    EXPECT_FALSE(cell.number->isNegative());
+}
+
+TEST(ReportCell, PercentIgnoresTheLocaleButCountsFollowIt)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const ReportCell cell = ReportCell::percent(dec("1"), dec("400"));
+    const QString count = ReportText::groupedCount(1234);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(cell.text, QStringLiteral("0.2%"));
+    EXPECT_EQ(count, QStringLiteral("1.234"));
+    EXPECT_EQ(ReportText::groupedCount(1234), QStringLiteral("1,234"));
+    EXPECT_EQ(ReportText::plainCount(1234), QStringLiteral("1234"));
+}
+
+template<typename E>
+void expectExactRawValues(const QStringList &titles)
+{
+    QStringList seen;
+    for (E value : allCases<E>()) {
+        seen.append(rawValue(value));
+        EXPECT_EQ(fromRawValue<E>(rawValue(value)), value);
+        EXPECT_FALSE(fromRawValue<E>(rawValue(value).toLower()).has_value());
+        EXPECT_FALSE(fromRawValue<E>(rawValue(value) + u' ').has_value());
+    }
+    EXPECT_EQ(seen, titles);
+}
+
+TEST(ReportEnums, RawValuesAreTitlesInCaseOrder)
+{
+    expectExactRawValues<ReportKind>(
+        {"Summary", "By Category", "By Merchant", "Over Time", "Category Over Time", "By Account",
+         "Income vs. Expenses", "Year over Year", "Largest Transactions", "Recurring Charges",
+         "Schedule C"});
+    expectExactRawValues<ChartStyle>({"Bar", "Line", "Pie"});
+    expectExactRawValues<ReportSource>(
+        {"Shown Transactions", "Selected Transactions", "Checked Transactions"});
+    expectExactRawValues<ReportMeasure>({"Spent", "Money In", "Net"});
+    expectExactRawValues<PeriodGrouping>({"Month", "Quarter", "Year"});
+    EXPECT_FALSE(fromRawValue<ReportKind>(u"").has_value());
+}
+
+TEST(ReportEnums, KindsHaveIconsAndBlurbs)
+{
+    EXPECT_EQ(icon(ReportKind::merchant), QStringLiteral("storefront"));
+    EXPECT_EQ(icon(ReportKind::categoryOverTime), QStringLiteral("chart.bar.doc.horizontal"));
+    EXPECT_EQ(blurb(ReportKind::incomeExpense),
+              QStringLiteral("Income and expenses by category, and what's left (profit & loss)."));
+    QSet<QString> icons;
+    for (ReportKind kind : allCases<ReportKind>()) {
+        EXPECT_FALSE(blurb(kind).isEmpty());
+        icons.insert(icon(kind));
+    }
+    EXPECT_EQ(icons.size(), 11);
+}
+
+TEST(ReportDrill, EqualityAndHash)
+{
+    const QDate july(2024, 7, 1);
+    EXPECT_NE(ReportDrill::period(july, PeriodGrouping::month),
+              ReportDrill::period(july, PeriodGrouping::quarter));
+    EXPECT_EQ(ReportDrill::period(july, PeriodGrouping::quarter),
+              ReportDrill::period(july, PeriodGrouping::quarter));
+
+    const ReportDrill ab = ReportDrill::categories({"Fuel", "Dining", "Groceries"});
+    const ReportDrill ba = ReportDrill::categories({"Groceries", "Fuel", "Dining"});
+    EXPECT_EQ(ab, ba);
+    EXPECT_EQ(qHash(ab), qHash(ba));
+    EXPECT_NE(ab, ReportDrill::categories({"Fuel", "Dining"}));
+
+    // Same text, different case: different targets.
+    EXPECT_NE(ReportDrill::category("Fuel"), ReportDrill::merchant("Fuel"));
+    EXPECT_NE(qHash(ReportDrill::category("Fuel")), qHash(ReportDrill::merchant("Fuel")));
+    EXPECT_NE(ReportDrill::account("Checking"), ReportDrill::account("checking"));
+    EXPECT_EQ(ReportDrill::transaction("t1").kind(), ReportDrill::Kind::transaction);
+}
+
+TEST(ReportModel, LinesAndPointsGetFreshIdsAndSeriesAreCounted)
+{
+    const QList<ReportCell> cells{ReportCell("A"), ReportCell("$1.00", dec("1"))};
+    const ReportLine a{.cells = cells};
+    const ReportLine b{.cells = cells};
+    EXPECT_NE(a.id, b.id);
+    EXPECT_FALSE(a.id.isNull());
+
+    ReportChart chart;
+    EXPECT_EQ(chart.seriesCount(), 0);
+    for (const char *series : {"Spent", "Money In", "Spent"})
+        chart.points.append({.label = "Jan", .series = series, .value = 1});
+    EXPECT_EQ(chart.seriesCount(), 2);
+    EXPECT_NE(chart.points[0].id, chart.points[2].id);
+}
