@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace bw {
@@ -46,7 +47,7 @@ public:
     const QList<CategoryRule> &rules() const { return m_rules; }
     QString category(const Transaction &transaction) const;
     // The same, for a caller that already holds the transaction's search text.
-    QString category(const Transaction &transaction, const QString &searchText) const;
+    QString category(const Transaction &transaction, QStringView searchText) const;
 
     static const QString ownTransfer;     // "Transfers – between my accounts"
     static const QString otherTransfer;   // "Transfers – to/from others"
@@ -64,6 +65,10 @@ public:
     static QList<CategoryRule> markPrefixKeywords(QList<CategoryRule> rules,
                                                   const QList<Transaction> &transactions);
     static QList<Transaction> matches(const CategoryRule &rule, const QList<Transaction> &transactions);
+
+    // A keyword's comparison form: trimmed of blanks and tabs, upper-cased, one trailing "*"
+    // removed, trimmed again. Keywords of one form count as the same keyword when merging.
+    static QString comparisonForm(const QString &keyword);
 
 private:
     struct Compiled;

@@ -1,0 +1,73 @@
+#include "StatementParser.h"
+
+#include "CSV.h"
+#include "PdfStatementReader.h"
+#include "StatementText.h"
+#include "VenmoParser.h"
+
+#include <QFileInfo>
+
+namespace bw::StatementParser {
+namespace {
+
+bool isCsvPath(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == u"csv";
+}
+
+ParsedStatement withoutTransactions(const QString &fileName, const QString &warning)
+{
+    ParsedStatement statement;
+    statement.fileName = fileName;
+    statement.warnings.append(warning);
+    return statement;
+}
+
+// The built-in readers know their institution; it replaces whatever the reader put there.
+void markInstitution(ParsedStatement &statement, const QString &institution)
+{
+    for (Transaction &t : statement.transactions)
+        t.institution = institution;
+}
+
+ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> &label,
+                         const QString &name)
+{
+    const QString text = readUtf8File(path).value_or(QString());
+    if (VenmoParser::isVenmo(text)) {
+        ParsedStatement statement = VenmoParser::parse(text, QFileInfo(path).fileName());
+        markInstitution(statement, QStringLiteral("Venmo"));
+        return statement;
+    }
+    if (BankCSVParser::findHeading(CSV::parse(text))) {
+        if (label)
+            return BankCSVParser::parse(text, name, *label);
+        return withoutTransactions(
+            name, QStringLiteral("This bank export doesn't say which bank or account it's from; choose them when importing."));
+    }
+    return withoutTransactions(
+        name, QStringLiteral("Not a recognized statement CSV (Venmo statements and bank transaction exports are supported)."));
+}
+
+} // namespace
+
+bool needsLabel(const QString &path)
+{
+    if (!isCsvPath(path))
+        return false;
+    const auto text = readUtf8File(path);
+    if (!text || VenmoParser::isVenmo(*text))
+        return false;
+    return BankCSVParser::findHeading(CSV::parse(*text)).has_value();
+}
+
+ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,
+                      const std::optional<QString> &sourceName)
+{
+    if (!isCsvPath(path))
+        return readPdfStatement(path);
+    const QString name = sourceName ? *sourceName : QFileInfo(path).fileName();
+    return parseCsv(path, label, name);
+}
+
+} // namespace bw::StatementParser

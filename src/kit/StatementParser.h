@@ -1,0 +1,27 @@
+#pragma once
+
+#include "BankCSVParser.h"
+#include "Transaction.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace bw {
+
+// Stands between the import and the statement readers: picks the reader for a file and marks
+// every transaction with its institution. Keeps no state; safe to call from any thread.
+namespace StatementParser {
+
+// True for a ".csv" file of UTF-8 text that is no Venmo statement and has a bank export
+// heading row among its first ten rows: it needs an institution and account from the user.
+bool needsLabel(const QString &path);
+
+// Reads one statement file. `sourceName` is the name under which a bank export is kept; the
+// other readers always get the file's own name. Never fails: a file that cannot be read or
+// recognized gives no transactions and a warning.
+ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label = std::nullopt,
+                      const std::optional<QString> &sourceName = std::nullopt);
+
+} // namespace StatementParser
+} // namespace bw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Decimal.h"
+#include "Transaction.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace bw {
+
+// Reads the statement CSV that Venmo offers for download: a title block naming the account
+// holder, a heading row, one row per activity, summary rows with the period's beginning and
+// ending balance, and perhaps a cryptocurrency section at the end. Nothing here fails.
+namespace VenmoParser {
+
+// True when the text holds "Account Activity", "Amount (total)" and "Funding Source".
+bool isVenmo(QStringView text);
+
+ParsedStatement parse(QStringView text, const QString &fileName);
+
+// "- $1,234.50" -> -1234.5, "+ $40.00" -> 40; nothing for empty text or text that does not
+// start with a number ("(12.00)" included).
+std::optional<Decimal> money(QStringView text);
+
+} // namespace VenmoParser
+} // namespace bw

@@ -1,0 +1,62 @@
+#pragma once
+
+// Small helpers shared by the statement reader tests: readable failure output for Qt types,
+// exact decimals from text, and fixture files in a temporary folder.
+
+#include "kit/Decimal.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+[[maybe_unused]] static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+[[maybe_unused]] static void PrintTo(const QStringList &list, std::ostream *os)
+{
+    *os << '[';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", " : "") << '"' << list.at(i).toStdString() << '"';
+    *os << ']';
+}
+
+[[maybe_unused]] static void PrintTo(const QDate &date, std::ostream *os)
+{
+    *os << date.toString(Qt::ISODate).toStdString();
+}
+
+namespace bw {
+[[maybe_unused]] static void PrintTo(const Decimal &value, std::ostream *os)
+{
+    *os << value.toString().toStdString();
+}
+} // namespace bw
+
+namespace testsupport {
+
+inline bw::Decimal dec(const char *text)
+{
+    const auto value = bw::Decimal::fromString(QString::fromLatin1(text));
+    EXPECT_TRUE(value.has_value()) << text;
+    return value.value_or(bw::Decimal());
+}
+
+// Writes the bytes to a file in the folder and gives its path.
+inline QString writeFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
+} // namespace testsupport
