@@ -55,7 +55,7 @@ ReportOutput ReportEngine::incomeExpense() const
                       ReportText::moneyCell(g.st.moneyIn),
                       ReportCell::percent(g.st.moneyIn, totals.moneyIn)},
             .drill = ReportDrill::category(g.name),
-            .drillDirection = Direction::inflow,
+            .drillDirection = Direction::Inflow,
         });
     }
     lines.append({
@@ -72,7 +72,7 @@ ReportOutput ReportEngine::incomeExpense() const
                       ReportText::moneyCell(g.st.spent),
                       ReportCell::percent(g.st.spent, totals.spent)},
             .drill = ReportDrill::category(g.name),
-            .drillDirection = Direction::out,
+            .drillDirection = Direction::Out,
         });
     }
     lines.append({
@@ -95,7 +95,7 @@ ReportOutput ReportEngine::incomeExpense() const
                 .cells = {ReportCell(g.name), ReportText::groupedCountCell(g.st.count),
                           ReportText::moneyCell(g.st.net), ReportText::emptyCell()},
                 .drill = ReportDrill::category(g.name),
-                .drillDirection = Direction::both,
+                .drillDirection = Direction::Both,
             });
         }
         out.note = QStringLiteral("Transfers and owner draws/contributions are listed separately "

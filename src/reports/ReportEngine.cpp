@@ -3,6 +3,7 @@
 #include "ReportScope.h"
 #include "ReportText.h"
 #include "kit/NameOrder.h"
+#include "store/Store.h"
 
 #include <QHash>
 #include <QLocale>
@@ -298,18 +299,9 @@ ReportChart ReportEngine::namedChart(const QList<NamedTotal> &totals, int limit)
     return chart;
 }
 
-QString ReportEngine::accountID(const QString &accountName)
-{
-    const qsizetype open = accountName.lastIndexOf(u'(');
-    const qsizetype close = accountName.lastIndexOf(u')');
-    if (open >= 0 && close > open)
-        return accountName.mid(open + 1, close - open - 1);
-    return accountName;
-}
-
 QString ReportEngine::accountKey(const Row &row)
 {
-    return row.txn.bank() + u'|' + accountID(row.txn.account);
+    return Store::accountKey(row.txn);
 }
 
 bool ReportEngine::isMoneyMoved(const QString &category)

@@ -71,10 +71,9 @@ struct ReportEngine
 
     static QString categoryKey(const Row &row) { return row.category; }
     static QString merchantKey(const Row &row) { return row.merchantKey; }
-    // The institution, "|" and the account id: one account however its name changed.
+    // The institution, "|" and the account id (Store::accountKey): one account however its
+    // name changed.
     static QString accountKey(const Row &row);
-    // The text between the last "(" and the last ")" after it, else the whole name.
-    static QString accountID(const QString &accountName);
 
     // Rows that only move money between the user's own accounts or between owner and business.
     static bool isMoneyMoved(const QString &category);

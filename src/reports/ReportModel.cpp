@@ -106,19 +106,6 @@ QString rawValue(ChartStyle style)
     return {};
 }
 
-QString rawValue(ReportSource source)
-{
-    switch (source) {
-    case ReportSource::shown:
-        return QStringLiteral("Shown Transactions");
-    case ReportSource::selected:
-        return QStringLiteral("Selected Transactions");
-    case ReportSource::checked:
-        return QStringLiteral("Checked Transactions");
-    }
-    return {};
-}
-
 QString rawValue(ReportMeasure measure)
 {
     switch (measure) {

@@ -2,6 +2,7 @@
 
 #include "kit/Decimal.h"
 #include "store/Direction.h"
+#include "store/ReportSource.h"
 
 #include <QDate>
 #include <QHashFunctions>
@@ -17,9 +18,10 @@
 
 namespace bw {
 
-// The choices a report is computed under. Each case's raw value is at once its display title,
-// its identifier and the text kept in the settings; reading a raw value back is exact (case and
-// blanks count), so a stored value that was edited by hand reads as nothing.
+// The choices a report is computed under (and ReportSource, which the Store keeps). Each case's
+// raw value is at once its display title, its identifier and the text kept in the settings;
+// reading a raw value back is exact (case and blanks count), so a stored value that was edited
+// by hand reads as nothing.
 enum class ReportKind {
     summary,
     category,
@@ -35,13 +37,12 @@ enum class ReportKind {
 };
 
 enum class ChartStyle { bar, line, pie };
-enum class ReportSource { shown, selected, checked };
 enum class ReportMeasure { spent, moneyIn, net };
 enum class PeriodGrouping { month, quarter, year };
 
 QString rawValue(ReportKind kind);
 QString rawValue(ChartStyle style);
-QString rawValue(ReportSource source);
+inline QString rawValue(ReportSource source) { return toString(source); }
 QString rawValue(ReportMeasure measure);
 QString rawValue(PeriodGrouping grouping);
 
@@ -70,8 +71,7 @@ struct EnumCases<ChartStyle>
 template<>
 struct EnumCases<ReportSource>
 {
-    static constexpr std::array all{ReportSource::shown, ReportSource::selected,
-                                    ReportSource::checked};
+    static constexpr std::array all = allReportSources;
 };
 template<>
 struct EnumCases<ReportMeasure>
@@ -121,7 +121,10 @@ public:
     // The text of the category, merchant, account and transaction cases; empty otherwise.
     const QString &text() const { return m_text; }
     // The names of the categories case; empty otherwise.
-    QSet<QString> categoryNames() const { return QSet<QString>(m_names.cbegin(), m_names.cend()); }
+    QSet<QString> categoryNames() const
+    {
+        return QSet<QString>(m_names.cbegin(), m_names.cend());
+    }
     // The period case's start and grouping; an invalid date and month otherwise.
     QDate periodStart() const { return m_date; }
     PeriodGrouping periodGrouping() const { return m_grouping; }

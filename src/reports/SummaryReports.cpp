@@ -93,7 +93,7 @@ ReportOutput ReportEngine::summary() const
                       ReportText::moneyCell(g.st.spent),
                       ReportCell::percent(g.st.spent, totals.spent)},
             .drill = ReportDrill::category(g.name),
-            .drillDirection = Direction::out,
+            .drillDirection = Direction::Out,
         });
     }
     if (spending.size() > listed) {

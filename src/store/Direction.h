@@ -8,33 +8,15 @@
 
 namespace bw {
 
-// The money-direction filter. Reports hand one back with a drill so that the table shows the
-// side of the money the report line added up.
-enum class Direction { out, inflow, both };
+// The money-direction filter. The texts are what the filter bar shows and what a report line
+// carries back to the main window.
+enum class Direction { Out, Inflow, Both };
 
-inline constexpr std::array allDirections{Direction::out, Direction::inflow, Direction::both};
+inline constexpr std::array<Direction, 3> allDirections{Direction::Out, Direction::Inflow, Direction::Both};
 
-inline QString rawValue(Direction direction)
-{
-    switch (direction) {
-    case Direction::out:
-        return QStringLiteral("Money Out");
-    case Direction::inflow:
-        return QStringLiteral("Money In");
-    case Direction::both:
-        return QStringLiteral("Both");
-    }
-    return {};
-}
-
-// The direction whose text is exactly the given one (case and blanks count).
-inline std::optional<Direction> directionFromRawValue(QStringView text)
-{
-    for (Direction d : allDirections) {
-        if (rawValue(d) == text)
-            return d;
-    }
-    return std::nullopt;
-}
+// "Money Out", "Money In", "Both".
+QString toString(Direction direction);
+// The case whose text is exactly the given one.
+std::optional<Direction> directionFromString(QStringView text);
 
 } // namespace bw

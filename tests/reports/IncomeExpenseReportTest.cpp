@@ -54,10 +54,10 @@ TEST(IncomeExpenseReport, SectionsTotalsAndMoneyMoved)
     EXPECT_EQ(texts(out.table.lines[1]),
               QStringList({"Income & Deposits", "1", "$3,000.00", "75.0%"}));
     EXPECT_EQ(out.table.lines[1].drill, ReportDrill::category("Income & Deposits"));
-    EXPECT_EQ(out.table.lines[1].drillDirection, Direction::inflow);
+    EXPECT_EQ(out.table.lines[1].drillDirection, Direction::Inflow);
     EXPECT_EQ(texts(out.table.lines[3]), QStringList({"Total Income", "2", "$4,000.00", ""}));
     EXPECT_EQ(texts(out.table.lines[5]), QStringList({"Rent", "1", "$800.00", "72.7%"}));
-    EXPECT_EQ(out.table.lines[5].drillDirection, Direction::out);
+    EXPECT_EQ(out.table.lines[5].drillDirection, Direction::Out);
     EXPECT_EQ(out.table.lines[5].cells[3].number, dec("72.7"));
     // Groceries: 50 out, 50 returned; counted twice as money out in the total.
     EXPECT_EQ(texts(out.table.lines[9]), QStringList({"Total Expenses", "6", "$1,100.00", ""}));
@@ -66,7 +66,7 @@ TEST(IncomeExpenseReport, SectionsTotalsAndMoneyMoved)
     // A transfer category whose rows cancel is still listed, with its count.
     EXPECT_EQ(texts(out.table.lines[12]),
               QStringList({"Transfers \u2013 between my accounts", "2", "$0.00", ""}));
-    EXPECT_EQ(out.table.lines[12].drillDirection, Direction::both);
+    EXPECT_EQ(out.table.lines[12].drillDirection, Direction::Both);
     EXPECT_EQ(out.table.lines[14].cells[2].text, QStringLiteral("-$300.00"));
 
     EXPECT_EQ(kpi(out, "Income"), QStringLiteral("$4,000.00"));

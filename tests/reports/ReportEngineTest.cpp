@@ -92,11 +92,6 @@ TEST(ReportEngineGrouped, KeysAreExact)
 
 TEST(ReportEngineGrouped, AccountKeyJoinsRenamedAccountsOfOneInstitution)
 {
-    EXPECT_EQ(ReportEngine::accountID("Checking (0773)"), QStringLiteral("0773"));
-    EXPECT_EQ(ReportEngine::accountID("Card (a) (b"), QStringLiteral("Card (a) (b"));
-    EXPECT_EQ(ReportEngine::accountID("Savings ()"), QString());
-    EXPECT_EQ(ReportEngine::accountID("Card) (x"), QStringLiteral("Card) (x"));
-
     const QList<Row> rows{makeRow({.account = "Checking (0773)"}),
                           makeRow({.account = "Business Checking (0773)"}),
                           makeRow({.account = "Checking (0773)", .institution = "Chase"}),

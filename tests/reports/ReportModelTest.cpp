@@ -89,8 +89,6 @@ TEST(ReportEnums, RawValuesAreTitlesInCaseOrder)
     expectExactRawValues<ReportMeasure>({"Spent", "Money In", "Net"});
     expectExactRawValues<PeriodGrouping>({"Month", "Quarter", "Year"});
     EXPECT_FALSE(fromRawValue<ReportKind>(u"").has_value());
-    EXPECT_EQ(directionFromRawValue(u"Money In"), Direction::inflow);
-    EXPECT_FALSE(directionFromRawValue(u"money in").has_value());
 }
 
 TEST(ReportEnums, KindsHaveIconsAndBlurbs)

@@ -24,7 +24,7 @@ namespace bw::test {
 
 // A row as the store would hand it to a report: the merchant key is the merchant text, the
 // account defaults to one MACU checking account.
-struct RowSpec
+struct RowFields
 {
     QDate date = QDate(2024, 1, 15);
     QString amount = QStringLiteral("-10");
@@ -35,18 +35,18 @@ struct RowSpec
     std::optional<QString> institution{};
 };
 
-inline Row makeRow(const RowSpec &spec)
+inline Row makeRow(const RowFields &f)
 {
     static int serial = 0;
     Transaction t;
     t.id = QStringLiteral("t%1").arg(++serial);
-    t.date = spec.date;
-    t.amount = *Decimal::fromString(spec.amount);
-    t.account = spec.account;
-    t.type = spec.type;
-    t.merchant = spec.merchant;
-    t.institution = spec.institution;
-    return Row(t, spec.category, spec.merchant);
+    t.date = f.date;
+    t.amount = *Decimal::fromString(f.amount);
+    t.account = f.account;
+    t.type = f.type;
+    t.merchant = f.merchant;
+    t.institution = f.institution;
+    return Row(t, f.category, f.merchant);
 }
 
 inline Row row(QDate date, const char *amount, const char *category,

@@ -79,7 +79,7 @@ TEST(SummaryReport, FiguresChartAndLines)
     EXPECT_EQ(texts(out.table.lines[0]), QStringList({"Groceries", "2", "$50.00", "104.2%"}));
     EXPECT_EQ(texts(out.table.lines[1]), QStringList({"Dining", "2", "$5.00", "10.4%"}));
     EXPECT_EQ(out.table.lines[1].drill, ReportDrill::category("Dining"));
-    EXPECT_EQ(out.table.lines[1].drillDirection, Direction::out);
+    EXPECT_EQ(out.table.lines[1].drillDirection, Direction::Out);
     EXPECT_EQ(out.table.lines[1].cells[3].number, dec("10.4"));
     EXPECT_EQ(texts(out.table.lines[2]), QStringList({"Total Spent", "5", "$48.00", ""}));
 }

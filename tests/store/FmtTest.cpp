@@ -1,5 +1,4 @@
 #include "store/Fmt.h"
-#include "store/Row.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -71,21 +70,4 @@ TEST(Fmt, ArabicDigitsStayOutOfIsoForms)
     const QDate day(2024, 3, 5);
     EXPECT_EQ(Fmt::isoDate(day), u"2024-03-05");
     EXPECT_TRUE(Fmt::month(day).startsWith(u"2024-03  "));
-}
-
-TEST(Row, IdentityAndEqualityCoverAllFields)
-{
-    bw::Transaction t;
-    t.id = u"MACU|0773|2024-03-05|-12.5|1"_qs;
-    t.date = QDate(2024, 3, 5);
-    t.amount = *Decimal::fromString(u"-12.50");
-    t.account = u"Checking (0773)"_qs;
-    t.merchant = u"Coffee"_qs;
-    const bw::Row row(t, u"Dining"_qs, u"COFFEE"_qs);
-    EXPECT_EQ(row.id(), t.id);
-    EXPECT_EQ(row.amount(), *Decimal::fromString(u"-12.5"));
-    EXPECT_EQ(row, bw::Row(t, u"Dining"_qs, u"COFFEE"_qs));
-    EXPECT_EQ(qHash(row), qHash(bw::Row(t, u"Dining"_qs, u"COFFEE"_qs)));
-    EXPECT_NE(row, bw::Row(t, u"Groceries"_qs, u"COFFEE"_qs));
-    EXPECT_NE(row, bw::Row(t, u"Dining"_qs, u"CAFE"_qs));
 }

@@ -1,0 +1,202 @@
+// The Store's observed properties and the building of its rows.
+
+#include "Store.h"
+
+#include "kit/MerchantKey.h"
+
+#include <QSettings>
+#include <QTimeZone>
+#include <QUndoStack>
+
+namespace bw {
+
+namespace {
+
+// Assigns when the value differs; tells whether it did, so the caller notifies only then.
+template<typename T, typename U>
+bool assign(T &field, U &&value)
+{
+    if (field == value)
+        return false;
+    field = std::forward<U>(value);
+    return true;
+}
+
+} // namespace
+
+Store::Store(StoreEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(std::move(environment)), m_undoStack(m_env.undoStack)
+{
+    m_customFrom = now();
+    m_customTo = m_customFrom;
+}
+
+Store::~Store() = default;
+
+QSettings &Store::settings()
+{
+    if (m_env.settings)
+        return *m_env.settings;
+    if (!m_ownSettings)
+        m_ownSettings = std::make_unique<QSettings>(QStringLiteral("Brindlewick"), QStringLiteral("Brindlewick"));
+    return *m_ownSettings;
+}
+
+QDateTime Store::now() const
+{
+    return m_env.clock ? m_env.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void Store::setState(SavedState state)
+{
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void Store::rebuild()
+{
+    m_categorizer = Categorizer(m_state.rules);
+    Q_EMIT categorizerChanged();
+
+    QList<Row> rows;
+    rows.reserve(m_state.transactions.size());
+    for (const Transaction &t : m_state.transactions) {
+        auto key = m_merchantKeys.constFind(t.merchant);
+        if (key == m_merchantKeys.cend())
+            key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
+        const auto chosen = m_state.overrides.constFind(t.id);
+        rows.emplaceBack(t, chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t), *key);
+    }
+    if (assign(m_rows, std::move(rows)))
+        Q_EMIT rowsChanged();
+}
+
+void Store::setImporting(bool importing)
+{
+    if (assign(m_isImporting, importing))
+        Q_EMIT isImportingChanged();
+}
+
+void Store::setImportMessages(QStringList messages)
+{
+    if (assign(m_importMessages, std::move(messages)))
+        Q_EMIT importMessagesChanged();
+}
+
+void Store::setPendingLabels(QStringList paths)
+{
+    if (assign(m_pendingLabels, std::move(paths)))
+        Q_EMIT pendingLabelsChanged();
+}
+
+void Store::setPendingImport(QStringList paths)
+{
+    if (assign(m_pendingImport, std::move(paths)))
+        Q_EMIT pendingImportChanged();
+}
+
+void Store::setShowStatements(bool show)
+{
+    if (assign(m_showStatements, show))
+        Q_EMIT showStatementsChanged();
+}
+
+void Store::setStorageProblem(std::optional<QString> problem)
+{
+    if (assign(m_storageProblem, std::move(problem)))
+        Q_EMIT storageProblemChanged();
+}
+
+void Store::setUndoStack(QUndoStack *stack)
+{
+    m_undoStack = stack;
+}
+
+void Store::setWorkspaces(QList<Workspace> workspaces)
+{
+    if (assign(m_workspaces, std::move(workspaces)))
+        Q_EMIT workspacesChanged();
+}
+
+void Store::setWorkspaceID(const QString &id)
+{
+    settings().setValue(QStringLiteral("workspace"), id);
+    if (assign(m_workspaceID, id))
+        Q_EMIT workspaceIDChanged();
+}
+
+void Store::setSearch(const QString &search)
+{
+    if (assign(m_search, search))
+        Q_EMIT searchChanged();
+}
+
+void Store::setDirection(Direction direction)
+{
+    if (assign(m_direction, direction))
+        Q_EMIT directionChanged();
+}
+
+void Store::setHideOwnTransfers(bool hide)
+{
+    if (assign(m_hideOwnTransfers, hide))
+        Q_EMIT hideOwnTransfersChanged();
+}
+
+void Store::setInstitution(const QString &institution)
+{
+    settings().setValue(QStringLiteral("institution.") + m_workspaceID, institution);
+    if (assign(m_institution, institution))
+        Q_EMIT institutionChanged();
+}
+
+void Store::setAccount(const QString &account)
+{
+    settings().setValue(QStringLiteral("account.") + m_workspaceID, account);
+    if (assign(m_account, account))
+        Q_EMIT accountChanged();
+}
+
+void Store::setPeriod(const QString &period)
+{
+    if (assign(m_period, period))
+        Q_EMIT periodChanged();
+}
+
+void Store::setCustomFrom(const QDateTime &from)
+{
+    if (assign(m_customFrom, from))
+        Q_EMIT customFromChanged();
+}
+
+void Store::setCustomTo(const QDateTime &to)
+{
+    if (assign(m_customTo, to))
+        Q_EMIT customToChanged();
+}
+
+void Store::setReportSource(ReportSource source)
+{
+    if (assign(m_reportSource, source))
+        Q_EMIT reportSourceChanged();
+}
+
+void Store::setSelectedCategories(const QSet<QString> &categories)
+{
+    if (assign(m_selectedCategories, categories))
+        Q_EMIT selectedCategoriesChanged();
+}
+
+void Store::setViewCategories(const QSet<QString> &categories)
+{
+    if (assign(m_viewCategories, categories))
+        Q_EMIT viewCategoriesChanged();
+}
+
+void Store::setOtherWorkspaceCategories(QSet<QString> categories)
+{
+    if (assign(m_otherWorkspaceCategories, std::move(categories)))
+        Q_EMIT otherWorkspaceCategoriesChanged();
+}
+
+} // namespace bw

@@ -1,0 +1,224 @@
+#include "support/StoreTesting.h"
+
+#include "store/PrettyJson.h"
+#include "store/SavedState.h"
+#include "store/Workspace.h"
+
+#include "kit/Json.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using bw::testing::money;
+using bw::testing::transaction;
+
+namespace {
+
+SavedState fullState()
+{
+    SavedState s;
+    Transaction a = transaction(QDate(2024, 3, 5), "-12.50", u"Blue Moose Cafe"_qs);
+    a.details = {u"Card 1234"_qs, u"Quote \" and \\ back"_qs};
+    a.page = 2;
+    Transaction b = transaction(QDate(2024, 3, 6), "1234567890123.45", u"Payroll"_qs);
+    b.institution = u"Harbor CU"_qs;
+    b.amount = money("0.0000001");   // never written with an exponent
+    s.transactions = {a, b};
+    s.sources = {{u"March.pdf"_qs, u"/home/u/March.pdf"_qs}};
+    s.overrides = {{a.id, u"Dining"_qs}, {u"gone|1"_qs, u"Travel"_qs}};
+    s.rules = {CategoryRule(QUuid::createUuid(), u"Dining"_qs, {u"MOOSE"_qs})};
+    s.rulesVersion = 6;
+    s.groups = {{u"Food"_qs, {u"Dining"_qs, u"Groceries"_qs}}};
+    s.checked = {a.id, b.id};
+    s.bankCSVLabels = {{u"/home/u/export.csv"_qs, BankCSVLabel{u"Harbor CU"_qs, u"Checking"_qs}}};
+    s.accountRenames = {{u"MACU|0773"_qs, u"Joint Checking (0773)"_qs}};
+    s.idScheme = 2;
+    SourceInfo full;
+    full.warnings = {u"Checking (0773): the balance is off by $1.00."_qs};
+    full.periodStart = QDate(2024, 2, 6);
+    full.periodEnd = QDate(2024, 3, 5);
+    full.count = 2;
+    full.accounts = {u"Checking (0773)"_qs};
+    full.checkedAt = QDateTime(QDate(2024, 3, 7), QTime(9, 30, 15, 250), QTimeZone::utc());
+    full.fileHash = QString(64, u'a');
+    full.note = u"Kept as it was."_qs;
+    SourceInfo bare;
+    bare.count = 0;
+    bare.checkedAt = QDateTime(QDate(2024, 3, 7), QTime(0, 0), QTimeZone::utc());
+    s.sourceInfo = {{u"March.pdf"_qs, full}, {u"April.pdf"_qs, bare}};
+    s.taxLines = {{u"Dining"_qs, u"meals"_qs}};
+    return s;
+}
+
+std::optional<SavedState> read(const char *json, QString *error = nullptr)
+{
+    return SavedState::fromJson(QByteArray(json), error);
+}
+
+} // namespace
+
+TEST(SavedState, RoundTripsEveryKeyExactly)
+{
+    const SavedState s = fullState();
+    const auto bytes = s.toJson();
+    ASSERT_TRUE(bytes);
+    QString error;
+    const auto back = SavedState::fromJson(*bytes, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(*back, s);
+    EXPECT_FALSE(back->transactions[0].institution.has_value());
+    EXPECT_FALSE(back->sourceInfo[u"April.pdf"_qs].fileHash.has_value());
+    EXPECT_FALSE(back->sourceInfo[u"April.pdf"_qs].periodStart.has_value());
+    // Writing what was read gives the same bytes: nothing drifts from save to save.
+    EXPECT_EQ(back->toJson(), bytes);
+}
+
+TEST(SavedState, WritesEveryKeySortedWithExactNumbersAndReferenceDates)
+{
+    SavedState s;
+    s.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Cafe"_qs)};
+    const QByteArray bytes = *s.toJson();
+
+    const auto root = JsonValue::parse(bytes);
+    ASSERT_TRUE(root && root->isObject());
+    QStringList keys;
+    for (const auto &m : root->members())
+        keys.append(m.first);
+    EXPECT_EQ(keys, (QStringList{u"accountRenames"_qs, u"bankCSVLabels"_qs, u"checked"_qs, u"groups"_qs,
+                                 u"idScheme"_qs, u"overrides"_qs, u"rules"_qs, u"rulesVersion"_qs,
+                                 u"sourceInfo"_qs, u"sources"_qs, u"taxLines"_qs, u"transactions"_qs}));
+
+    EXPECT_TRUE(bytes.contains("\"amount\": -12.5,")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\"date\": 731289600,"));
+    EXPECT_TRUE(bytes.contains("\"rulesVersion\": 5,"));
+    EXPECT_TRUE(bytes.contains("\"idScheme\": 2,"));
+    EXPECT_TRUE(bytes.contains("\"checked\": [],"));
+    EXPECT_TRUE(bytes.contains("\n  \"transactions\": [\n    {\n      \"account\": \"Checking (0773)\","));
+    EXPECT_EQ(SavedState::fromJson(bytes)->transactions[0].amount, money("-12.50"));
+
+    const QByteArray full = *fullState().toJson();
+    EXPECT_TRUE(full.contains("\"amount\": 0.0000001,")) << full.constData();
+    EXPECT_FALSE(full.contains("e-")) << full.constData();
+}
+
+TEST(SavedState, MissingOrNullKeysReadAsAnOlderFile)
+{
+    const auto empty = read("{}");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->rulesVersion, 1);
+    EXPECT_EQ(empty->idScheme, 1);
+    EXPECT_EQ(empty->rules, Categorizer::defaultRules());
+    EXPECT_TRUE(empty->transactions.isEmpty());
+    EXPECT_TRUE(empty->sources.isEmpty() && empty->overrides.isEmpty() && empty->groups.isEmpty()
+                && empty->checked.isEmpty() && empty->bankCSVLabels.isEmpty() && empty->accountRenames.isEmpty()
+                && empty->sourceInfo.isEmpty() && empty->taxLines.isEmpty());
+
+    const auto nulls = read(R"({"checked": null, "groups": null, "rules": null, "rulesVersion": null,
+                                "idScheme": 2, "whatever": [1, 2]})");
+    ASSERT_TRUE(nulls);
+    EXPECT_TRUE(nulls->checked.isEmpty());
+    EXPECT_TRUE(nulls->groups.isEmpty());
+    EXPECT_EQ(nulls->rules, Categorizer::defaultRules());
+    EXPECT_EQ(nulls->rulesVersion, 1);
+    EXPECT_EQ(nulls->idScheme, 2);
+
+    // An explicitly empty rule list is the user's choice, not a missing key.
+    EXPECT_TRUE(read(R"({"rules": []})")->rules.isEmpty());
+
+    // A new state, by contrast, is current.
+    const SavedState fresh;
+    EXPECT_EQ(fresh.rulesVersion, 5);
+    EXPECT_EQ(fresh.idScheme, 2);
+    EXPECT_EQ(fresh.rules, Categorizer::defaultRules());
+}
+
+TEST(SavedState, AValueOfTheWrongKindMakesTheFileUnreadable)
+{
+    const struct {
+        const char *json;
+        const char *reasonMentions;
+    } cases[] = {
+        {R"({"rulesVersion": "5"})", "rulesVersion"},
+        {R"({"idScheme": 1.5})", "idScheme"},
+        {R"({"checked": {}})", "checked"},
+        {R"({"checked": ["a", null]})", "checked"},
+        {R"({"sources": []})", "sources"},
+        {R"({"sources": {"a.pdf": 3}})", "a.pdf"},
+        {R"({"overrides": {"id": false}})", "overrides"},
+        {R"({"groups": {"Food": "Dining"}})", "Food"},
+        {R"({"transactions": {}})", "transactions"},
+        {R"({"transactions": [{"id": "x"}]})", "transaction 1"},
+        {R"({"rules": [{"category": "A", "keywords": []}]})", "rule 1"},
+        {R"({"bankCSVLabels": {"/p.csv": {"institution": "X"}}})", "/p.csv"},
+        {R"({"sourceInfo": {"a.pdf": {"warnings": [], "accounts": [], "checkedAt": 0}}})", "count"},
+        {R"({"sourceInfo": {"a.pdf": {"warnings": [], "count": 1, "accounts": [], "checkedAt": "today"}}})",
+         "checkedAt"},
+        {R"({"taxLines": {"Dining": 24}})", "Dining"},
+        {R"([])", "object"},
+        {R"({"sources": {})", "JSON"},
+        {"", "JSON"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(read(c.json, &error)) << c.json;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reasonMentions))) << c.json << " -> " << error.toStdString();
+    }
+}
+
+TEST(SavedState, OptionalKeysOfRecordsMayBeAbsentOrNull)
+{
+    const auto s = read(R"({"sourceInfo": {"a.pdf": {"warnings": [], "count": 1, "accounts": ["X"],
+        "checkedAt": 731289600.5, "periodStart": null, "note": null}},
+        "transactions": [{"id": "i", "date": 731289600, "amount": -12.50, "balance": 0, "account": "A",
+        "type": "T", "details": [], "merchant": "M", "sourceFile": "a.pdf", "page": 1, "institution": null}]})");
+    ASSERT_TRUE(s);
+    const SourceInfo &info = s->sourceInfo[u"a.pdf"_qs];
+    EXPECT_FALSE(info.periodStart || info.periodEnd || info.note || info.fileHash);
+    EXPECT_EQ(info.checkedAt, QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0, 500), QTimeZone::utc()));
+    EXPECT_EQ(s->transactions[0].date, QDate(2024, 3, 5));
+    EXPECT_EQ(s->transactions[0].amount, money("-12.5"));
+    EXPECT_FALSE(s->transactions[0].institution);
+}
+
+TEST(WorkspaceIndex, KeepsIndexOrderWithIdBeforeName)
+{
+    const QList<Workspace> list{{u"B-id"_qs, u"Zeta"_qs}, {u"A-id"_qs, u"Alpha"_qs}};
+    const QByteArray bytes = Workspace::indexToJson(list);
+    EXPECT_LT(bytes.indexOf("\"id\""), bytes.indexOf("\"name\""));
+    EXPECT_LT(bytes.indexOf("Zeta"), bytes.indexOf("Alpha"));
+    EXPECT_EQ(Workspace::indexFromJson(bytes), list);
+
+    QString error;
+    EXPECT_FALSE(Workspace::indexFromJson(R"([{"id": "x"}])", &error));
+    EXPECT_TRUE(error.contains(u"name"));
+    EXPECT_FALSE(Workspace::indexFromJson(R"({"id": "x", "name": "y"})", &error));
+    EXPECT_TRUE(Workspace::indexFromJson("[]")->isEmpty());
+}
+
+TEST(WorkspaceIndex, OnlyBareUuidTextsAreWorkspaceIds)
+{
+    EXPECT_TRUE(isWorkspaceID(u"6F9619FF-8B86-D011-B42D-00C04FC96401"));
+    EXPECT_TRUE(isWorkspaceID(u"6f9619ff-8b86-d011-b42d-00c04fc96401"));
+    EXPECT_FALSE(isWorkspaceID(u"{6F9619FF-8B86-D011-B42D-00C04FC96401}"));
+    EXPECT_FALSE(isWorkspaceID(u"../../../../etc/passwd-0000-0000-00000000"));
+    EXPECT_FALSE(isWorkspaceID(u""));
+}
+
+TEST(PrettyJson, IndentsStructureButNeverTheInsideOfStrings)
+{
+    const QByteArray compact = R"({"a":[1,{"b":"x,{y}:[z]\"q\\"}],"c":{},"d":[]})";
+    const QByteArray pretty = prettyPrintedJson(compact);
+    EXPECT_EQ(pretty, QByteArray("{\n"
+                                 "  \"a\": [\n"
+                                 "    1,\n"
+                                 "    {\n"
+                                 "      \"b\": \"x,{y}:[z]\\\"q\\\\\"\n"
+                                 "    }\n"
+                                 "  ],\n"
+                                 "  \"c\": {},\n"
+                                 "  \"d\": []\n"
+                                 "}\n"));
+    EXPECT_EQ(JsonValue::parse(pretty)->serialize(), JsonValue::parse(compact)->serialize());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Builders for tests of the store: an isolated environment (a temporary data folder, user
+// defaults in a temporary file, a fixed clock, an undo stack) and transactions.
+
+#include "store/Store.h"
+
+#include "kit/Decimal.h"
+#include "kit/Transaction.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUndoStack>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for text values.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace bw::testing {
+
+struct StoreHarness
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings =
+        std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    QUndoStack undoStack;
+    QDateTime clock = QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
+
+    QString dataFolder() const { return dir.filePath(QStringLiteral("Brindlewick")); }
+
+    StoreEnvironment environment()
+    {
+        StoreEnvironment env;
+        env.dataFolder = dataFolder();
+        env.settings = settings.get();
+        env.clock = [this] { return clock; };
+        env.undoStack = &undoStack;
+        env.synchronousReading = true;
+        return env;
+    }
+
+    std::unique_ptr<Store> makeStore() { return std::make_unique<Store>(environment()); }
+};
+
+inline Decimal money(const char *text)
+{
+    return *Decimal::fromString(QString::fromLatin1(text));
+}
+
+inline Transaction transaction(QDate date, const char *amount, const QString &merchant,
+                               const QString &account = QStringLiteral("Checking (0773)"),
+                               const QString &sourceFile = QStringLiteral("March.pdf"))
+{
+    Transaction t;
+    t.date = date;
+    t.amount = money(amount);
+    t.balance = money("100");
+    t.account = account;
+    t.type = QStringLiteral("Point of Sale Withdrawal");
+    t.merchant = merchant;
+    t.sourceFile = sourceFile;
+    t.id = sourceFile + u'#' + merchant;
+    return t;
+}
+
+// A workspace id (UUID text, upper case as new workspaces get them).
+inline QString workspaceId(int n = 1)
+{
+    return QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace bw::testing
