@@ -168,7 +168,7 @@ ReportOutput ReportEngine::largest() const
                       ReportCell(row.category), ReportCell(row.txn.account),
                       ReportText::moneyCell(row.txn.amount)},
             .drill = ReportDrill::transaction(row.txn.id),
-            .drillDirection = Direction::both,
+            .drillDirection = Direction::Both,
         });
         if (k < chartRows) {
             const QString label = QString::number(k + 1) + QStringLiteral(". ")

@@ -203,7 +203,7 @@ ReportOutput ReportEngine::recurring() const
                       ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
                                              : QStringLiteral("Varies"))},
             .drill = ReportDrill::merchant(item.name),
-            .drillDirection = Direction::out,
+            .drillDirection = Direction::Out,
         });
         if (k < chartItems) {
             chart.points.append({.label = item.name, .series = series, .value = item.yearly().toDouble()});

@@ -104,14 +104,14 @@ ReportOutput ReportEngine::scheduleC() const
             .cells = {ReportCell(label(line)), ReportText::groupedCountCell(count),
                       ReportText::moneyCell(sum), ReportText::moneyCell(sum)},
             .drill = ReportDrill::categories(namesOf(members)),
-            .drillDirection = Direction::both,
+            .drillDirection = Direction::Both,
         });
         QList<NamedTotal> details = members;
         std::stable_sort(details.begin(), details.end(),
                          [](const NamedTotal &a, const NamedTotal &b) { return a.st.net > b.st.net; });
         for (const NamedTotal &g : std::as_const(details)) {
             lines.append(detailLine(g.name, g.st.count, g.st.net, ReportText::emptyCell(),
-                                    Direction::both));
+                                    Direction::Both));
         }
     }
     lines.append(formTotalLine(QStringLiteral("Line 7 \u00b7 Gross income"), grossIncome));
@@ -153,7 +153,7 @@ ReportOutput ReportEngine::scheduleC() const
             .cells = {ReportCell(label(line)), ReportText::groupedCountCell(count),
                       ReportText::moneyCell(amount), ReportText::moneyCell(deductible)},
             .drill = ReportDrill::categories(namesOf(members)),
-            .drillDirection = Direction::out,
+            .drillDirection = Direction::Out,
         });
         QList<NamedTotal> details;
         for (const NamedTotal &g : std::as_const(kept)) {
@@ -165,7 +165,7 @@ ReportOutput ReportEngine::scheduleC() const
         });
         for (const NamedTotal &g : std::as_const(details)) {
             lines.append(detailLine(g.name, g.st.outCount, g.st.spent, ReportText::emptyCell(),
-                                    Direction::out));
+                                    Direction::Out));
         }
         chart.points.append({.label = rawValue(line) + QStringLiteral(" \u00b7 ") + title(line),
                              .series = series,
@@ -194,7 +194,7 @@ ReportOutput ReportEngine::scheduleC() const
         });
         for (const NamedTotal &g : std::as_const(listed)) {
             lines.append(detailLine(g.name, countOf(g.st), amountOf(g.st),
-                                    ReportCell(QStringLiteral("not counted")), Direction::both));
+                                    ReportCell(QStringLiteral("not counted")), Direction::Both));
         }
     };
     const Pick net = [](const ReportStats &st) { return st.net; };

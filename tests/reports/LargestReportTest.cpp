@@ -51,7 +51,7 @@ TEST(LargestReport, SpentListsPaymentsLargestFirstTiesInRowOrder)
     EXPECT_EQ(top.cells[4].number, dec("-120"));
     EXPECT_FALSE(top.cells[0].number.has_value());
     EXPECT_EQ(top.drill, ReportDrill::transaction(firstTie));
-    EXPECT_EQ(top.drillDirection, Direction::both);
+    EXPECT_EQ(top.drillDirection, Direction::Both);
     EXPECT_EQ(texts(all.table.lines.last()), QStringList({"Total of 3", "", "", "", "-$245.00"}));
     EXPECT_EQ(kpi(all, "Shown"), QStringLiteral("3 of 3"));
     EXPECT_EQ(kpi(all, "Their Total"), QStringLiteral("$245.00"));

@@ -80,7 +80,7 @@ TEST(RecurringReport, SpreadsTheTotalOverTheSpanOfMonths)
     EXPECT_EQ(line.cells[1].number, dec("3"));
     EXPECT_FALSE(line.cells[6].number.has_value());
     EXPECT_EQ(line.drill, ReportDrill::merchant("STREAMFLIX"));
-    EXPECT_EQ(line.drillDirection, Direction::out);
+    EXPECT_EQ(line.drillDirection, Direction::Out);
     EXPECT_EQ(texts(out.table.lines[1]),
               QStringList({"Total", "", "", "", "$29.97", "$89.91", "", ""}));
     EXPECT_EQ(kpi(out, "Likely Subscriptions"), QStringLiteral("1 \u00b7 $89.91/yr"));

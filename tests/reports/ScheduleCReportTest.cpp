@@ -106,7 +106,7 @@ TEST(ScheduleCReport, WorksheetLinesSectionsAndFigures)
     EXPECT_EQ(texts(lines[1]).mid(1), QStringList({"2", "$950.00", "$950.00"}));
     EXPECT_EQ(lines[1].drill,
               ReportDrill::categories({"Income & Deposits", "Sales Returns"}));
-    EXPECT_EQ(lines[1].drillDirection, Direction::both);
+    EXPECT_EQ(lines[1].drillDirection, Direction::Both);
     EXPECT_EQ(texts(lines[3]).mid(1), QStringList({"1", "-$50.00", ""}));
     EXPECT_EQ(lines[3].style, ReportLine::Style::detail);
     EXPECT_EQ(lines[3].drill, ReportDrill::category("Sales Returns"));
@@ -114,7 +114,7 @@ TEST(ScheduleCReport, WorksheetLinesSectionsAndFigures)
 
     // The office line's drill also covers its category that added nothing.
     EXPECT_EQ(lines[8].drill, ReportDrill::categories({"Software", "Office Zero"}));
-    EXPECT_EQ(lines[8].drillDirection, Direction::out);
+    EXPECT_EQ(lines[8].drillDirection, Direction::Out);
 
     // Half of 85.49 is kept exact; the shown cents round halves away from zero.
     EXPECT_EQ(texts(lines[10]).mid(1), QStringList({"1", "$85.49", "$42.75"}));
@@ -128,7 +128,7 @@ TEST(ScheduleCReport, WorksheetLinesSectionsAndFigures)
 
     // What the form does not count says so, and leads to both directions of money.
     EXPECT_EQ(texts(lines[17]).mid(1), QStringList({"1", "-$30.00", "not counted"}));
-    EXPECT_EQ(lines[17].drillDirection, Direction::both);
+    EXPECT_EQ(lines[17].drillDirection, Direction::Both);
     EXPECT_EQ(texts(lines[19]).mid(1), QStringList({"1", "$75.00", "not counted"}));
     EXPECT_EQ(texts(lines[23]).mid(1), QStringList({"1", "-$500.00", "not counted"}));
 
