@@ -120,7 +120,7 @@ ReportOutput ReportEngine::recurring() const
         auto m = merchantOf.constFind(key);
         if (m == merchantOf.constEnd()) {
             m = merchantOf.insert(key, qsizetype(merchants.size()));
-            merchants.push_back({.name = key});
+            merchants.emplace_back().name = key;
         }
         Merchant &merchant = merchants[size_t(*m)];
         const qint64 day = row.txn.date.toJulianDay();

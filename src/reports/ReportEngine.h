@@ -40,6 +40,8 @@ struct ReportEngine
     PeriodGrouping grouping = PeriodGrouping::month;
     int topN = 0;   // the limit on listed entries; 0 or less for all
     bool includesOwnTransfers = false;   // set by the pane; none of these reports reads it
+    // The Schedule C line of a category. Unset: the suggestion from its name (suggestedTaxLine);
+    // the pane hands in the workspace's mapping (taxLineFor).
     std::function<TaxLine(const QString &category)> taxLine;
 
     ReportOutput run(ReportKind kind) const;
