@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace bw;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,14 +80,14 @@ const QList<Row> &generatedRows()
 }
 
 void runReport(benchmark::State &state, ReportKind kind, ReportMeasure measure,
-               PeriodGrouping grouping)
+               PeriodGrouping grouping, int topN)
 {
     ReportEngine engine;
     engine.rows = generatedRows();
     engine.isRefund = isSpendingRefund;
     engine.measure = measure;
     engine.grouping = grouping;
-    engine.topN = 25;
+    engine.topN = topN;
     for (auto _ : state) {
         ReportOutput out = engine.run(kind);
         benchmark::DoNotOptimize(out);
@@ -101,6 +102,7 @@ void registerAll()
         ReportKind kind;
         ReportMeasure measure;
         PeriodGrouping grouping;
+        int topN = 25;   // the pane's first limit; 0 lists everything
     };
     const Case cases[] = {
         {ReportKind::summary, ReportMeasure::spent, PeriodGrouping::month},
@@ -112,12 +114,20 @@ void registerAll()
         {ReportKind::categoryOverTime, ReportMeasure::spent, PeriodGrouping::month},
         {ReportKind::categoryOverTime, ReportMeasure::net, PeriodGrouping::quarter},
         {ReportKind::incomeExpense, ReportMeasure::spent, PeriodGrouping::month},
+        {ReportKind::yearOverYear, ReportMeasure::spent, PeriodGrouping::month},
+        {ReportKind::yearOverYear, ReportMeasure::net, PeriodGrouping::month},
+        {ReportKind::largest, ReportMeasure::spent, PeriodGrouping::month},
+        {ReportKind::largest, ReportMeasure::net, PeriodGrouping::month},
+        {ReportKind::largest, ReportMeasure::spent, PeriodGrouping::month, 0},
+        {ReportKind::recurring, ReportMeasure::spent, PeriodGrouping::month},
+        {ReportKind::recurring, ReportMeasure::spent, PeriodGrouping::month, 0},
+        {ReportKind::scheduleC, ReportMeasure::spent, PeriodGrouping::month},
     };
     for (const Case &c : cases) {
         const QString name = rawValue(c.kind) + u'/' + rawValue(c.measure) + u'/'
-            + rawValue(c.grouping);
+            + rawValue(c.grouping) + u'/' + (c.topN > 0 ? QString::number(c.topN) : u"All"_s);
         benchmark::RegisterBenchmark(name.toStdString().c_str(), runReport, c.kind, c.measure,
-                                     c.grouping)
+                                     c.grouping, c.topN)
             ->Unit(benchmark::kMillisecond);
     }
 }

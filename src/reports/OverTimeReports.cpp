@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <numeric>
 
 namespace bw {
 
@@ -75,72 +74,34 @@ ReportOutput ReportEngine::overTime() const
 
 ReportOutput ReportEngine::categoryOverTime() const
 {
-    const Scope all = scope();
-
-    // One pass adds each row into the cell of its category and period. The category totals,
-    // the period columns and the totals of all rows are exact sums of these cells, so they are
-    // what adding up the rows again would give.
-    QHash<QStringView, qsizetype> categoryIndex;
-    QList<QString> names;
-    QHash<qint64, qsizetype> periodIndex;
-    QList<qint64> starts;
-    std::vector<std::vector<StatsSum>> cells;   // [category][period], in order of first sight
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const Scope::Entry &e = all.entry(i);
-        auto c = categoryIndex.constFind(e.category);
-        if (c == categoryIndex.constEnd()) {
-            c = categoryIndex.insert(e.category, names.size());
-            names.append(e.category.toString());
-            cells.emplace_back();
-        }
-        const qint64 start = periodStartDay(e.day, grouping);
-        auto p = periodIndex.constFind(start);
-        if (p == periodIndex.constEnd()) {
-            p = periodIndex.insert(start, starts.size());
-            starts.append(start);
-        }
-        std::vector<StatsSum> &line = cells[*c];
-        if (line.size() <= size_t(*p))
-            line.resize(*p + 1);
-        all.addTo(line[*p], i);
-    }
-
-    // Periods oldest first: column -> index of first sight.
-    QList<qsizetype> periodAt(starts.size());
-    std::iota(periodAt.begin(), periodAt.end(), 0);
-    std::sort(periodAt.begin(), periodAt.end(),
-              [&starts](qsizetype a, qsizetype b) { return starts[a] < starts[b]; });
-    const qsizetype periodCount = periodAt.size();
+    const CategoryGrid g = categoryGrid(scope(), grouping);
+    const qsizetype periodCount = g.periodCount();
 
     StatsSum everything;
     QList<NamedTotal> categories;
-    QHash<QString, qsizetype> firstSight;
-    for (qsizetype c = 0; c < names.size(); ++c) {
-        StatsSum total;
-        for (const StatsSum &cellSum : cells[c])
-            total += cellSum;
+    QHash<QString, qsizetype> gridLine;
+    for (qsizetype c = 0; c < g.categories.size(); ++c) {
+        const StatsSum total = g.total(c);
         everything += total;
-        categories.append({names[c], total.stats()});
-        firstSight.insert(names[c], c);
+        categories.append({g.categories[c], total.stats()});
+        gridLine.insert(g.categories[c], c);
     }
     const ReportStats totals = everything.stats();
     sortGroups(categories, measure);
     if (measure != ReportMeasure::net)
-        categories.removeIf([this](const NamedTotal &g) { return measured(g.st).isZero(); });
+        categories.removeIf([this](const NamedTotal &c) { return measured(c.st).isZero(); });
 
     QStringList labels;
-    for (qsizetype col = 0; col < periodCount; ++col)
-        labels.append(periodLabel(QDate::fromJulianDay(starts[periodAt[col]]), grouping));
+    for (const QDate &start : g.starts)
+        labels.append(periodLabel(start, grouping));
 
     // The listed categories' cells in line and column order.
     QList<ReportStats> grid;
     grid.reserve(categories.size() * periodCount);
     for (const NamedTotal &category : std::as_const(categories)) {
-        const std::vector<StatsSum> &line = cells[firstSight.value(category.name)];
-        for (qsizetype col = 0; col < periodCount; ++col) {
-            const size_t p = size_t(periodAt[col]);
-            grid.append(p < line.size() ? line[p].stats() : ReportStats());
-        }
+        const qsizetype c = gridLine.value(category.name);
+        for (qsizetype col = 0; col < periodCount; ++col)
+            grid.append(g.at(c, col).stats());
     }
     const auto cell = [&](qsizetype line, qsizetype col) -> const ReportStats & {
         return grid[line * periodCount + col];

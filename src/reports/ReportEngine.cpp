@@ -30,12 +30,13 @@ ReportOutput ReportEngine::run(ReportKind kind) const
     case ReportKind::incomeExpense:
         return incomeExpense();
     case ReportKind::yearOverYear:
+        return yearOverYear();
     case ReportKind::largest:
+        return largest();
     case ReportKind::recurring:
+        return recurring();
     case ReportKind::scheduleC:
-        // Not built yet: these kinds come with the year-over-year, largest, recurring and
-        // Schedule C reports. Until then they give an empty report rather than a wrong one.
-        break;
+        return scheduleC();
     }
     return {};
 }
@@ -174,6 +175,50 @@ QList<ReportEngine::PeriodTotal> ReportEngine::byPeriod(const Scope &s, PeriodGr
     for (const qint64 start : std::as_const(starts))
         out.append(PeriodTotal{QDate::fromJulianDay(start), sums[indexOf.value(start)].stats()});
     return out;
+}
+
+ReportEngine::CategoryGrid ReportEngine::categoryGrid(const Scope &s, PeriodGrouping periodGrouping)
+{
+    QHash<QStringView, qsizetype> categoryIndex;
+    QHash<qint64, qsizetype> periodIndex;
+    QList<qint64> seen;   // period starts in order of first sight
+    std::vector<std::vector<StatsSum>> bySight;   // [category][period in order of first sight]
+    CategoryGrid grid;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const Scope::Entry &e = s.entry(i);
+        auto c = categoryIndex.constFind(e.category);
+        if (c == categoryIndex.constEnd()) {
+            c = categoryIndex.insert(e.category, grid.categories.size());
+            grid.categories.append(e.category.toString());
+            bySight.emplace_back();
+        }
+        const qint64 start = periodStartDay(e.day, periodGrouping);
+        auto p = periodIndex.constFind(start);
+        if (p == periodIndex.constEnd()) {
+            p = periodIndex.insert(start, seen.size());
+            seen.append(start);
+        }
+        std::vector<StatsSum> &line = bySight[size_t(*c)];
+        if (line.size() <= size_t(*p))
+            line.resize(size_t(*p) + 1);
+        s.addTo(line[size_t(*p)], i);
+    }
+
+    QList<qint64> sorted = seen;
+    std::sort(sorted.begin(), sorted.end());
+    for (const qint64 start : std::as_const(sorted))
+        grid.starts.append(QDate::fromJulianDay(start));
+    grid.sums.resize(bySight.size());
+    for (size_t c = 0; c < bySight.size(); ++c) {
+        std::vector<StatsSum> &line = grid.sums[c];
+        line.resize(size_t(sorted.size()));
+        for (qsizetype col = 0; col < sorted.size(); ++col) {
+            const size_t p = size_t(periodIndex.value(sorted[col]));
+            if (p < bySight[c].size())
+                line[size_t(col)] = bySight[c][p];
+        }
+    }
+    return grid;
 }
 
 QString ReportEngine::monthLabel(QDate date)

@@ -40,6 +40,8 @@ struct ReportEngine
     PeriodGrouping grouping = PeriodGrouping::month;
     int topN = 0;   // the limit on listed entries; 0 or less for all
     bool includesOwnTransfers = false;   // set by the pane; none of these reports reads it
+    // The Schedule C line of a category. Unset: the suggestion from its name (suggestedTaxLine);
+    // the pane hands in the workspace's mapping (taxLineFor).
     std::function<TaxLine(const QString &category)> taxLine;
 
     ReportOutput run(ReportKind kind) const;
@@ -82,6 +84,8 @@ private:
     // The rows one report adds up, with the refund test asked once per row: every builder
     // makes several passes over them. Defined in ReportScope.h.
     struct Scope;
+    // The scope's rows added up per category and per period. Defined in ReportScope.h.
+    struct CategoryGrid;
     using RowTest = bool (*)(const Row &);
     Scope scope(RowTest only = nullptr) const;
     // keyAt(i) gives the key of the scope's i-th row.
@@ -89,6 +93,7 @@ private:
     QList<NamedTotal> groupedBy(const Scope &s, KeyAt keyAt,
                                 std::optional<ReportMeasure> sortBy = std::nullopt) const;
     static QList<PeriodTotal> byPeriod(const Scope &s, PeriodGrouping periodGrouping);
+    static CategoryGrid categoryGrid(const Scope &s, PeriodGrouping periodGrouping);
     // periodStart on day numbers.
     static qint64 periodStartDay(qint64 julianDay, PeriodGrouping periodGrouping);
     static void sortGroups(QList<NamedTotal> &groups, ReportMeasure by);
@@ -100,6 +105,10 @@ private:
     ReportOutput overTime() const;
     ReportOutput categoryOverTime() const;
     ReportOutput incomeExpense() const;
+    ReportOutput yearOverYear() const;
+    ReportOutput largest() const;
+    ReportOutput recurring() const;
+    ReportOutput scheduleC() const;
 
     // The value a ReportStats gives under the engine's measure.
     const Decimal &measured(const ReportStats &st) const { return st.value(measure); }

@@ -50,6 +50,31 @@ struct ReportEngine::Scope
     }
 };
 
+// Every row of a scope added into the cell of its category and period, in one pass. The
+// category totals, the period columns and the totals of all rows are exact sums of these cells,
+// so they are what adding up the rows again would give.
+struct ReportEngine::CategoryGrid
+{
+    QList<QString> categories;   // in order of first sight
+    QList<QDate> starts;         // the periods that hold rows, oldest first
+    // sums[c][p]: the rows of category c in the p-th period; zero when it has none there.
+    std::vector<std::vector<StatsSum>> sums;
+
+    qsizetype periodCount() const { return starts.size(); }
+    const StatsSum &at(qsizetype category, qsizetype period) const
+    {
+        return sums[size_t(category)][size_t(period)];
+    }
+    // The category's sums over all periods.
+    StatsSum total(qsizetype category) const
+    {
+        StatsSum sum;
+        for (const StatsSum &cell : sums[size_t(category)])
+            sum += cell;
+        return sum;
+    }
+};
+
 // The totals of all the rows behind a list of named or period totals that together cover
 // them: a few exact additions in place of another pass over the rows.
 template<typename Totals>

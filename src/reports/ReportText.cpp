@@ -3,6 +3,7 @@
 #include "store/Fmt.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,21 @@ QString percent(double value)
 {
     const QString digits = oneDecimal(value);
     return digits.isEmpty() ? digits : digits + u'%';
+}
+
+QString firstCharacters(const QString &text, int count)
+{
+    if (count <= 0)
+        return {};
+    // Shorter in code units is shorter in characters: nothing to cut.
+    if (text.size() <= count)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (int i = 0; i < count; ++i) {
+        if (finder.toNextBoundary() < 0)
+            return text;
+    }
+    return text.left(finder.position());
 }
 
 ReportCell moneyCell(const Decimal &amount)

@@ -22,6 +22,10 @@ QString oneDecimal(double value);
 // oneDecimal followed by "%".
 QString percent(double value);
 
+// The first `count` characters of a text as a reader sees them (grapheme clusters): an accent
+// stays with its letter, and an emoji or a surrogate pair is never cut in two.
+QString firstCharacters(const QString &text, int count);
+
 ReportCell moneyCell(const Decimal &amount);
 ReportCell groupedCountCell(qint64 count);
 // A cell shown empty: no text and no number.
