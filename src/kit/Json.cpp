@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -222,70 +223,110 @@ QString plainDoubleText(double value)
 
 struct JsonWriter::Impl
 {
+    explicit Impl(Layout layout)
+    {
+        if (layout == Layout::Indented) {
+            pretty.emplace(buffer);
+            pretty->SetIndent(' ', 2);
+        } else {
+            compact.emplace(buffer);
+        }
+    }
+
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer{buffer};
+    std::optional<rapidjson::Writer<rapidjson::StringBuffer>> compact;
+    std::optional<rapidjson::PrettyWriter<rapidjson::StringBuffer>> pretty;
     std::vector<QString> lastKey;   // one per open object
     std::vector<bool> hasKey;
+    QByteArray utf8;                // reused for every key and string
     bool ok = true;
 
-    void raw(const QByteArray &text) { ok &= writer.RawValue(text.constData(), size_t(text.size()), rapidjson::kNumberType); }
+    template<typename Call>
+    bool write(Call call)
+    {
+        return pretty ? call(*pretty) : call(*compact);
+    }
+
+    // The UTF-8 form of a text, in a buffer that is reused: workspace files hold millions of
+    // short keys and strings, and a fresh allocation for each would dominate writing them.
+    const QByteArray &toUtf8(QStringView text)
+    {
+        utf8.resize(text.size());
+        char *out = utf8.data();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                utf8 = text.toUtf8();
+                break;
+            }
+            out[i] = char(c);
+        }
+        return utf8;
+    }
+
+    void raw(QStringView text)
+    {
+        const QByteArray &bytes = toUtf8(text);
+        ok &= write([&](auto &w) { return w.RawValue(bytes.constData(), size_t(bytes.size()), rapidjson::kNumberType); });
+    }
 };
 
-JsonWriter::JsonWriter() : d(std::make_unique<Impl>()) {}
+JsonWriter::JsonWriter(Layout layout) : d(std::make_unique<Impl>(layout)) {}
 JsonWriter::~JsonWriter() = default;
 
 void JsonWriter::startObject()
 {
-    d->ok &= d->writer.StartObject();
+    d->ok &= d->write([](auto &w) { return w.StartObject(); });
     d->lastKey.emplace_back();
     d->hasKey.push_back(false);
 }
 
 void JsonWriter::endObject()
 {
-    d->ok &= d->writer.EndObject();
+    d->ok &= d->write([](auto &w) { return w.EndObject(); });
     if (!d->lastKey.empty()) {
         d->lastKey.pop_back();
         d->hasKey.pop_back();
     }
 }
 
-void JsonWriter::startArray() { d->ok &= d->writer.StartArray(); }
-void JsonWriter::endArray() { d->ok &= d->writer.EndArray(); }
+void JsonWriter::startArray() { d->ok &= d->write([](auto &w) { return w.StartArray(); }); }
+void JsonWriter::endArray() { d->ok &= d->write([](auto &w) { return w.EndArray(); }); }
 
 void JsonWriter::key(QStringView name)
 {
-    const QString k = name.toString();
     if (!d->lastKey.empty()) {
-        if (d->hasKey.back() && !(d->lastKey.back() < k))
+        QString &last = d->lastKey.back();
+        if (d->hasKey.back() && !(QStringView(last) < name))
             d->ok = false;   // keys must come in sorted order
-        d->lastKey.back() = k;
+        last.resize(0);      // keeps its capacity
+        last.append(name);
         d->hasKey.back() = true;
     }
-    const QByteArray utf8 = k.toUtf8();
-    d->ok &= d->writer.Key(utf8.constData(), rapidjson::SizeType(utf8.size()), true);
+    const QByteArray &utf8 = d->toUtf8(name);
+    d->ok &= d->write([&](auto &w) { return w.Key(utf8.constData(), rapidjson::SizeType(utf8.size()), true); });
 }
 
 void JsonWriter::string(QStringView value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    d->ok &= d->writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()), true);
+    const QByteArray &utf8 = d->toUtf8(value);
+    d->ok &= d->write([&](auto &w) { return w.String(utf8.constData(), rapidjson::SizeType(utf8.size()), true); });
 }
 
 void JsonWriter::number(const Decimal &value)
 {
     if (value.isNaN()) {
         d->ok = false;
-        d->raw(QByteArrayLiteral("0"));
+        d->raw(u"0");
         return;
     }
-    d->raw(value.toString().toLatin1());
+    d->raw(value.toString());
 }
 
-void JsonWriter::integer(long long value) { d->ok &= d->writer.Int64(value); }
-void JsonWriter::real(double value) { d->raw(plainDoubleText(value).toLatin1()); }
-void JsonWriter::boolean(bool value) { d->ok &= d->writer.Bool(value); }
-void JsonWriter::null() { d->ok &= d->writer.Null(); }
+void JsonWriter::integer(long long value) { d->ok &= d->write([&](auto &w) { return w.Int64(value); }); }
+void JsonWriter::real(double value) { d->raw(plainDoubleText(value)); }
+void JsonWriter::boolean(bool value) { d->ok &= d->write([&](auto &w) { return w.Bool(value); }); }
+void JsonWriter::null() { d->ok &= d->write([](auto &w) { return w.Null(); }); }
 
 void JsonWriter::value(const JsonValue &v)
 {
@@ -297,7 +338,7 @@ void JsonWriter::value(const JsonValue &v)
         boolean(v.toBool());
         break;
     case JsonValue::Type::Number:
-        d->raw(v.text().toLatin1());
+        d->raw(v.text());
         break;
     case JsonValue::Type::String:
         string(v.text());
@@ -325,7 +366,10 @@ void JsonWriter::value(const JsonValue &v)
     }
 }
 
-bool JsonWriter::ok() const { return d->ok && d->writer.IsComplete(); }
+bool JsonWriter::ok() const
+{
+    return d->ok && (d->pretty ? d->pretty->IsComplete() : d->compact->IsComplete());
+}
 
 QByteArray JsonWriter::result() const
 {

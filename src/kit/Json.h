@@ -69,7 +69,10 @@ private:
 class JsonWriter
 {
 public:
-    JsonWriter();
+    // Indented: two blanks per level, one member or item per line, for files a person may open.
+    enum class Layout { Compact, Indented };
+
+    explicit JsonWriter(Layout layout = Layout::Compact);
     ~JsonWriter();
     JsonWriter(const JsonWriter &) = delete;
     JsonWriter &operator=(const JsonWriter &) = delete;

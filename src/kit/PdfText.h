@@ -59,4 +59,11 @@ QString prettyAccount(const QString &name);
 // Opens a PDF for reading; nothing when it is not a PDF or cannot be read (locked, damaged).
 std::unique_ptr<Poppler::Document> openPdf(const QString &path);
 
+// The plain text of the first page as poppler lays it out (ligatures folded back to letters),
+// for telling statement layouts apart; empty when there is no page or no text on it.
+QString firstPageText(Poppler::Document &document);
+
+// U+FB00..U+FB06 ("ﬁ", "ﬄ", ...) replaced by their letters; other text unchanged.
+QString foldLigatures(QString text);
+
 } // namespace bw

@@ -1,6 +1,7 @@
 #include "StatementParser.h"
 
 #include "CSV.h"
+#include "PdfStatementReader.h"
 #include "StatementText.h"
 #include "VenmoParser.h"
 
@@ -27,12 +28,6 @@ void markInstitution(ParsedStatement &statement, const QString &institution)
 {
     for (Transaction &t : statement.transactions)
         t.institution = institution;
-}
-
-ParsedStatement parsePdf(const QString &path)
-{
-    return withoutTransactions(QFileInfo(path).fileName(),
-                               QStringLiteral("This PDF statement's layout is not recognized."));
 }
 
 ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> &label,
@@ -70,7 +65,7 @@ ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &la
                       const std::optional<QString> &sourceName)
 {
     if (!isCsvPath(path))
-        return parsePdf(path);
+        return readPdfStatement(path);
     const QString name = sourceName ? *sourceName : QFileInfo(path).fileName();
     return parseCsv(path, label, name);
 }

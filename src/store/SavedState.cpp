@@ -1,6 +1,6 @@
 #include "SavedState.h"
 
-#include "PrettyJson.h"
+#include "StateReader.h"
 
 #include "kit/Json.h"
 #include "kit/UtcCalendar.h"
@@ -302,7 +302,7 @@ void SavedState::writeJson(JsonWriter &w) const
 
 std::optional<QByteArray> SavedState::toJson(QString *error) const
 {
-    JsonWriter writer;
+    JsonWriter writer(JsonWriter::Layout::Indented);
     writeJson(writer);
     if (!writer.ok()) {
         // The one way this goes wrong is a number JSON cannot hold (an amount that is not a
@@ -310,18 +310,12 @@ std::optional<QByteArray> SavedState::toJson(QString *error) const
         fail(error, QStringLiteral("an amount in the workspace is not a number"));
         return std::nullopt;
     }
-    return prettyPrintedJson(writer.result());
+    return writer.result();
 }
 
-std::optional<SavedState> SavedState::fromJson(const QByteArray &utf8, QString *error)
+std::optional<SavedState> SavedState::fromJson(QByteArray utf8, QString *error)
 {
-    QString parseError;
-    const auto value = JsonValue::parse(utf8, &parseError);
-    if (!value) {
-        fail(error, QStringLiteral("it is not valid JSON: ") + parseError);
-        return std::nullopt;
-    }
-    return fromJson(*value, error);
+    return readWorkspaceFile(std::move(utf8), error);
 }
 
 std::optional<SavedState> SavedState::fromJson(const JsonValue &root, QString *error)

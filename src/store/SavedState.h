@@ -72,7 +72,8 @@ struct SavedState
     // A key that is missing or null takes the value an older file implies (versions 1, the
     // default rules, empty collections); a key of the wrong type, or a record inside that
     // misses a required key, makes the whole file unreadable, with the reason in *error.
-    static std::optional<SavedState> fromJson(const QByteArray &utf8, QString *error = nullptr);
+    // The bytes are taken by value: handed over with std::move, they are parsed in place.
+    static std::optional<SavedState> fromJson(QByteArray utf8, QString *error = nullptr);
     static std::optional<SavedState> fromJson(const JsonValue &value, QString *error = nullptr);
 };
 

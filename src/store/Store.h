@@ -212,8 +212,6 @@ public:
     // Category choices and check marks move to the new ids; keys that match no transaction
     // are kept. Neither rebuilds nor saves.
     static void reassignIDs(SavedState &state);
-    // The same on the current workspace (notifies stateChanged).
-    void reassignIDs();
 
 
     // ==== edits and undo ========================================================================
@@ -351,6 +349,10 @@ Q_SIGNALS:
     void otherWorkspaceCategoriesChanged();
 
 private:
+    // reassignIDs(SavedState &) on the current workspace (notifies stateChanged); the id
+    // migration and the account rename rebuild and save afterwards.
+    void reassignIDs();
+
     // Writes a state to a workspace file atomically; on failure sets storageProblem() and
     // gives false, leaving the previous file whole.
     bool write(const SavedState &state, const QString &path);

@@ -58,16 +58,38 @@ void Store::rebuild()
     m_categorizer = Categorizer(m_state.rules);
     Q_EMIT categorizerChanged();
 
-    QList<Row> rows;
-    rows.reserve(m_state.transactions.size());
-    for (const Transaction &t : m_state.transactions) {
+    const QList<Transaction> &transactions = m_state.transactions;
+    const auto rowFor = [this](const Transaction &t) {
+        const auto chosen = m_state.overrides.constFind(t.id);
+        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t);
+        // After categorizing, the merchant text is in the cache for this lookup.
         auto key = m_merchantKeys.constFind(t.merchant);
         if (key == m_merchantKeys.cend())
             key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-        const auto chosen = m_state.overrides.constFind(t.id);
-        rows.emplaceBack(t, chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t), *key);
+        return Row(t, std::move(category), *key);
+    };
+
+    if (m_rows.size() != transactions.size()) {
+        QList<Row> rows;
+        rows.reserve(transactions.size());
+        for (const Transaction &t : transactions)
+            rows.append(rowFor(t));
+        m_rows = std::move(rows);
+        Q_EMIT rowsChanged();
+        return;
     }
-    if (assign(m_rows, std::move(rows)))
+
+    // Same length: after most edits only a few rows differ. Writing just those keeps the tens of
+    // megabytes of the row list from being allocated, faulted in and freed again each time.
+    bool changed = false;
+    for (qsizetype i = 0; i < transactions.size(); ++i) {
+        Row row = rowFor(transactions[i]);
+        if (std::as_const(m_rows)[i] == row)
+            continue;
+        m_rows[i] = std::move(row);
+        changed = true;
+    }
+    if (changed)
         Q_EMIT rowsChanged();
 }
 

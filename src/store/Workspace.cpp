@@ -1,7 +1,5 @@
 #include "Workspace.h"
 
-#include "PrettyJson.h"
-
 #include "kit/Json.h"
 
 #include <QUuid>
@@ -11,7 +9,7 @@ namespace bw {
 QByteArray Workspace::indexToJson(const QList<Workspace> &workspaces)
 {
     // "id" before "name" is both the declaration order and the sorted order.
-    JsonWriter w;
+    JsonWriter w(JsonWriter::Layout::Indented);
     w.startArray();
     for (const Workspace &ws : workspaces) {
         w.startObject();
@@ -22,7 +20,7 @@ QByteArray Workspace::indexToJson(const QList<Workspace> &workspaces)
         w.endObject();
     }
     w.endArray();
-    return prettyPrintedJson(w.result());
+    return w.result();
 }
 
 std::optional<Workspace> Workspace::fromJson(const JsonValue &value, QString *error)

@@ -108,6 +108,9 @@ TEST_F(StatementParserTest, OtherExtensionsAreNotReadAsCsv)
     ASSERT_FALSE(s.warnings.isEmpty());
     EXPECT_FALSE(s.warnings.contains(notRecognized));
     EXPECT_FALSE(s.warnings.contains(chooseBank));
+    // Not a PDF either: the last reader in line, the MACU one, says it could not open it.
+    EXPECT_EQ(s.fileName, u"statement.txt"_qs) << "the source name reaches only bank exports";
+    EXPECT_TRUE(s.warnings.contains(u"Could not open PDF"_qs)) << s.warnings.join(u" | "_qs).toStdString();
 
     EXPECT_FALSE(StatementParser::needsLabel(dir.filePath(u"missing.pdf"_qs)));
     EXPECT_FALSE(StatementParser::parse(dir.filePath(u"missing.pdf"_qs)).warnings.isEmpty());

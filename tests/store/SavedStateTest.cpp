@@ -1,6 +1,5 @@
 #include "support/StoreTesting.h"
 
-#include "store/PrettyJson.h"
 #include "store/SavedState.h"
 #include "store/Workspace.h"
 
@@ -206,19 +205,99 @@ TEST(WorkspaceIndex, OnlyBareUuidTextsAreWorkspaceIds)
     EXPECT_FALSE(isWorkspaceID(u""));
 }
 
-TEST(PrettyJson, IndentsStructureButNeverTheInsideOfStrings)
+TEST(SavedState, ReadingStraightFromTheBytesAgreesWithDecodingTheParsedTree)
 {
-    const QByteArray compact = R"({"a":[1,{"b":"x,{y}:[z]\"q\\"}],"c":{},"d":[]})";
-    const QByteArray pretty = prettyPrintedJson(compact);
-    EXPECT_EQ(pretty, QByteArray("{\n"
-                                 "  \"a\": [\n"
-                                 "    1,\n"
-                                 "    {\n"
-                                 "      \"b\": \"x,{y}:[z]\\\"q\\\\\"\n"
-                                 "    }\n"
-                                 "  ],\n"
-                                 "  \"c\": {},\n"
-                                 "  \"d\": []\n"
-                                 "}\n"));
-    EXPECT_EQ(JsonValue::parse(pretty)->serialize(), JsonValue::parse(compact)->serialize());
+    // The file reader decodes transactions from the parser's events; it must accept and refuse
+    // exactly what decoding a parsed value tree does.
+    const QByteArray good = R"json({"id": "i", "date": 731289600, "amount": -12.50, "balance": 3, "account": "A (1)",
+        "type": "T", "details": ["d1", "d2"], "merchant": "M", "sourceFile": "a.pdf", "page": 2)json";
+    QList<QByteArray> records = {
+        good + "}",
+        good + R"(, "institution": "Harbor CU"})",
+        good + R"(, "institution": null})",
+        good + R"(, "institution": "X", "institution": null})",
+        good + R"(, "extra": {"nested": [1, {"x": null}]}, "more": [[]]})",
+        good + R"(, "merchant": "Later wins", "details": []})",
+        good + R"(, "page": 3.0})",
+        good + R"(, "page": 1.5})",
+        good + R"(, "page": "1"})",
+        good + R"(, "page": 99999999999})",
+        good + R"(, "id": 7})",
+        good + R"(, "account": null})",
+        good + R"(, "amount": "12"})",
+        good + R"(, "amount": 1e400})",
+        good + R"(, "amount": 1e300})",
+        good + R"(, "amount": 123456789012345678901234567890123456789})",
+        good + R"(, "balance": true})",
+        good + R"(, "date": "2024-03-05"})",
+        good + R"(, "date": null})",
+        good + R"(, "date": 1e300})",
+        good + R"(, "date": -0.5})",
+        good + R"(, "details": "d"})",
+        good + R"(, "details": [1]})",
+        good + R"(, "details": [null]})",
+        good + R"(, "details": [["x"]]})",
+        good + R"(, "details": {}})",
+        good + R"(, "institution": 5})",
+        good + R"(, "institution": ["x"]})",
+        "{}",
+        "5",
+        "\"x\"",
+        "[]",
+        "null",
+    };
+    // Each required key missing in turn.
+    const QByteArray members[] = {R"("id": "i")", R"("date": 0)", R"("amount": 1)", R"("balance": 1)",
+                                  R"("account": "A")", R"("type": "T")", R"("details": [])", R"("merchant": "M")",
+                                  R"("sourceFile": "s")", R"("page": 1)"};
+    for (const QByteArray &left : members) {
+        QByteArrayList kept;
+        for (const QByteArray &m : members) {
+            if (m != left)
+                kept.append(m);
+        }
+        records.append("{" + kept.join(", ") + "}");
+    }
+    for (const QByteArray &record : std::as_const(records)) {
+        // The record second in its list; alone in a list that replaces an earlier value; in a
+        // list that a later value replaces.
+        for (const QByteArray &file : {"{\"transactions\": [" + good + "}, " + record + ", " + good + "}]}",
+                                       "{\"transactions\": 5, \"transactions\": [" + record + "]}",
+                                       "{\"transactions\": [" + record + "], \"transactions\": null}"}) {
+            QString streamedError, treeError;
+            const auto streamed = SavedState::fromJson(file, &streamedError);
+            const auto parsed = JsonValue::parse(file);
+            if (!parsed) {
+                // Beyond what JSON numbers may hold ("1e400"): not JSON for either reader.
+                EXPECT_FALSE(streamed) << file.constData();
+                EXPECT_TRUE(streamedError.contains(u"JSON")) << streamedError.toStdString();
+                continue;
+            }
+            const auto tree = SavedState::fromJson(*parsed, &treeError);
+            ASSERT_EQ(streamed.has_value(), tree.has_value())
+                << file.constData() << "\n" << streamedError.toStdString() << " / " << treeError.toStdString();
+            if (streamed) {
+                EXPECT_EQ(*streamed, *tree) << file.constData();
+            } else {
+                EXPECT_TRUE(streamedError.startsWith(file.startsWith("{\"transactions\": 5") ? u"transaction 1: "
+                                                                                        : u"transaction 2: "))
+                    << streamedError.toStdString();
+                EXPECT_FALSE(streamedError.endsWith(u": ")) << streamedError.toStdString();
+            }
+        }
+    }
+}
+
+TEST(SavedState, AFileThatIsNotJsonTextIsUnreadable)
+{
+    QString error;
+    EXPECT_FALSE(SavedState::fromJson(QByteArray("{\"sources\": {\"a\": \"\xff\xfe\"}}"), &error));
+    EXPECT_TRUE(error.contains(u"UTF-8")) << error.toStdString();
+    // A complete document followed by a zero byte and more.
+    EXPECT_FALSE(SavedState::fromJson(QByteArray("{}\0{\"x\": 1}", 11), &error));
+    EXPECT_TRUE(error.contains(u"JSON")) << error.toStdString();
+    EXPECT_FALSE(SavedState::fromJson(QByteArray("{} x"), &error));
+    const auto accented = SavedState::fromJson(QByteArray("{\"sources\": {\"Caf\xc3\xa9.pdf\": \"/x\"}}"));
+    ASSERT_TRUE(accented);
+    EXPECT_TRUE(accented->sources.contains(u"Café.pdf"_qs));
 }

@@ -188,6 +188,39 @@ TEST(Store, RebuildPutsTheHandSetCategoryBeforeTheRules)
     EXPECT_EQ(*rowsNotified, 2);
 }
 
+TEST(Store, RebuildReplacesOnlyWhatChangedAndLeavesCopiesAlone)
+{
+    StoreHarness h;
+    const auto store = h.makeStore();
+    SavedState s;
+    for (int i = 0; i < 5; ++i)
+        s.transactions.append(transaction(QDate(2024, 3, 1 + i), "-1", u"Shop %1"_qs.arg(i)));
+    store->setState(s);
+    store->rebuild();
+    const QList<Row> seen = store->rows();   // a view's copy
+
+    s.overrides.insert(s.transactions[3].id, u"Gifts"_qs);
+    s.transactions[1].merchant = u"Other Shop"_qs;
+    store->setState(s);
+    const auto rowsNotified = count(*store, &Store::rowsChanged);
+    store->rebuild();
+    EXPECT_EQ(*rowsNotified, 1);
+    EXPECT_EQ(store->rows()[3].category, u"Gifts");
+    EXPECT_EQ(store->rows()[1].txn.merchant, u"Other Shop");
+    EXPECT_EQ(store->rows()[1].merchantKey, MerchantKey::normalize(u"Other Shop"_qs));
+    EXPECT_EQ(store->rows()[0], seen[0]);
+    EXPECT_NE(seen[3].category, u"Gifts");
+    EXPECT_EQ(seen[1].txn.merchant, u"Shop 1");
+
+    // One transaction fewer: a new list of the new length.
+    s.transactions.removeAt(0);
+    store->setState(s);
+    store->rebuild();
+    ASSERT_EQ(store->rows().size(), 4);
+    EXPECT_EQ(store->rows()[0].txn, s.transactions[0]);
+    EXPECT_EQ(*rowsNotified, 2);
+}
+
 TEST(Store, RebuildOfAnEmptyWorkspaceStillReplacesTheCategorizer)
 {
     StoreHarness h;
@@ -318,4 +351,20 @@ TEST(Store, AnUnreadableWorkspaceFileIsNeverWrittenOver)
     store->save();
     EXPECT_EQ(readFile(path), before);
     EXPECT_TRUE(store->storageProblem());
+}
+
+TEST(Store, ChoiceTextsAreTheOnesShownAndReadBack)
+{
+    EXPECT_EQ(toString(Direction::Out), u"Money Out");
+    EXPECT_EQ(toString(Direction::Inflow), u"Money In");
+    EXPECT_EQ(toString(Direction::Both), u"Both");
+    EXPECT_EQ(toString(ReportSource::Shown), u"Shown Transactions");
+    EXPECT_EQ(toString(ReportSource::Selected), u"Selected Transactions");
+    EXPECT_EQ(toString(ReportSource::Checked), u"Checked Transactions");
+    for (Direction d : allDirections)
+        EXPECT_EQ(directionFromString(toString(d)), d);
+    for (ReportSource s : allReportSources)
+        EXPECT_EQ(reportSourceFromString(toString(s)), s);
+    EXPECT_FALSE(directionFromString(u"money out"));
+    EXPECT_FALSE(reportSourceFromString(u"Shown"));
 }

@@ -1,0 +1,331 @@
+#include "AppleCardParser.h"
+
+#include "PdfText.h"
+#include "Regex.h"
+#include "UtcCalendar.h"
+
+#include <poppler-qt6.h>
+
+#include <algorithm>
+
+namespace bw::AppleCardParser {
+
+namespace {
+
+const QString holderHeading = QStringLiteral("Apple Card Customer");
+
+enum class Section { None, Payments, Transactions };
+
+// One transaction before it gets its id, account and running balance.
+struct Found
+{
+    QDate date;
+    Decimal amount;
+    QString type;
+    QString merchant;
+    QStringList details;
+    int page = 0;
+};
+
+const QRegularExpression &purchasePattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(
+            R"(^(\d{2})/(\d{2})/(\d{4}) (.+?) (\d+(?:\.\d+)?)% (-?\$-?[\d,]+\.\d{2}) (-?\$-?[\d,]+\.\d{2})$)"));
+    return re;
+}
+
+const QRegularExpression &simplePattern()
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(^(\d{2})/(\d{2})/(\d{4}) (.+?) (-?\$-?[\d,]+\.\d{2})$)"));
+    return re;
+}
+
+const QRegularExpression &previousPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(^Previous Total Balance (-?\$-?[\d,]+\.\d{2}))"));
+    return re;
+}
+
+const QRegularExpression &totalPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(^Total Balance (-?\$-?[\d,]+\.\d{2}))"));
+    return re;
+}
+
+const QRegularExpression &interestPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(^Interest charge (-?\$-?[\d,]+\.\d{2})$)"));
+    return re;
+}
+
+const QRegularExpression &periodPattern()
+{
+    // The separator may be an em dash, an en dash or a hyphen.
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(u"^([A-Z][a-z]{2}) (\\d{1,2}) [\u2014\u2013-] ([A-Z][a-z]{2}) (\\d{1,2}), (\\d{4})$"));
+    return re;
+}
+
+const QRegularExpression &datedRowPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(^\d{2}/\d{2}/\d{4} )"));
+    return re;
+}
+
+const QRegularExpression &paymentWordPattern()
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(\bpayment\b)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &countrySuffixPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(\s+USA$)"));
+    return re;
+}
+
+QString trimBlanksAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+// 1..12 for "Jan".."Dec", exactly as printed; 0 for anything else.
+int monthNumber(QStringView name)
+{
+    static const char16_t *const names[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                            u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    for (int i = 0; i < 12; ++i) {
+        if (name == QStringView(names[i]))
+            return i + 1;
+    }
+    return 0;
+}
+
+// The calendar day of groups month, day, year; nothing when they form no day.
+std::optional<QDate> dateOf(const QStringList &g)
+{
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = g.at(3).toInt(&okYear);
+    const int month = g.at(1).toInt(&okMonth);
+    const int day = g.at(2).toInt(&okDay);
+    if (!okYear || !okMonth || !okDay)
+        return std::nullopt;
+    return UtcCalendar::makeDay(year, month, day);
+}
+
+QString pageWarning(int page, const QString &what, const QString &row)
+{
+    return u"Page "_qs + QString::number(page) + u": "_qs + what + u" \u201C"_qs + row + u"\u201D"_qs;
+}
+
+} // namespace
+
+bool isAppleCard(Poppler::Document &document)
+{
+    return isAppleCard(firstPageText(document));
+}
+
+bool isAppleCard(QStringView firstPageText)
+{
+    return firstPageText.contains(u"Apple Card Customer") || firstPageText.contains(u"Apple Card is issued by");
+}
+
+Decimal money(QStringView text)
+{
+    const bool negative = text.contains(u'-');
+    QString digits;
+    digits.reserve(text.size());
+    for (QChar c : text) {
+        if (c != u'$' && c != u'-' && c != u',')
+            digits.append(c);
+    }
+    const Decimal value = Decimal::fromString(digits).value_or(Decimal());
+    return negative ? -value : value;
+}
+
+ParsedStatement parse(Poppler::Document &document, const QString &fileName)
+{
+    ParsedStatement result;
+    result.fileName = fileName;
+
+    QString holder;
+    bool previousWasHeading = false;
+    Section section = Section::None;
+    std::optional<Decimal> previousBalance;
+    std::optional<Decimal> totalBalance;
+    std::optional<Decimal> interest;
+    QList<Found> found;
+
+    const int pageCount = document.numPages();
+    for (int index = 0; index < pageCount; ++index) {
+        const int n = index + 1;
+        const std::unique_ptr<Poppler::Page> page = document.page(index);
+        if (!page)
+            continue;
+        const QList<MACUParser::Row> rows = MACUParser::rows(*page);
+        for (const MACUParser::Row &row : rows) {
+            const QString &t = row.text;
+
+            if (previousWasHeading && holder.isEmpty())
+                holder = trimBlanksAndTabs(QStringView(t).left(t.indexOf(u',')));
+            previousWasHeading = t == holderHeading;
+
+            if (!result.periodEnd) {
+                if (const auto g = MACUParser::groups(periodPattern(), t)) {
+                    const int startMonth = monthNumber(g->at(1));
+                    const int endMonth = monthNumber(g->at(3));
+                    bool okYear = false;
+                    const int year = g->at(5).toInt(&okYear);
+                    if (startMonth != 0 && endMonth != 0 && okYear) {
+                        // A statement from December into January starts in the year before.
+                        const int startYear = endMonth < startMonth ? year - 1 : year;
+                        const auto end = UtcCalendar::makeDay(year, endMonth, g->at(4).toInt());
+                        const auto start = UtcCalendar::makeDay(startYear, startMonth, g->at(2).toInt());
+                        // A day that does not exist ("Feb 30") is no period: a later row may be one.
+                        if (start && end) {
+                            result.periodStart = start;
+                            result.periodEnd = end;
+                        }
+                    }
+                }
+            }
+
+            if (!previousBalance) {
+                if (const auto g = MACUParser::groups(previousPattern(), t)) {
+                    previousBalance = money(g->at(1));
+                    continue;
+                }
+            }
+            if (!totalBalance) {
+                if (const auto g = MACUParser::groups(totalPattern(), t)) {
+                    totalBalance = money(g->at(1));
+                    continue;
+                }
+            }
+            if (!interest) {
+                if (const auto g = MACUParser::groups(interestPattern(), t)) {
+                    interest = money(g->at(1));
+                    continue;
+                }
+            }
+
+            if (t.startsWith(u"Payments made by")) {
+                section = Section::Payments;
+                continue;
+            }
+            if (t.startsWith(u"Transactions by")) {
+                section = Section::Transactions;
+                continue;
+            }
+            if (t.startsWith(u"Total "))
+                continue;
+            if (t == u"Daily Cash" || t.startsWith(u"Daily Cash for") || t == u"Legal"
+                || t.startsWith(u"Interest Charge")) {
+                section = Section::None;
+                continue;
+            }
+
+            if (section == Section::None)
+                continue;
+
+            const auto g = MACUParser::groups(section == Section::Transactions ? purchasePattern()
+                                                                               : simplePattern(), t);
+            if (!g) {
+                if (datedRowPattern().match(t).hasMatch())
+                    result.warnings.append(pageWarning(n, u"couldn't read"_qs, t));
+                continue;
+            }
+            const std::optional<QDate> date = dateOf(*g);
+            if (!date) {
+                // Never dated "today": a line whose date does not exist is left out, and said so.
+                result.warnings.append(pageWarning(n, u"couldn't read the date of"_qs, t));
+                continue;
+            }
+
+            Found item;
+            item.date = *date;
+            item.page = n;
+            if (section == Section::Transactions) {
+                QString merchant = g->at(4);
+                merchant.remove(countrySuffixPattern());
+                item.merchant = trimBlanksAndTabs(merchant);
+                item.amount = -money(g->at(7));
+                item.type = u"Credit Card Purchase"_qs;
+                item.details = {u"Daily Cash "_qs + g->at(5) + u"% ("_qs + g->at(6) + u')'};
+            } else {
+                item.merchant = trimBlanksAndTabs(g->at(4));
+                item.amount = -money(g->at(5));
+                item.type = paymentWordPattern().match(item.merchant).hasMatch() ? u"Credit Card Payment"_qs
+                                                                                : u"Credit Card Credit"_qs;
+            }
+            found.append(std::move(item));
+        }
+    }
+
+    const QString account = holder.isEmpty() ? u"Apple Card"_qs : u"Apple Card ("_qs + holder + u')';
+
+    if (interest && !interest->isZero()) {
+        std::optional<QDate> date = result.periodEnd;
+        if (!date && !found.isEmpty())
+            date = found.last().date;
+        if (date) {
+            Found item;
+            item.date = *date;
+            item.amount = -*interest;
+            item.type = u"Credit Card Interest"_qs;
+            item.merchant = u"Interest charge"_qs;
+            item.page = 2;
+            found.append(std::move(item));
+        } else {
+            // Nothing on the statement dates the charge; "today" would put it in the wrong month.
+            result.warnings.append(account + u": couldn't find the statement period to date the interest charge of "_qs
+                                   + interest->toString());
+        }
+    }
+
+    if (!previousBalance && !totalBalance && found.isEmpty()) {
+        result.warnings.append(u"No account activity found \u2014 is this an Apple Card statement?"_qs);
+        return result;
+    }
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found &a, const Found &b) { return a.date < b.date; });
+
+    Decimal running = -previousBalance.value_or(Decimal());
+    result.transactions.reserve(found.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        Found &item = found[i];
+        running += item.amount;
+        Transaction transaction;
+        transaction.id = fileName + u'#' + QString::number(i + 1);
+        transaction.date = item.date;
+        transaction.amount = item.amount;
+        transaction.balance = running;
+        transaction.account = account;
+        transaction.type = std::move(item.type);
+        transaction.details = std::move(item.details);
+        transaction.merchant = std::move(item.merchant);
+        transaction.sourceFile = fileName;
+        transaction.page = item.page;
+        result.transactions.append(std::move(transaction));
+    }
+
+    if (!previousBalance || !totalBalance) {
+        result.warnings.append(account + u": couldn't find the previous/total balance to verify the totals"_qs);
+    } else if (-running != *totalBalance) {
+        result.warnings.append(account + u": previous balance "_qs + previousBalance->toString()
+                               + u" + activity = "_qs + (-running).toString()
+                               + u", but the statement's total balance is "_qs + totalBalance->toString());
+    }
+    return result;
+}
+
+} // namespace bw::AppleCardParser

@@ -1,0 +1,257 @@
+#include "SelfCardParser.h"
+
+#include "PdfText.h"
+#include "Regex.h"
+#include "UtcCalendar.h"
+
+#include <poppler-qt6.h>
+
+#include <algorithm>
+
+namespace bw::SelfCardParser {
+
+namespace {
+
+enum class Section { None, Payments, Transactions, Fees, Interest };
+
+const QRegularExpression &cardNumberPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(CREDIT CARD NUMBER \*(\d{4}))"));
+    return re;
+}
+
+const QRegularExpression &previousPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(Previous balance \$(-?[\d,]+\.\d{2}))"));
+    return re;
+}
+
+const QRegularExpression &newBalancePattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(New balance \$(-?[\d,]+\.\d{2})$)"));
+    return re;
+}
+
+const QRegularExpression &closingPattern()
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(Statement closing date (\d{2})/(\d{2})/(\d{4}))"));
+    return re;
+}
+
+const QRegularExpression &daysPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(Days in billing cycle (\d+))"));
+    return re;
+}
+
+const QRegularExpression &transactionPattern()
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(^(\d{2})/(\d{2})/(\d{4}) (.+?) \$(-?[\d,]+\.\d{2})$)"));
+    return re;
+}
+
+const QRegularExpression &yearTotalsPattern()
+{
+    static const QRegularExpression re = makeRegex(QStringLiteral(R"(^\d{4} totals year-to-date)"));
+    return re;
+}
+
+const QRegularExpression &paymentWordPattern()
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(\bPAYMENT\b)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString trimBlanksAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+Decimal amountOf(QString text)
+{
+    text.remove(u',');
+    return Decimal::fromString(text).value_or(Decimal());
+}
+
+// The calendar day of groups month, day, year; nothing when they form no day.
+std::optional<QDate> dateOf(const QStringList &g)
+{
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = g.at(3).toInt(&okYear);
+    const int month = g.at(1).toInt(&okMonth);
+    const int day = g.at(2).toInt(&okDay);
+    if (!okYear || !okMonth || !okDay)
+        return std::nullopt;
+    return UtcCalendar::makeDay(year, month, day);
+}
+
+Section sectionOfHeading(const QString &text)
+{
+    if (text == u"Payments, credits and adjustments")
+        return Section::Payments;
+    if (text == u"Transactions")
+        return Section::Transactions;
+    if (text == u"Fees")
+        return Section::Fees;
+    if (text == u"Interest charged")
+        return Section::Interest;
+    return Section::None;
+}
+
+QString typeOf(Section section, const QString &merchant)
+{
+    switch (section) {
+    case Section::Transactions:
+        return u"Credit Card Purchase"_qs;
+    case Section::Fees:
+        return u"Credit Card Fee"_qs;
+    case Section::Interest:
+        return u"Credit Card Interest"_qs;
+    case Section::Payments:
+    case Section::None:
+        break;
+    }
+    // A reversed late-payment fee names the payment but is a credit.
+    if (paymentWordPattern().match(merchant).hasMatch() && !merchant.contains(u"fee", Qt::CaseInsensitive))
+        return u"Credit Card Payment"_qs;
+    return u"Credit Card Credit"_qs;
+}
+
+} // namespace
+
+bool isSelfCard(Poppler::Document &document)
+{
+    return isSelfCard(firstPageText(document));
+}
+
+bool isSelfCard(QStringView firstPageText)
+{
+    const QString text = upperCased(firstPageText.toString());
+    return text.contains(u"SELF VISA CREDIT CARD")
+        || (text.contains(u"SELF FINANCIAL") && text.contains(u"CREDIT CARD"));
+}
+
+ParsedStatement parse(Poppler::Document &document, const QString &fileName)
+{
+    ParsedStatement result;
+    result.fileName = fileName;
+
+    QString account = u"Self Visa"_qs;
+    Section section = Section::None;
+    std::optional<Decimal> previousBalance;
+    std::optional<Decimal> newBalance;
+    std::optional<int> days;
+    QList<Transaction> read;
+
+    const int pageCount = document.numPages();
+    for (int index = 0; index < pageCount; ++index) {
+        const int n = index + 1;
+        const std::unique_ptr<Poppler::Page> page = document.page(index);
+        if (!page)
+            continue;
+        const QList<MACUParser::Row> rows = MACUParser::rows(*page);
+        for (const MACUParser::Row &row : rows) {
+            const QString &t = row.text;
+
+            // The last card number read names the account, for every transaction.
+            if (const auto g = MACUParser::groups(cardNumberPattern(), t))
+                account = u"Self Visa ("_qs + g->at(1) + u')';
+            if (!previousBalance) {
+                if (const auto g = MACUParser::groups(previousPattern(), t))
+                    previousBalance = amountOf(g->at(1));
+            }
+            if (!newBalance) {
+                if (const auto g = MACUParser::groups(newBalancePattern(), t))
+                    newBalance = amountOf(g->at(1));
+            }
+            if (!days) {
+                if (const auto g = MACUParser::groups(daysPattern(), t)) {
+                    bool ok = false;
+                    const int value = g->at(1).toInt(&ok);
+                    if (ok)
+                        days = value;
+                }
+            }
+            if (!result.periodEnd) {
+                if (const auto g = MACUParser::groups(closingPattern(), t))
+                    result.periodEnd = dateOf(*g);
+            }
+
+            if (const Section heading = sectionOfHeading(t); heading != Section::None) {
+                section = heading;
+                continue;
+            }
+            if (t.startsWith(u"Interest charge calculation") || t.startsWith(u"Total interest for this period")
+                || yearTotalsPattern().match(t).hasMatch()) {
+                section = Section::None;
+                continue;
+            }
+            if (section == Section::None)
+                continue;
+
+            const auto g = MACUParser::groups(transactionPattern(), t);
+            if (!g)
+                continue;
+            const std::optional<QDate> date = dateOf(*g);
+            if (!date) {
+                // Never dated "today": a line whose date does not exist is left out, and said so.
+                result.warnings.append(u"Page "_qs + QString::number(n) + u": couldn't read the date of \u201C"_qs
+                                       + t + u"\u201D"_qs);
+                continue;
+            }
+            Transaction transaction;
+            transaction.merchant = trimBlanksAndTabs(QString(g->at(4)).replace(u"\\'"_qs, u"'"_qs));
+            transaction.amount = -amountOf(g->at(5));
+            transaction.date = *date;
+            transaction.type = typeOf(section, transaction.merchant);
+            transaction.page = n;
+            transaction.sourceFile = fileName;
+            read.append(std::move(transaction));
+        }
+    }
+
+    if (result.periodEnd && days) {
+        const QDate start = result.periodEnd->addDays(1 - qint64(*days));
+        if (start.isValid())
+            result.periodStart = start;
+    }
+
+    if (!previousBalance && !newBalance && read.isEmpty()) {
+        // Only the rows skipped for their dates can have warned so far; they stay.
+        result.warnings.append(u"No account activity found \u2014 is this a Self credit card statement?"_qs);
+        return result;
+    }
+
+    std::stable_sort(read.begin(), read.end(),
+                     [](const Transaction &a, const Transaction &b) { return a.date < b.date; });
+
+    Decimal running = -previousBalance.value_or(Decimal());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        Transaction &transaction = read[i];
+        running += transaction.amount;
+        transaction.id = fileName + u'#' + QString::number(i + 1);
+        transaction.balance = running;
+        transaction.account = account;
+    }
+    result.transactions = std::move(read);
+
+    if (!previousBalance || !newBalance) {
+        result.warnings.append(account + u": couldn't find the previous/new balance to verify the totals"_qs);
+    } else if (-running != *newBalance) {
+        result.warnings.append(account + u": previous balance "_qs + previousBalance->toString()
+                               + u" + activity = "_qs + (-running).toString()
+                               + u", but the statement's new balance is "_qs + newBalance->toString());
+    }
+    return result;
+}
+
+} // namespace bw::SelfCardParser

@@ -1,0 +1,545 @@
+#include "StateReader.h"
+
+#include "kit/Json.h"
+#include "kit/UtcCalendar.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <QByteArrayView>
+#include <QHashFunctions>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+namespace {
+
+// The fields of a transaction record, in the order a missing one is reported.
+enum class Field { Id, Amount, Balance, Account, Type, Merchant, SourceFile, Date, Details, Page, Institution, Unknown };
+
+constexpr struct {
+    Field field;
+    std::string_view name;
+} fieldNames[] = {
+    {Field::Id, "id"},
+    {Field::Amount, "amount"},
+    {Field::Balance, "balance"},
+    {Field::Account, "account"},
+    {Field::Type, "type"},
+    {Field::Merchant, "merchant"},
+    {Field::SourceFile, "sourceFile"},
+    {Field::Date, "date"},
+    {Field::Details, "details"},
+    {Field::Page, "page"},
+    {Field::Institution, "institution"},
+};
+
+Field fieldOf(const char *key, size_t length)
+{
+    for (const auto &f : fieldNames) {
+        if (f.name.size() == length && f.name[0] == key[0] && f.name == std::string_view(key, length))
+            return f.field;
+    }
+    return Field::Unknown;
+}
+
+QString nameOf(Field field)
+{
+    for (const auto &f : fieldNames) {
+        if (f.field == field)
+            return QString::fromLatin1(f.name.data(), qsizetype(f.name.size()));
+    }
+    return {};
+}
+
+// Decodes one transaction record from parser events, with the checks of Transaction::fromJson:
+// the same keys required, the same value kinds accepted, the last of duplicate keys winning.
+// A field added to Transaction must be added here too; the store's tests hold the two readers
+// to the same results.
+class TransactionRecord
+{
+public:
+    QString failure;
+
+    void begin()
+    {
+        m_t = Transaction();
+        m_seen = 0;
+        m_field = Field::Unknown;
+        m_skipDepth = 0;
+        m_inDetails = false;
+    }
+
+    bool key(const char *str, size_t length)
+    {
+        if (m_skipDepth)
+            return true;
+        m_field = fieldOf(str, length);
+        return true;
+    }
+
+    bool string(const char *str, size_t length)
+    {
+        if (m_skipDepth)
+            return true;
+        if (m_inDetails) {
+            m_details.append(shared(str, length));
+            return true;
+        }
+        switch (m_field) {
+        case Field::Id: m_t.id = QString::fromUtf8(str, qsizetype(length)); break;
+        case Field::Account: m_t.account = shared(str, length); break;
+        case Field::Type: m_t.type = shared(str, length); break;
+        case Field::Merchant: m_t.merchant = shared(str, length); break;
+        case Field::SourceFile: m_t.sourceFile = shared(str, length); break;
+        case Field::Institution: m_t.institution = shared(str, length); break;
+        case Field::Unknown: return true;
+        default: return wrongKind();
+        }
+        return seen();
+    }
+
+    bool number(const char *str, size_t length)
+    {
+        if (m_skipDepth)
+            return true;
+        if (m_inDetails)
+            return fail(QStringLiteral("\"details\" holds something that is not text"));
+        switch (m_field) {
+        case Field::Amount:
+        case Field::Balance: {
+            const auto value = decimal(str, length);
+            if (!value)
+                return wrongKind();
+            (m_field == Field::Amount ? m_t.amount : m_t.balance) = *value;
+            return seen();
+        }
+        case Field::Date: {
+            const auto seconds = real(str, length);
+            const auto day = seconds ? UtcCalendar::dayFromSecondsSinceReference(*seconds) : std::nullopt;
+            if (!day)
+                return wrongKind();
+            m_t.date = *day;
+            return seen();
+        }
+        case Field::Page: {
+            const auto page = integer(str, length);
+            if (!page || *page < INT_MIN || *page > INT_MAX)
+                return wrongKind();
+            m_t.page = int(*page);
+            return seen();
+        }
+        case Field::Unknown: return true;
+        default: return wrongKind();
+        }
+    }
+
+    bool null()
+    {
+        if (m_skipDepth || m_field == Field::Unknown)
+            return true;
+        if (m_inDetails)
+            return fail(QStringLiteral("\"details\" holds something that is not text"));
+        if (m_field == Field::Institution) {
+            m_t.institution.reset();
+            return true;
+        }
+        return wrongKind();
+    }
+
+    bool boolean()
+    {
+        if (m_skipDepth || m_field == Field::Unknown)
+            return true;
+        if (m_inDetails)
+            return fail(QStringLiteral("\"details\" holds something that is not text"));
+        return wrongKind();
+    }
+
+    // A nested object or list inside the record.
+    bool startContainer(bool isArray)
+    {
+        if (m_skipDepth || m_field == Field::Unknown) {
+            ++m_skipDepth;
+            return true;
+        }
+        if (m_inDetails)
+            return fail(QStringLiteral("\"details\" holds something that is not text"));
+        if (isArray && m_field == Field::Details) {
+            m_inDetails = true;
+            m_details.clear();
+            return true;
+        }
+        return wrongKind();
+    }
+
+    bool endContainer()
+    {
+        if (m_skipDepth) {
+            --m_skipDepth;
+            return true;
+        }
+        // Only the details list is ever open here.
+        m_inDetails = false;
+        m_t.details = m_details;
+        m_details.clear();
+        return seen();
+    }
+
+    bool isNested() const { return m_skipDepth > 0 || m_inDetails; }
+
+    // At the record's closing brace.
+    std::optional<Transaction> finish()
+    {
+        for (const auto &f : fieldNames) {
+            if (f.field != Field::Institution && !(m_seen & bit(f.field))) {
+                fail(QStringLiteral("the key \"%1\" is missing").arg(nameOf(f.field)));
+                return std::nullopt;
+            }
+        }
+        return std::move(m_t);
+    }
+
+private:
+    static unsigned bit(Field f) { return 1u << unsigned(f); }
+
+    bool seen()
+    {
+        m_seen |= bit(m_field);
+        return true;
+    }
+
+    bool fail(const QString &message)
+    {
+        failure = message;
+        return false;
+    }
+
+    bool wrongKind()
+    {
+        switch (m_field) {
+        case Field::Amount:
+        case Field::Balance:
+            return fail(QStringLiteral("\"%1\" is not a number that can be held exactly").arg(nameOf(m_field)));
+        case Field::Date: return fail(QStringLiteral("\"date\" is not a date"));
+        case Field::Details: return fail(QStringLiteral("\"details\" is not a list"));
+        case Field::Page: return fail(QStringLiteral("\"page\" is not a whole number"));
+        default: return fail(QStringLiteral("\"%1\" is not text").arg(nameOf(m_field)));
+        }
+    }
+
+    // The number's text as UTF-16 without an allocation (numbers are short).
+    template<typename Use>
+    static auto withText(const char *str, size_t length, Use use)
+    {
+        char16_t buffer[64];
+        if (length <= std::size(buffer)) {
+            for (size_t i = 0; i < length; ++i)
+                buffer[i] = char16_t(static_cast<unsigned char>(str[i]));
+            return use(QStringView(buffer, qsizetype(length)));
+        }
+        const QString text = QString::fromLatin1(str, qsizetype(length));
+        return use(QStringView(text));
+    }
+
+    static std::optional<Decimal> decimal(const char *str, size_t length)
+    {
+        return withText(str, length, [](QStringView text) { return Decimal::fromJsonNumber(text); });
+    }
+
+    static std::optional<double> real(const char *str, size_t length)
+    {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(str, str + length, value);
+        if (ec != std::errc() || end != str + length || !std::isfinite(value))
+            return std::nullopt;
+        return value;
+    }
+
+    static std::optional<long long> integer(const char *str, size_t length)
+    {
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(str, str + length, value);
+        if (ec == std::errc() && end == str + length)
+            return value;
+        // "3.0" or "3e0" still name a whole number.
+        const auto d = decimal(str, length);
+        if (d && d->scale() == 0) {
+            const double asDouble = d->toDouble();
+            if (std::fabs(asDouble) < 9.0e18)
+                return (long long)asDouble;
+        }
+        return std::nullopt;
+    }
+
+    // Accounts, types, source files, institutions, merchants and detail lines repeat across a
+    // workspace's records: a text seen lately is shared instead of allocated again, which also
+    // keeps a loaded workspace smaller. A small direct-mapped table of ASCII texts is enough.
+    QString shared(const char *str, size_t length)
+    {
+        if (length > 96)
+            return QString::fromUtf8(str, qsizetype(length));
+        QString &slot = m_recent[qHashBits(str, length) % std::size(m_recent)];
+        if (slot.size() == qsizetype(length)) {
+            const char16_t *text = reinterpret_cast<const char16_t *>(slot.constData());
+            size_t i = 0;
+            while (i < length && text[i] == char16_t(static_cast<unsigned char>(str[i])))
+                ++i;
+            if (i == length)
+                return slot;
+        }
+        QString text = QString::fromUtf8(str, qsizetype(length));
+        // Only ASCII texts compare byte for character above.
+        if (text.size() == qsizetype(length))
+            slot = text;
+        return text;
+    }
+
+    Transaction m_t;
+    QStringList m_details;
+    QString m_recent[1024];
+    unsigned m_seen = 0;
+    Field m_field = Field::Unknown;
+    int m_skipDepth = 0;
+    bool m_inDetails = false;
+};
+
+// Builds a value tree of the file except for the root's "transactions" list, whose records
+// are decoded as they arrive. As with any duplicate key, a later "transactions" replaces an
+// earlier one, together with whatever was wrong with it.
+class WorkspaceFileHandler
+{
+public:
+    // A transaction record takes some 300 to 400 bytes of an indented file; reserving for the
+    // most it can hold spares moving the whole list as it grows (the reserve is bounded by the
+    // size of the file, which is in memory already).
+    explicit WorkspaceFileHandler(qsizetype fileSize) : m_expectedRecords(fileSize / 300) {}
+
+    std::optional<JsonValue> root;
+    std::optional<QList<Transaction>> transactions;
+    QString failure;   // why the list of transactions that counts is unreadable
+
+    bool Null() { return inList() ? listValue([this] { return m_record.null(); }) : add(JsonValue::null()); }
+    bool Bool(bool b) { return inList() ? listValue([this] { return m_record.boolean(); }) : add(JsonValue::boolean(b)); }
+    // With kParseNumbersAsStringsFlag only RawNumber is called.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char *str, rapidjson::SizeType length, bool)
+    {
+        if (inList())
+            return listValue([&] { return m_record.number(str, length); });
+        return add(JsonValue::number(QString::fromLatin1(str, qsizetype(length))));
+    }
+    bool String(const char *str, rapidjson::SizeType length, bool)
+    {
+        if (inList())
+            return listValue([&] { return m_record.string(str, length); });
+        return add(JsonValue::string(QString::fromUtf8(str, qsizetype(length))));
+    }
+    bool Key(const char *str, rapidjson::SizeType length, bool)
+    {
+        if (inList())
+            return m_skipping || m_record.key(str, length);
+        m_stack.back().key = QString::fromUtf8(str, qsizetype(length));
+        return true;
+    }
+    bool StartObject()
+    {
+        if (inList()) {
+            if (m_depth++ == 0)
+                m_record.begin();
+            else if (!m_skipping)
+                check(m_record.startContainer(false));
+            return true;
+        }
+        m_stack.emplace_back();
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (inList()) {
+            if (--m_depth > 0) {
+                if (!m_skipping)
+                    check(m_record.endContainer());
+            } else if (!m_skipping) {
+                auto t = m_record.finish();
+                if (check(t.has_value()))
+                    m_streamed.append(std::move(*t));
+            }
+            return true;
+        }
+        JsonValue v = JsonValue::object(std::move(m_stack.back().members));
+        m_stack.pop_back();
+        return add(std::move(v));
+    }
+    bool StartArray()
+    {
+        if (inList()) {
+            if (m_depth++ == 0)
+                refuseElement();   // a list where a record should be
+            else if (!m_skipping)
+                check(m_record.startContainer(true));
+            return true;
+        }
+        Frame frame;
+        frame.isArray = true;
+        if (m_stack.size() == 1 && m_stack.back().key == u"transactions") {
+            m_listOpen = true;
+            m_skipping = false;
+            m_listFailure.clear();
+            m_streamed.clear();
+            m_streamed.reserve(m_expectedRecords);
+            return true;
+        }
+        m_stack.push_back(std::move(frame));
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (inList()) {
+            if (m_depth == 0) {
+                // The end of the list itself.
+                m_listOpen = false;
+                m_stack.back().members.removeIf([](const JsonValue::Member &m) { return m.first == u"transactions"; });
+                m_stack.back().key.clear();
+                transactions = std::move(m_streamed);
+                failure = m_listFailure;
+            } else if (--m_depth > 0 && !m_skipping) {
+                check(m_record.endContainer());
+            }
+            return true;
+        }
+        Frame frame = std::move(m_stack.back());
+        m_stack.pop_back();
+        return add(JsonValue::array(std::move(frame.items)));
+    }
+
+private:
+    struct Frame
+    {
+        bool isArray = false;
+        QList<JsonValue> items;
+        QList<JsonValue::Member> members;
+        QString key;
+    };
+
+    bool inList() const { return m_listOpen; }
+
+    // A scalar in the list: a field of the open record, or an element that is no record.
+    template<typename Decode>
+    bool listValue(Decode decode)
+    {
+        if (m_skipping)
+            return true;
+        if (m_depth == 0)
+            refuseElement();
+        else
+            check(decode());
+        return true;
+    }
+
+    void refuseElement()
+    {
+        if (m_skipping)
+            return;
+        m_listFailure = QStringLiteral("transaction %1: a transaction is not an object").arg(m_streamed.size() + 1);
+        m_skipping = true;
+    }
+
+    // After the first bad record the rest of the list is only skipped: the file is unreadable
+    // unless a later "transactions" key replaces the list.
+    bool check(bool ok)
+    {
+        if (!ok && !m_skipping) {
+            m_listFailure = QStringLiteral("transaction %1: %2").arg(m_streamed.size() + 1).arg(m_record.failure);
+            m_skipping = true;
+        }
+        return ok;
+    }
+
+    bool add(JsonValue v)
+    {
+        if (m_stack.empty()) {
+            root = std::move(v);
+            return true;
+        }
+        Frame &top = m_stack.back();
+        if (top.isArray) {
+            top.items.append(std::move(v));
+            return true;
+        }
+        if (m_stack.size() == 1 && top.key == u"transactions") {
+            transactions.reset();
+            failure.clear();
+        }
+        top.members.append({std::move(top.key), std::move(v)});
+        return true;
+    }
+
+    std::vector<Frame> m_stack;
+    QList<Transaction> m_streamed;
+    TransactionRecord m_record;
+    QString m_listFailure;
+    bool m_listOpen = false;
+    bool m_skipping = false;
+    int m_depth = 0;   // inside the list: 1 in a record, more in what a record holds
+    qsizetype m_expectedRecords = 0;
+};
+
+} // namespace
+
+std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
+{
+    // Checked up front, where Qt's ASCII fast path makes it nearly free, instead of character by
+    // character inside the parser. A file that is not UTF-8 must not load with its bad bytes
+    // replaced, or the next save would write the damage back.
+    if (!QByteArrayView(utf8).isValidUtf8()) {
+        if (error)
+            *error = QStringLiteral("it is not UTF-8 text");
+        return std::nullopt;
+    }
+    // JSON allows no zero byte anywhere, and parsing in place would take the first one for the
+    // end of the text (accepting a whole document followed by anything).
+    if (utf8.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
+        return std::nullopt;
+    }
+    WorkspaceFileHandler handler(utf8.size());
+    rapidjson::Reader reader;
+    // Parsing in place decodes each string where it stands instead of copying it aside first.
+    // A QByteArray is always followed by a terminating zero; data() copies a shared one.
+    rapidjson::InsituStringStream is(utf8.data());
+    // Iterative: nesting however deep cannot exhaust the stack.
+    constexpr unsigned flags =
+        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
+    const rapidjson::ParseResult result = reader.Parse<flags>(is, handler);
+    if (result.IsError() || !handler.root) {
+        if (error) {
+            *error = QStringLiteral("it is not valid JSON: %1 (at byte %2)")
+                         .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
+                         .arg(result.Offset());
+        }
+        return std::nullopt;
+    }
+    if (!handler.failure.isEmpty()) {
+        if (error)
+            *error = handler.failure;
+        return std::nullopt;
+    }
+    auto state = SavedState::fromJson(*handler.root, error);
+    if (state && handler.transactions)
+        state->transactions = std::move(*handler.transactions);
+    return state;
+}
+
+} // namespace bw

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SavedState.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace bw {
+
+// Reads a workspace file in one pass over its bytes, with the result and the failures of
+// SavedState::fromJson(const JsonValue &) on the parsed file.
+//
+// Nearly all of a workspace file is its transaction list. Building a value tree of the whole
+// file and decoding it afterwards costs several times the parse itself (allocating and freeing
+// the tree, looking up every key of every record), so the transactions are decoded straight
+// from the parser's events; only the rest of the file, a few kilobytes, goes through a tree.
+// The text is parsed in place: handed over with std::move, it is not copied.
+std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error);
+
+} // namespace bw

@@ -1,0 +1,83 @@
+#include "kit/Json.h"
+
+#include <gtest/gtest.h>
+
+using bw::Decimal;
+using bw::JsonValue;
+using bw::JsonWriter;
+
+namespace {
+
+void writeSample(JsonWriter &w)
+{
+    w.startObject();
+    w.key(u"amount");
+    w.number(*Decimal::fromString(u"-12.50"));
+    w.key(u"empty");
+    w.startArray();
+    w.endArray();
+    w.key(u"list");
+    w.startArray();
+    w.string(u"Café \"quoted\"");
+    w.integer(3);
+    w.endArray();
+    w.key(u"nested");
+    w.startObject();
+    w.key(u"ünïcode");
+    w.real(731289600.5);
+    w.endObject();
+    w.endObject();
+}
+
+} // namespace
+
+TEST(JsonWriter, IndentedLayoutPutsEachMemberOnItsOwnLine)
+{
+    JsonWriter w(JsonWriter::Layout::Indented);
+    writeSample(w);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(QString::fromUtf8(w.result()), u"{\n"
+                                             "  \"amount\": -12.5,\n"
+                                             "  \"empty\": [],\n"
+                                             "  \"list\": [\n"
+                                             "    \"Café \\\"quoted\\\"\",\n"
+                                             "    3\n"
+                                             "  ],\n"
+                                             "  \"nested\": {\n"
+                                             "    \"ünïcode\": 731289600.5\n"
+                                             "  }\n"
+                                             "}");
+
+    JsonWriter compact;
+    writeSample(compact);
+    EXPECT_EQ(QString::fromUtf8(compact.result()),
+              uR"({"amount":-12.5,"empty":[],"list":["Café \"quoted\"",3],"nested":{"ünïcode":731289600.5}})");
+    EXPECT_EQ(JsonValue::parse(w.result())->serialize(), compact.result());
+}
+
+TEST(JsonWriter, KeysOutOfOrderAreCaughtInEitherLayout)
+{
+    for (auto layout : {JsonWriter::Layout::Compact, JsonWriter::Layout::Indented}) {
+        JsonWriter w(layout);
+        w.startObject();
+        w.key(u"b");
+        w.integer(1);
+        w.key(u"a");
+        w.integer(2);
+        w.endObject();
+        EXPECT_FALSE(w.ok());
+
+        // Each object keeps its own order: a nested object may start again from "a".
+        JsonWriter nested(layout);
+        nested.startObject();
+        nested.key(u"b");
+        nested.startObject();
+        nested.key(u"a");
+        nested.null();
+        nested.endObject();
+        nested.key(u"c");
+        nested.boolean(true);
+        nested.endObject();
+        EXPECT_TRUE(nested.ok());
+    }
+}
