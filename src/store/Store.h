@@ -5,6 +5,7 @@
 #include "PeriodLabel.h"
 #include "ReportSource.h"
 #include "Row.h"
+#include "RowSearchIndex.h"
 #include "SavedState.h"
 #include "SearchMatcher.h"
 #include "Workspace.h"
@@ -282,6 +283,9 @@ public:
     QList<Row> baseFiltered() const { return filteredRows(m_direction); }
     // baseFiltered() narrowed to viewCategories() when that is not empty.
     QList<Row> filtered() const;
+    // The positions in rows() of filtered(), ascending. Copying 100,000 rows costs several
+    // milliseconds; a table that shows them can hold positions instead.
+    QList<qsizetype> filteredPositions() const;
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
     // "All", then every institution of the workspace in name order.
@@ -406,17 +410,20 @@ private:
     enum class UndoMove { None, Undo, Redo };
     // Undoes or redoes one step: swaps its copy with the live state, rebuilds and saves.
     void restore(StoreUndoStep &step, UndoMove move);
+    // The rows after the state changed from `before`: rebuild(), or only the rows whose
+    // category choice changed when nothing else did.
+    void rebuildAfter(const SavedState &before);
     // An undo or redo refused while an import is read, taken back once its stack has moved.
     UndoMove m_refusedMove = UndoMove::None;
 
     // ---- filters, periods and search ----
+    QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
+    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
     std::optional<SearchMatcher> searchMatcher() const;
-    // The search haystacks of m_haystackRows, one per row; rebuilt when rows() is another
-    // list. Holding the rows keeps their buffer alive, so a new list never reuses its address.
-    const QStringList &haystacks() const;
-    mutable QList<Row> m_haystackRows;
-    mutable QStringList m_haystacks;
+    // Made by the first search after the rows change; the rows' version counts rowsChanged.
+    mutable RowSearchIndex m_searchIndex;
+    quint64 m_rowsGeneration = 0;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first

@@ -230,8 +230,8 @@ TEST(StoreSearch, UpperCasingUsesTheFullMappings)
 {
     const auto matcher = SearchMatcher::parse(u"straße"_qs);
     ASSERT_TRUE(matcher);
-    EXPECT_TRUE(matcher->matches(SearchMatcher::haystack(upperCased(u"Hauptstrasse 5"_qs), u"X"_qs), Decimal(1)));
+    EXPECT_TRUE(matcher->matches(upperCased(u"Hauptstrasse 5"_qs), u"X"_qs, Decimal(1)));
     EXPECT_FALSE(SearchMatcher::parse(u" \t"_qs));
     // A line break is not trimmed: it is part of the word.
-    EXPECT_FALSE(SearchMatcher::parse(u"tea\n"_qs)->matches(u"TEA GARDEN"_qs, Decimal(1)));
+    EXPECT_FALSE(SearchMatcher::parse(u"tea\n"_qs)->matches(u"TEA GARDEN"_qs, u"X"_qs, Decimal(1)));
 }
