@@ -157,6 +157,29 @@ void filteredSearchAfterRebuild(benchmark::State &state)
     resetFilters(store);
 }
 
+// The first search after another workspace was loaded: every search text is made afresh.
+void filteredSearchAfterLoading(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const SavedState original = store.state();
+    SavedState other = original;
+    for (Transaction &t : other.transactions)
+        t.merchant += u" X"_qs;
+    resetFilters(store);
+    store.setSearch(searchText);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setState(n++ % 2 ? original : other);
+        store.rebuild();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.filtered().size());
+    }
+    store.setState(original);
+    store.rebuild();
+    resetFilters(store);
+}
+
 // Narrowed by a month and one account as well.
 void filteredPeriodAndAccount(benchmark::State &state)
 {
@@ -202,12 +225,34 @@ void setCategoryOfThousandWithoutWriting(benchmark::State &state)
     fixture().harness.undoStack.clear();
 }
 
-// Undo and redo of such an edit, each a rebuild and a write.
+// Undo and redo of such an edit, without the write.
+void undoRedoWithoutWriting(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    QUndoStack &stack = fixture().harness.undoStack;
+    store.setWorkspaceID(u"not-a-uuid"_qs);
+    static int run = 0;   // a category the rows do not have yet, or the step would change nothing
+    store.setCategory(u"Undone %1"_qs.arg(++run), thousandIds(store));
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            stack.undo();
+        else
+            stack.redo();
+        undo = !undo;
+    }
+    stack.clear();
+    store.setWorkspaceID(testing::workspaceId(1));
+    store.setStorageProblem(std::nullopt);
+}
+
+// Undo and redo of such an edit, each with its write.
 void undoRedo(benchmark::State &state)
 {
     Store &store = *fixture().store;
     QUndoStack &stack = fixture().harness.undoStack;
-    store.setCategory(u"Travel"_qs, thousandIds(store));
+    static int run = 0;
+    store.setCategory(u"Undone and written %1"_qs.arg(++run), thousandIds(store));
     bool undo = true;
     for (auto _ : state) {
         if (undo)
@@ -233,9 +278,11 @@ BENCHMARK(filteredDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredPositionsDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredSearchAfterRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredSearchAfterLoading)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredPeriodAndAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);
+BENCHMARK(undoRedoWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedo)->Unit(benchmark::kMillisecond);
 BENCHMARK(recordStepOnly)->Unit(benchmark::kMicrosecond);
 

@@ -214,7 +214,6 @@ public:
     // are kept. Neither rebuilds nor saves.
     static void reassignIDs(SavedState &state);
 
-
     // ==== edits and undo ========================================================================
     //
     // Every edit of the saved state follows one pattern: recordUndo() with its action name,
@@ -301,8 +300,8 @@ public:
     // Every category name known here or in the other workspaces, in name order.
     QStringList allCategories() const;
     // Puts back the institution and account remembered for the current workspace (the
-    // institution only when the workspace still has it), then normalizes the account. Part of
-    // loading a workspace, after its state is in place.
+    // institution only when the workspace still has it), then normalizes the account. Loading
+    // a workspace calls it once the workspace's state is in place.
     void restoreRememberedSelection();
 
     // ==== periods, custom range and search ======================================================

@@ -224,6 +224,17 @@ TEST(StoreSearch, FollowsTheRowsThroughEdits)
     EXPECT_TRUE(store->filtered().isEmpty());
     h.undoStack.undo();
     EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+
+    // A transaction read again with other text, the row count unchanged.
+    SavedState reread = store->state();
+    reread.transactions[0].merchant = u"Bakery"_qs;
+    reread.transactions[0].details = {u"Bread"_qs};
+    store->setState(reread);
+    store->rebuild();
+    store->setSearch(u"bread"_qs);
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+    store->setSearch(u"corner"_qs);
+    EXPECT_TRUE(store->filtered().isEmpty());
 }
 
 TEST(StoreSearch, UpperCasingUsesTheFullMappings)
