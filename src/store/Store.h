@@ -282,8 +282,8 @@ public:
     QList<Row> baseFiltered() const { return filteredRows(m_direction); }
     // baseFiltered() narrowed to viewCategories() when that is not empty.
     QList<Row> filtered() const;
-    // The positions in rows() of filtered(), ascending. Copying 100,000 rows costs several
-    // milliseconds; a table that shows them can hold positions instead.
+    // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
+    // frame's time; a table that shows them can hold positions instead.
     QList<qsizetype> filteredPositions() const;
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
