@@ -235,6 +235,13 @@ public:
     // Removes every step from the undo stack (a workspace switch or a moved statement file).
     void clearUndoSteps();
 
+    // ---- Schedule C mapping ----------------------------------------------------------------
+    // "Set Schedule C Line": puts the category on the line with the given code (TaxLine's raw
+    // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
+    // on every call, written at once; the rows are not rebuilt, no category changes.
+    void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
+    // ---- end of Schedule C mapping ---------------------------------------------------------
+
     // "Set Category": the hand-set category of each id, or none (the rules decide again).
     void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);
     // "Always Categorize": a rule for the merchant key, ahead of every other rule.
