@@ -86,17 +86,6 @@ const QRegularExpression &countrySuffixPattern()
     return re;
 }
 
-QString trimBlanksAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
-
 // 1..12 for "Jan".."Dec", exactly as printed; 0 for anything else.
 int monthNumber(QStringView name)
 {
@@ -175,7 +164,7 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
             const QString &t = row.text;
 
             if (previousWasHeading && holder.isEmpty())
-                holder = trimBlanksAndTabs(QStringView(t).left(t.indexOf(u',')));
+                holder = trimmedSpacesAndTabs(QStringView(t).left(t.indexOf(u',')));
             previousWasHeading = t == holderHeading;
 
             if (!result.periodEnd) {
@@ -256,12 +245,12 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
             if (section == Section::Transactions) {
                 QString merchant = g->at(4);
                 merchant.remove(countrySuffixPattern());
-                item.merchant = trimBlanksAndTabs(merchant);
+                item.merchant = trimmedSpacesAndTabs(merchant);
                 item.amount = -money(g->at(7));
                 item.type = u"Credit Card Purchase"_qs;
                 item.details = {u"Daily Cash "_qs + g->at(5) + u"% ("_qs + g->at(6) + u')'};
             } else {
-                item.merchant = trimBlanksAndTabs(g->at(4));
+                item.merchant = trimmedSpacesAndTabs(g->at(4));
                 item.amount = -money(g->at(5));
                 item.type = paymentWordPattern().match(item.merchant).hasMatch() ? u"Credit Card Payment"_qs
                                                                                 : u"Credit Card Credit"_qs;

@@ -70,28 +70,6 @@ const QRegularExpression &pendingTailRegex()
     return re;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
-Decimal money(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
 bool startsWithAny(const QString &text, std::initializer_list<const char16_t *> prefixes)
 {
     for (const char16_t *prefix : prefixes) {
@@ -196,7 +174,7 @@ private:
             const auto amount = groups(trailingAmountRegex(), t);
             if (!amount)
                 return;
-            const Decimal ending = money((*amount)[0]);
+            const Decimal ending = groupedAmount((*amount)[0]);
             const auto last = m_balances.constFind(m_account);
             if (last != m_balances.constEnd() && *last != ending) {
                 m_result.warnings.append(m_account + u": last balance "_s + last->toString()
@@ -221,7 +199,7 @@ private:
         if (t.contains(u"Previous Balance")) {
             if (const auto amount = groups(trailingAmountRegex(), t)) {
                 flush();
-                m_balances.insert(m_account, money((*amount)[0]));
+                m_balances.insert(m_account, groupedAmount((*amount)[0]));
                 return;
             }
         }
@@ -241,8 +219,8 @@ private:
         QString description = g[3];
         description.remove(dottedLeaderRegex());
         description = trimmedBlanks(description);
-        const Decimal amount = money(g[4]);
-        const Decimal printed = money(g[5]);
+        const Decimal amount = groupedAmount(g[4]);
+        const Decimal printed = groupedAmount(g[5]);
 
         const auto last = m_balances.constFind(m_account);
         if (last != m_balances.constEnd() && *last + amount != printed) {
@@ -326,18 +304,6 @@ ParsedStatement parse(const QString &path)
     if (MACUParser2026::isNewFormat(*doc))
         return MACUParser2026::parse(*doc, fileName);
     return MACUParser::parseRows(pageRows(*doc), fileName);
-}
-
-QList<QList<Row>> pageRows(Poppler::Document &doc)
-{
-    QList<QList<Row>> pages;
-    const int count = doc.numPages();
-    pages.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::unique_ptr<Poppler::Page> page = doc.page(i);
-        pages.append(page ? rows(*page) : QList<Row>());
-    }
-    return pages;
 }
 
 QString merchantName(const QString &type, const QStringList &details)

@@ -81,28 +81,6 @@ const QRegularExpression &digitsOnlyRegex()
     return re;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
-Decimal money(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
 // The first count user-perceived characters (never half of a surrogate pair or an accent).
 QString firstCharacters(const QString &text, int count)
 {
@@ -211,7 +189,7 @@ private:
                 checkEnding(m_account);
             m_account = account;
             if (!(*g)[4].isEmpty()) {
-                const Decimal beginning = money((*g)[4]);
+                const Decimal beginning = groupedAmount((*g)[4]);
                 m_balances.insert(account, (*g)[5].isEmpty() ? beginning : -beginning);
             }
             m_headingSeen = true;
@@ -224,7 +202,7 @@ private:
 
         if (const auto g = groups(endingRegex(), t)) {
             flush();
-            m_endings.insert(m_account, money((*g)[1]));
+            m_endings.insert(m_account, groupedAmount((*g)[1]));
             return;
         }
 
@@ -274,10 +252,10 @@ private:
         const int month = g[1].toInt();
         const int day = g[2].toInt();
         const int year = month > m_period.endMonth ? m_period.endYear - 1 : m_period.endYear;
-        const Decimal withdrawal = g[4].isEmpty() ? Decimal() : money(g[4]);
-        const Decimal deposit = g[5].isEmpty() ? Decimal() : money(g[5]);
+        const Decimal withdrawal = g[4].isEmpty() ? Decimal() : groupedAmount(g[4]);
+        const Decimal deposit = g[5].isEmpty() ? Decimal() : groupedAmount(g[5]);
         const Decimal amount = deposit - withdrawal;
-        const Decimal printed = money(g[6]);
+        const Decimal printed = groupedAmount(g[6]);
 
         // Balances print as magnitudes: the running balance carries the sign, and only
         // magnitudes are compared with what is printed.

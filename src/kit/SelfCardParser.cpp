@@ -65,23 +65,6 @@ const QRegularExpression &paymentWordPattern()
     return re;
 }
 
-QString trimBlanksAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
-
-Decimal amountOf(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
 // The calendar day of groups month, day, year; nothing when they form no day.
 std::optional<QDate> dateOf(const QStringList &g)
 {
@@ -167,11 +150,11 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
                 account = u"Self Visa ("_qs + g->at(1) + u')';
             if (!previousBalance) {
                 if (const auto g = MACUParser::groups(previousPattern(), t))
-                    previousBalance = amountOf(g->at(1));
+                    previousBalance = groupedAmount(g->at(1));
             }
             if (!newBalance) {
                 if (const auto g = MACUParser::groups(newBalancePattern(), t))
-                    newBalance = amountOf(g->at(1));
+                    newBalance = groupedAmount(g->at(1));
             }
             if (!days) {
                 if (const auto g = MACUParser::groups(daysPattern(), t)) {
@@ -209,8 +192,8 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
                 continue;
             }
             Transaction transaction;
-            transaction.merchant = trimBlanksAndTabs(QString(g->at(4)).replace(u"\\'"_qs, u"'"_qs));
-            transaction.amount = -amountOf(g->at(5));
+            transaction.merchant = trimmedSpacesAndTabs(QString(g->at(4)).replace(u"\\'"_qs, u"'"_qs));
+            transaction.amount = -groupedAmount(g->at(5));
             transaction.date = *date;
             transaction.type = typeOf(section, transaction.merchant);
             transaction.page = n;
