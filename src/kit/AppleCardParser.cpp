@@ -59,13 +59,6 @@ const QRegularExpression &datedRowPattern()
     return re;
 }
 
-const QRegularExpression &paymentWordPattern()
-{
-    static const QRegularExpression re =
-            makeRegex(QStringLiteral(R"(\bpayment\b)"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 const QRegularExpression &countrySuffixPattern()
 {
     static const QRegularExpression re = makeRegex(QStringLiteral(R"(\s+USA$)"));
@@ -217,8 +210,8 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
             } else {
                 item.merchant = trimmedSpacesAndTabs(g->at(4));
                 item.amount = -money(g->at(5));
-                item.type = paymentWordPattern().match(item.merchant).hasMatch() ? u"Credit Card Payment"_qs
-                                                                                : u"Credit Card Credit"_qs;
+                item.type = CardStatement::namesPayment(item.merchant) ? u"Credit Card Payment"_qs
+                                                                       : u"Credit Card Credit"_qs;
             }
             found.append(std::move(item));
         }

@@ -1,5 +1,6 @@
 #include "CardStatement.h"
 
+#include "Regex.h"
 #include "UtcCalendar.h"
 
 #include <algorithm>
@@ -15,6 +16,13 @@ std::optional<QDate> dayOf(const QStringList &groups)
     if (!okYear || !okMonth || !okDay)
         return std::nullopt;
     return UtcCalendar::makeDay(year, month, day);
+}
+
+bool namesPayment(const QString &text)
+{
+    static const QRegularExpression re =
+            makeRegex(QStringLiteral(R"(\bpayment\b)"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
 }
 
 QString pageWarning(int page, const QString &what, const QString &row)

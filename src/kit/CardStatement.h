@@ -19,6 +19,10 @@ namespace CardStatement {
 // they form no day.
 std::optional<QDate> dayOf(const QStringList &groups);
 
+// True when the text holds the word "payment", in any case, as a whole word ("Paymentus" does
+// not count).
+bool namesPayment(const QString &text);
+
 // "Page 3: couldn't read “row”", with `what` saying what went wrong and the row as printed.
 QString pageWarning(int page, const QString &what, const QString &row);
 

@@ -54,13 +54,6 @@ const QRegularExpression &yearTotalsPattern()
     return re;
 }
 
-const QRegularExpression &paymentWordPattern()
-{
-    static const QRegularExpression re =
-            makeRegex(QStringLiteral(R"(\bPAYMENT\b)"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 Section sectionOfHeading(const QString &text)
 {
     if (text == u"Payments, credits and adjustments")
@@ -88,7 +81,7 @@ QString typeOf(Section section, const QString &merchant)
         break;
     }
     // A reversed late-payment fee names the payment but is a credit.
-    if (paymentWordPattern().match(merchant).hasMatch() && !merchant.contains(u"fee", Qt::CaseInsensitive))
+    if (CardStatement::namesPayment(merchant) && !merchant.contains(u"fee", Qt::CaseInsensitive))
         return u"Credit Card Payment"_qs;
     return u"Credit Card Credit"_qs;
 }
