@@ -323,17 +323,16 @@ QList<Line> lines(const QList<QStringList> &rows, int headingIndex, const Column
 
 ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label)
 {
-    ParsedStatement statement;
-    statement.fileName = fileName;
-
     const QList<QStringList> rows = CSV::parse(text);
     const auto heading = findHeading(rows);
     if (!heading) {
-        statement.warnings.append(
-            QStringLiteral("No Date / Description / Amount columns found — is this a bank transaction export?"));
-        return statement;
+        return ParsedStatement::withWarning(
+            fileName, QStringLiteral("No Date / Description / Amount columns found — is this a bank transaction export?"));
     }
     const Columns &c = heading->columns;
+
+    ParsedStatement statement;
+    statement.fileName = fileName;
 
     const QList<Line> found = lines(rows, heading->index, c, statement.warnings);
     if (auto warning = unclosedQuoteWarning(text, rows))

@@ -222,12 +222,8 @@ ParsedStatement parse(const QString &path)
 {
     const QString fileName = QFileInfo(path).fileName();
     const std::unique_ptr<Poppler::Document> doc = openPdf(path);
-    if (!doc) {
-        ParsedStatement result;
-        result.fileName = fileName;
-        result.warnings.append(QStringLiteral("Could not open PDF"));
-        return result;
-    }
+    if (!doc)
+        return ParsedStatement::withWarning(fileName, QStringLiteral("Could not open PDF"));
     if (MACUParser2026::isNewFormat(*doc))
         return MACUParser2026::parse(*doc, fileName);
     return MACUParser::parseRows(pageRows(*doc), fileName);

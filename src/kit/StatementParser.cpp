@@ -15,14 +15,6 @@ bool isCsvPath(const QString &path)
     return QFileInfo(path).suffix().toLower() == u"csv";
 }
 
-ParsedStatement withoutTransactions(const QString &fileName, const QString &warning)
-{
-    ParsedStatement statement;
-    statement.fileName = fileName;
-    statement.warnings.append(warning);
-    return statement;
-}
-
 // The built-in readers know their institution; it replaces whatever the reader put there.
 void markInstitution(ParsedStatement &statement, const QString &institution)
 {
@@ -42,10 +34,10 @@ ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> 
     if (BankCSVParser::findHeading(CSV::parse(text))) {
         if (label)
             return BankCSVParser::parse(text, name, *label);
-        return withoutTransactions(
+        return ParsedStatement::withWarning(
             name, QStringLiteral("This bank export doesn't say which bank or account it's from; choose them when importing."));
     }
-    return withoutTransactions(
+    return ParsedStatement::withWarning(
         name, QStringLiteral("Not a recognized statement CSV (Venmo statements and bank transaction exports are supported)."));
 }
 

@@ -11,6 +11,14 @@ QString upperCased(const QString &text)
     return text.toUpper();
 }
 
+ParsedStatement ParsedStatement::withWarning(const QString &fileName, const QString &warning)
+{
+    ParsedStatement statement;
+    statement.fileName = fileName;
+    statement.warnings.append(warning);
+    return statement;
+}
+
 QString Transaction::bank() const
 {
     if (institution)

@@ -56,6 +56,9 @@ struct ParsedStatement
     std::optional<QDate> periodEnd;
     QList<Transaction> transactions;
     QStringList warnings;
+
+    // A statement that gives nothing but the warning saying why.
+    static ParsedStatement withWarning(const QString &fileName, const QString &warning);
 };
 
 // Full Unicode upper-casing, independent of the user's locale.

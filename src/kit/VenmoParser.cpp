@@ -140,14 +140,6 @@ bool isSkippedStatus(const QString &status)
     return skipped.contains(status.toLower());
 }
 
-ParsedStatement emptyResult(const QString &fileName, const QString &warning)
-{
-    ParsedStatement statement;
-    statement.fileName = fileName;
-    statement.warnings.append(warning);
-    return statement;
-}
-
 } // namespace
 
 bool isVenmo(QStringView text)
@@ -174,10 +166,11 @@ ParsedStatement parse(QStringView text, const QString &fileName)
         }
     }
     if (headingIndex < 0)
-        return emptyResult(fileName, QStringLiteral("No Venmo account activity found — is this a Venmo statement CSV?"));
+        return ParsedStatement::withWarning(
+            fileName, QStringLiteral("No Venmo account activity found — is this a Venmo statement CSV?"));
     const Columns c(rows.at(headingIndex));
     if (c.id < 0 || c.type < 0)
-        return emptyResult(fileName, QStringLiteral("Unrecognized Venmo CSV columns"));
+        return ParsedStatement::withWarning(fileName, QStringLiteral("Unrecognized Venmo CSV columns"));
 
     ParsedStatement statement;
     statement.fileName = fileName;
