@@ -15,20 +15,13 @@ bool isCsvPath(const QString &path)
     return QFileInfo(path).suffix().toLower() == u"csv";
 }
 
-// The built-in readers know their institution; it replaces whatever the reader put there.
-void markInstitution(ParsedStatement &statement, const QString &institution)
-{
-    for (Transaction &t : statement.transactions)
-        t.institution = institution;
-}
-
 ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> &label,
                          const QString &name)
 {
     const QString text = readUtf8File(path).value_or(QString());
     if (VenmoParser::isVenmo(text)) {
         ParsedStatement statement = VenmoParser::parse(text, QFileInfo(path).fileName());
-        markInstitution(statement, QStringLiteral("Venmo"));
+        statement.stampInstitution(QStringLiteral("Venmo"));
         return statement;
     }
     if (BankCSVParser::findHeading(CSV::parse(text))) {

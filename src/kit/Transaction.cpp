@@ -19,6 +19,12 @@ ParsedStatement ParsedStatement::withWarning(const QString &fileName, const QStr
     return statement;
 }
 
+void ParsedStatement::stampInstitution(const QString &institution)
+{
+    for (Transaction &transaction : transactions)
+        transaction.institution = institution;
+}
+
 QString Transaction::bank() const
 {
     if (institution)

@@ -3,6 +3,7 @@
 #include "CSV.h"
 #include "Regex.h"
 #include "StatementText.h"
+#include "UtcCalendar.h"
 
 #include <QHash>
 #include <QTime>
@@ -65,11 +66,12 @@ std::optional<std::pair<QDate, int>> parseDateTime(QStringView text)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate day(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    const auto day = UtcCalendar::makeDay(m.capturedView(1).toInt(), m.capturedView(2).toInt(),
+                                          m.capturedView(3).toInt());
     const QTime time(m.capturedView(4).toInt(), m.capturedView(5).toInt(), m.capturedView(6).toInt());
-    if (!day.isValid() || !time.isValid())
+    if (!day || !time.isValid())
         return std::nullopt;
-    return std::pair{day, time.msecsSinceStartOfDay() / 1000};
+    return std::pair{*day, time.msecsSinceStartOfDay() / 1000};
 }
 
 QString accountName(const QList<QStringList> &rows)
