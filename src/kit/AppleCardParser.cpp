@@ -113,7 +113,7 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
     std::optional<Decimal> previousBalance;
     std::optional<Decimal> totalBalance;
     std::optional<Decimal> interest;
-    QList<Transaction> found;   // ids, account and running balances are given at the end
+    QList<Transaction> found;   // ids, account, source and running balances come at the end
 
     const QList<QList<MACUParser::Row>> pages = MACUParser::pageRows(document);
     for (qsizetype index = 0; index < pages.size(); ++index) {
