@@ -168,8 +168,10 @@ void Store::setHideOwnTransfers(bool hide)
 void Store::setInstitution(const QString &institution)
 {
     settings().setValue(QStringLiteral("institution.") + m_workspaceID, institution);
-    if (assign(m_institution, institution))
+    if (assign(m_institution, institution)) {
         Q_EMIT institutionChanged();
+        normalizeAccountSelection();
+    }
 }
 
 void Store::setAccount(const QString &account)
