@@ -14,7 +14,9 @@
 #include "kit/Transaction.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -319,6 +321,88 @@ public:
     // "Feb 2024" for the month index 24289.
     static QString monthName(int monthIndex);
 
+    // ==== import and labelling ==================================================================
+    //
+    // Every way of bringing statement files in ends in importURLs(): it finds the PDF and CSV
+    // files, parks the batch while bank exports wait for a label (pendingLabels()), and reads
+    // each batch in one background task. The files of a batch are read in parallel; their
+    // results come back in path order to the main thread in one call, which merges them as one
+    // undo step "Import" into the workspace the batch was started for.
+    //
+    // Batches are counted: isImporting() holds while any batch is being read, and workspace
+    // switching, creation and deletion, moving files, undo and redo stay refused until the last
+    // one is merged. A labelling answer that sends its files to another workspace while a batch
+    // is being read waits until that batch is merged, then switches (or creates) and imports.
+
+    // Where the labelled files of a parked batch go: an existing workspace, or one to create.
+    struct ImportTarget
+    {
+        enum class Kind { Existing, New };
+        Kind kind = Kind::Existing;
+        QString value;   // the workspace id, or the name of the workspace to create
+
+        static ImportTarget existing(QString id) { return {Kind::Existing, std::move(id)}; }
+        static ImportTarget newWorkspace(QString name) { return {Kind::New, std::move(name)}; }
+        bool operator==(const ImportTarget &other) const = default;
+    };
+
+    // What the background reading hands back for one file.
+    struct ReadResult
+    {
+        QString path;
+        ParsedStatement statement;
+        std::optional<QString> fileHash;   // nothing when the file could not be read for it
+    };
+
+    // Imports files and folders (searched at any depth, hidden items included, symbolic links
+    // to folders not followed); only ".pdf" and ".csv" files of any letter case are kept. With
+    // a default label, every bank export that needs one gets it; without, the batch is parked
+    // when some do. Returns before the batch is read unless the environment reads
+    // synchronously.
+    void importURLs(const QStringList &paths, const std::optional<BankCSVLabel> &defaultLabel = std::nullopt,
+                    bool rereading = false);
+    // The labelling sheet's answer: a label per included file and where the files go.
+    // Dismissing the sheet passes no labels and no target: the files that needed a label are
+    // dropped and the rest of the batch is imported.
+    void finishLabeling(const QHash<QString, BankCSVLabel> &labels, const std::optional<ImportTarget> &target);
+    // Gives one imported file a new label and reads it again under its name.
+    void relabel(const QString &sourceFile, const BankCSVLabel &label);
+    // The label stored for the path of a source name.
+    std::optional<BankCSVLabel> label(const QString &sourceFile) const;
+    // Reads every statement of the workspace again, from the paths it was imported from.
+    void reloadAll();
+    // The institutions and, for one of them, the account names of the workspace's
+    // transactions, in plain text order: what the labelling sheet suggests.
+    QStringList knownInstitutions() const;
+    QStringList knownAccounts(const QString &institution) const;
+    // The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when unreadable.
+    static std::optional<QString> fileHash(const QString &path);
+    // Batches started and not yet merged.
+    int batchesReading() const { return m_batchesReading; }
+
+    // Merges one batch's results into a saved state and gives the import messages, summary
+    // first: account renames, content ids, the re-read safety test, carrying choices over,
+    // replacing earlier readings, statement records, order, and the orphan count. Neither
+    // records undo, rebuilds nor saves. `undoRecorded` tells whether the orphan message may
+    // point at Undo.
+    static QStringList mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
+                                   const QString &workspaceName, const QDateTime &now, bool undoRecorded);
+
+    // ---- interim: the workspace operations the labelling answer and "--workspace" use, until
+    // the workspace work lands (StoreWorkspacesInterim.cpp goes with it) ----
+    // Nothing for the current or an unknown id, or while an import is read; otherwise saves,
+    // clears the undo history and loads the other workspace.
+    void switchWorkspace(const QString &id);
+    // A new workspace with the current rules, made current. Nothing for a blank name or while
+    // an import is read.
+    void createWorkspace(const QString &name);
+
+    // ==== launch options ========================================================================
+
+    // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
+    // as the environment's arguments give them. Part of start().
+    void applyLaunchOptions();
+
 private Q_SLOTS:
     // Connected to the indexChanged of every stack a step was recorded on.
     void takeBackRefusedUndoMove();
@@ -422,6 +506,44 @@ private:
     // same few thousand merchants across its transactions, so every rebuild after the first
     // finds nearly all of them here.
     QHash<QString, QString> m_merchantKeys;
+
+    // ---- import and labelling ----
+    // A labelling answer, with the parked batch it answers.
+    struct LabelingAnswer
+    {
+        QHash<QString, BankCSVLabel> labels;
+        std::optional<ImportTarget> target;
+        QStringList batch;
+        QStringList waiting;
+    };
+    bool fileChanged(const QString &path) const;
+    bool needsLabel(const QString &path) const;
+    // Chooses the source names and starts reading one batch.
+    void runImport(const QStringList &paths, bool rereading);
+    // Runs on the main thread when a batch has been read.
+    void finishImport(QList<ReadResult> results, bool rereading, const QString &workspaceID);
+    // Whether carrying out the answer now would have to leave the current workspace.
+    bool leavesWorkspace(const LabelingAnswer &answer) const;
+    void carryOut(const LabelingAnswer &answer);
+    // Carries out the answers that waited for the batches being read.
+    void carryOutWaitingAnswers();
+    QString workspaceNameOf(const QString &id) const;
+    static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
+                                       const QHash<QString, QString> &names, const StatementReader &reader,
+                                       bool parallel);
+    static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
+
+    int m_batchesReading = 0;
+    QList<LabelingAnswer> m_waitingAnswers;
+    bool m_carryingOutAnswers = false;
 };
+
+// ==== import and labelling ======================================================================
+
+// The kind first, then the text, as equality compares them.
+inline size_t qHash(const Store::ImportTarget &target, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, int(target.kind), target.value);
+}
 
 } // namespace bw

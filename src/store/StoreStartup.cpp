@@ -25,6 +25,7 @@ void Store::start()
         }
     }
     rebuild();
+    applyLaunchOptions();
 }
 
 } // namespace bw
