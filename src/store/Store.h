@@ -380,6 +380,13 @@ public:
     // Batches started and not yet merged.
     int batchesReading() const { return m_batchesReading; }
 
+    // Reads a batch as its background task does, touching no store: sorted by path, each file
+    // with the label stored for its path and the source name chosen for it, then fingerprinted.
+    // `parallel` reads several files at once; the results are in path order either way.
+    static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
+                                       const QHash<QString, QString> &names, const StatementReader &reader,
+                                       bool parallel);
+
     // Merges one batch's results into a saved state and gives the import messages, summary
     // first: account renames, content ids, the re-read safety test, carrying choices over,
     // replacing earlier readings, statement records, order, and the orphan count. Neither
@@ -528,9 +535,6 @@ private:
     // Carries out the answers that waited for the batches being read.
     void carryOutWaitingAnswers();
     QString workspaceNameOf(const QString &id) const;
-    static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
-                                       const QHash<QString, QString> &names, const StatementReader &reader,
-                                       bool parallel);
     static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
 
     int m_batchesReading = 0;

@@ -19,25 +19,26 @@ const QString replacedNote = QStringLiteral(
     "Its transactions here are unchanged.");
 
 // The workspace's transactions while a batch merges: those held before, then the ones the batch
-// appends, with what each source name and each id holds, so that no step of the merge walks
-// the whole workspace once per file. Removed transactions stay in place, marked dead, until
-// takeSorted() compacts the list once at the end.
+// appends, with what each source name holds and where the ids that the merge asks about are,
+// so that no step of the merge walks the whole workspace once per file. The held list is
+// never written (the undo step shares it); removed transactions are only marked dead, and
+// takeSorted() builds the new list once at the end.
 class MergeIndex
 {
 public:
-    explicit MergeIndex(QList<Transaction> transactions)
-        : m_all(std::move(transactions)), m_heldBefore(m_all.size())
+    // `askedIDs`: every id hasID() and removeID() will be given.
+    MergeIndex(QList<Transaction> held, const QSet<QString> &askedIDs)
+        : m_held(std::move(held)), m_heldCount(m_held.size()), m_askedIDs(askedIDs)
     {
-        const qsizetype n = m_all.size();
-        m_alive.assign(size_t(n), 1);
-        m_nextInSource.assign(size_t(n), -1);
-        m_nextWithID.assign(size_t(n), -1);
-        m_ids.reserve(n);
-        for (qsizetype i = 0; i < n; ++i)
+        m_alive.assign(size_t(m_heldCount), 1);
+        m_nextInSource.assign(size_t(m_heldCount), -1);
+        m_nextWithID.assign(size_t(m_heldCount), -1);
+        m_ids.reserve(askedIDs.size());
+        for (qsizetype i = 0; i < m_heldCount; ++i)
             link(i);
     }
 
-    const Transaction &at(qsizetype i) const { return m_all[i]; }
+    const Transaction &at(qsizetype i) const { return i < m_heldCount ? m_held[i] : m_added[i - m_heldCount]; }
 
     // The live transactions of a source name, in stored order.
     QList<qsizetype> held(const QString &source) const
@@ -67,6 +68,7 @@ public:
 
     bool hasID(const QString &id) const
     {
+        Q_ASSERT(m_askedIDs.contains(id));
         const auto chain = m_ids.constFind(id);
         if (chain == m_ids.cend())
             return false;
@@ -82,6 +84,7 @@ public:
     // Every live transaction with the id, whichever statement holds it.
     void removeID(const QString &id)
     {
+        Q_ASSERT(m_askedIDs.contains(id));
         const auto chain = m_ids.constFind(id);
         if (chain == m_ids.cend())
             return;
@@ -91,25 +94,25 @@ public:
 
     void append(Transaction t)
     {
-        m_all.append(std::move(t));
+        m_added.append(std::move(t));
         m_alive.push_back(1);
         m_nextInSource.push_back(-1);
         m_nextWithID.push_back(-1);
-        link(m_all.size() - 1);
+        link(m_heldCount + m_added.size() - 1);
     }
 
     // The live transactions by date, then source name, equal ones in the order they have here.
     QList<Transaction> takeSorted()
     {
         std::vector<qsizetype> order;
-        order.reserve(size_t(m_all.size()));
-        for (qsizetype i = 0; i < m_all.size(); ++i) {
-            if (m_alive[size_t(i)])
-                order.push_back(i);
+        order.reserve(m_alive.size());
+        for (size_t i = 0; i < m_alive.size(); ++i) {
+            if (m_alive[i])
+                order.push_back(qsizetype(i));
         }
         const auto before = [this](qsizetype a, qsizetype b) {
-            const Transaction &x = std::as_const(m_all)[a];
-            const Transaction &y = std::as_const(m_all)[b];
+            const Transaction &x = at(a);
+            const Transaction &y = at(b);
             if (x.date != y.date)
                 return x.date < y.date;
             return x.sourceFile < y.sourceFile;
@@ -118,7 +121,7 @@ public:
         // otherwise; then only the batch's few transactions need sorting and merging in. A
         // stable merge of the two runs equals a stable sort of the whole.
         const auto split = std::partition_point(order.begin(), order.end(),
-                                                [this](qsizetype i) { return i < m_heldBefore; });
+                                                [this](qsizetype i) { return i < m_heldCount; });
         if (std::is_sorted(order.begin(), split, before)) {
             std::stable_sort(split, order.end(), before);
             std::inplace_merge(order.begin(), split, order.end(), before);
@@ -128,24 +131,35 @@ public:
 
         QList<Transaction> sorted;
         sorted.reserve(qsizetype(order.size()));
-        for (qsizetype i : order)
-            sorted.append(std::move(m_all[i]));
-        m_all.clear();
-        m_alive.clear();
+        for (qsizetype i : order) {
+            if (i < m_heldCount)
+                sorted.append(m_held[i]);
+            else
+                sorted.append(std::move(m_added[i - m_heldCount]));
+        }
         return sorted;
     }
 
 private:
     void link(qsizetype i)
     {
-        const Transaction &t = std::as_const(m_all)[i];
-        auto chain = m_sources.find(t.sourceFile);
-        if (chain == m_sources.end()) {
-            m_sources.insert(t.sourceFile, {i, i});
-        } else {
-            m_nextInSource[size_t(chain->second)] = i;
-            chain->second = i;
+        const Transaction &t = at(i);
+        // A statement's transactions mostly stand together: the last source name found is
+        // usually the next one's too.
+        if (!m_lastSource || t.sourceFile != m_lastSourceName) {
+            auto chain = m_sources.find(t.sourceFile);
+            if (chain == m_sources.end())
+                chain = m_sources.insert(t.sourceFile, {i, i});
+            m_lastSource = &chain.value();
+            m_lastSourceName = t.sourceFile;
         }
+        if (m_lastSource->second != i) {
+            m_nextInSource[size_t(m_lastSource->second)] = i;
+            m_lastSource->second = i;
+        }
+
+        if (!m_askedIDs.contains(t.id))
+            return;
         auto id = m_ids.find(t.id);
         if (id == m_ids.end()) {
             m_ids.insert(t.id, i);
@@ -155,13 +169,17 @@ private:
         }
     }
 
-    QList<Transaction> m_all;
-    qsizetype m_heldBefore;
+    const QList<Transaction> m_held;
+    const qsizetype m_heldCount;
+    QList<Transaction> m_added;
+    const QSet<QString> &m_askedIDs;
     std::vector<char> m_alive;
-    std::vector<qsizetype> m_nextInSource;                  // next index of the same source name
-    std::vector<qsizetype> m_nextWithID;                    // next index of the same id
-    QHash<QString, std::pair<qsizetype, qsizetype>> m_sources;   // first and last index
-    QHash<QString, qsizetype> m_ids;                        // the latest index with the id
+    std::vector<qsizetype> m_nextInSource;                      // next index of the same source name
+    std::vector<qsizetype> m_nextWithID;                        // next index of the same id
+    QHash<QString, std::pair<qsizetype, qsizetype>> m_sources;  // first and last index
+    QHash<QString, qsizetype> m_ids;                            // the latest index with the id
+    std::pair<qsizetype, qsizetype> *m_lastSource = nullptr;
+    QString m_lastSourceName;
 };
 
 QStringList sortedDistinct(QSet<QString> names)
@@ -190,7 +208,32 @@ QString nameBeside(const QString &name, const SavedState &state, const MergeInde
 QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
                                const QString &workspaceName, const QDateTime &now, bool undoRecorded)
 {
-    MergeIndex index(std::move(state.transactions));
+    // Every statement's transactions as they will be stored: renamed accounts first, so that
+    // the content ids carry the new names.
+    QList<QList<Transaction>> freshLists;
+    freshLists.reserve(results.size());
+    QSet<QString> askedIDs(state.overrides.keyBegin(), state.overrides.keyEnd());
+    for (const ReadResult &result : results) {
+        QList<Transaction> fresh = result.statement.transactions;
+        if (!state.accountRenames.isEmpty()) {
+            for (Transaction &t : fresh) {
+                const auto renamed = state.accountRenames.constFind(accountKey(t));
+                if (renamed == state.accountRenames.cend())
+                    continue;
+                // The institution is pinned first: without one it is told by the account name,
+                // and the new name could move the transaction to another institution.
+                if (!t.institution)
+                    t.institution = t.bank();
+                t.account = *renamed;
+            }
+        }
+        fresh = withContentIDs(std::move(fresh));
+        for (const Transaction &t : std::as_const(fresh))
+            askedIDs.insert(t.id);
+        freshLists.append(std::move(fresh));
+    }
+
+    MergeIndex index(std::move(state.transactions), askedIDs);
     const auto orphaned = [&] {
         qsizetype n = 0;
         for (auto it = state.overrides.cbegin(); it != state.overrides.cend(); ++it) {
@@ -207,7 +250,8 @@ QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &resul
     qsizetype filesSkipped = 0;
     qsizetype filesWithWarnings = 0;
 
-    for (const ReadResult &result : results) {
+    for (qsizetype r = 0; r < results.size(); ++r) {
+        const ReadResult &result = results[r];
         const ParsedStatement &statement = result.statement;
         QString f = statement.fileName;
 
@@ -216,20 +260,7 @@ QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &resul
             continue;
         }
 
-        QList<Transaction> fresh = statement.transactions;
-        if (!state.accountRenames.isEmpty()) {
-            for (Transaction &t : fresh) {
-                const auto renamed = state.accountRenames.constFind(accountKey(t));
-                if (renamed == state.accountRenames.cend())
-                    continue;
-                // The institution is pinned first: without one it is told by the account name,
-                // and the new name could move the transaction to another institution.
-                if (!t.institution)
-                    t.institution = t.bank();
-                t.account = *renamed;
-            }
-        }
-        fresh = withContentIDs(std::move(fresh));
+        QList<Transaction> fresh = std::move(freshLists[r]);
         QSet<QString> freshIDs;
         freshIDs.reserve(fresh.size());
         for (const Transaction &t : std::as_const(fresh))
