@@ -53,6 +53,7 @@ std::optional<SearchMatcher> SearchMatcher::parse(const QString &search)
             Word word;
             word.excludes = w.size() > 1 && w.startsWith(u'-');
             word.text = (word.excludes ? w.sliced(1) : w).toString();
+            word.pairs = pairsOf(word.text);
             if (!word.excludes)
                 word.amount = namedAmount(word.text);
             group.append(std::move(word));
@@ -63,12 +64,26 @@ std::optional<SearchMatcher> SearchMatcher::parse(const QString &search)
     return matcher;
 }
 
-bool SearchMatcher::matches(QStringView haystack, const Decimal &amount) const
+SearchMatcher::Pairs SearchMatcher::pairsOf(QStringView text)
+{
+    Pairs pairs;
+    const char16_t *p = text.utf16();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const quint32 h = (quint32(p[i - 1]) * 31u + quint32(p[i])) * 2654435761u;
+        const quint32 bit = h >> 25;   // 0 to 127
+        pairs.bits[bit >> 6] |= quint64(1) << (bit & 63);
+    }
+    return pairs;
+}
+
+bool SearchMatcher::matches(QStringView text, const Pairs &textPairs, QStringView category,
+                            const Pairs &categoryPairs, const Decimal &amount) const
 {
     for (const Group &group : m_groups) {
         bool all = true;
         for (const Word &word : group) {
-            const bool found = haystack.contains(word.text);
+            const bool found = (textPairs.covers(word.pairs) && text.contains(word.text))
+                || (categoryPairs.covers(word.pairs) && category.contains(word.text));
             if (word.excludes ? found : !(found || (word.amount && amount.abs() == *word.amount))) {
                 all = false;
                 break;
@@ -78,16 +93,6 @@ bool SearchMatcher::matches(QStringView haystack, const Decimal &amount) const
             return true;
     }
     return false;
-}
-
-QString SearchMatcher::haystack(const QString &upperSearchText, const QString &upperCategory)
-{
-    QString out;
-    out.reserve(upperSearchText.size() + 1 + upperCategory.size());
-    out += upperSearchText;
-    out += u' ';
-    out += upperCategory;
-    return out;
 }
 
 } // namespace bw

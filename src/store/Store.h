@@ -5,6 +5,7 @@
 #include "PeriodLabel.h"
 #include "ReportSource.h"
 #include "Row.h"
+#include "RowSearchIndex.h"
 #include "SavedState.h"
 #include "SearchMatcher.h"
 #include "Workspace.h"
@@ -215,7 +216,6 @@ public:
     // are kept. Neither rebuilds nor saves.
     static void reassignIDs(SavedState &state);
 
-
     // ==== edits and undo ========================================================================
     //
     // Every edit of the saved state follows one pattern: recordUndo() with its action name,
@@ -236,6 +236,13 @@ public:
     void recordUndo(const QString &actionName);
     // Removes every step from the undo stack (a workspace switch or a moved statement file).
     void clearUndoSteps();
+
+    // ---- Schedule C mapping ----------------------------------------------------------------
+    // "Set Schedule C Line": puts the category on the line with the given code (TaxLine's raw
+    // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
+    // on every call, written at once; the rows are not rebuilt, no category changes.
+    void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
+    // ---- end of Schedule C mapping ---------------------------------------------------------
 
     // "Set Category": the hand-set category of each id, or none (the rules decide again).
     void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);
@@ -284,6 +291,9 @@ public:
     QList<Row> baseFiltered() const { return filteredRows(m_direction); }
     // baseFiltered() narrowed to viewCategories() when that is not empty.
     QList<Row> filtered() const;
+    // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
+    // frame's time; a table that shows them can hold positions instead.
+    QList<qsizetype> filteredPositions() const;
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
     // "All", then every institution of the workspace in name order.
@@ -299,8 +309,8 @@ public:
     // Every category name known here or in the other workspaces, in name order.
     QStringList allCategories() const;
     // Puts back the institution and account remembered for the current workspace (the
-    // institution only when the workspace still has it), then normalizes the account. Part of
-    // loading a workspace, after its state is in place.
+    // institution only when the workspace still has it), then normalizes the account. Loading
+    // a workspace calls it once the workspace's state is in place.
     void restoreRememberedSelection();
 
     // ==== periods, custom range and search ======================================================
@@ -497,17 +507,20 @@ private:
     enum class UndoMove { None, Undo, Redo };
     // Undoes or redoes one step: swaps its copy with the live state, rebuilds and saves.
     void restore(StoreUndoStep &step, UndoMove move);
+    // The rows after the state changed from `before`: rebuild(), or only the rows whose
+    // category choice changed when nothing else did.
+    void rebuildAfter(const SavedState &before);
     // An undo or redo refused while an import is read, taken back once its stack has moved.
     UndoMove m_refusedMove = UndoMove::None;
 
     // ---- filters, periods and search ----
+    QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
+    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
     std::optional<SearchMatcher> searchMatcher() const;
-    // The search haystacks of m_haystackRows, one per row; rebuilt when rows() is another
-    // list. Holding the rows keeps their buffer alive, so a new list never reuses its address.
-    const QStringList &haystacks() const;
-    mutable QList<Row> m_haystackRows;
-    mutable QStringList m_haystacks;
+    // Made by the first search after the rows change; the rows' version counts rowsChanged.
+    mutable RowSearchIndex m_searchIndex;
+    quint64 m_rowsGeneration = 0;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first

@@ -73,9 +73,55 @@ void Store::restore(StoreUndoStep &step, UndoMove move)
     }
     std::swap(m_state, step.m_state);
     Q_EMIT stateChanged();
-    rebuild();
+    rebuildAfter(step.m_state);
     normalizeAccountSelection();
     save();
+}
+
+void Store::rebuildAfter(const SavedState &before)
+{
+    // Only the category choices differ: the transactions are the very same list, and the
+    // rules are those the categorizer was made from. Then only the rows of the choices that
+    // changed can show another category, and categorizing 100,000 transactions again, most
+    // of an edit's time, is spared. The rows are then what rebuild() would make.
+    const bool onlyChoices = before.transactions.constData() == m_state.transactions.constData()
+        && before.transactions.size() == m_state.transactions.size()
+        && m_rows.size() == m_state.transactions.size() && m_categorizer.rules() == m_state.rules;
+    if (!onlyChoices) {
+        rebuild();
+        return;
+    }
+
+    QSet<QString> changed;
+    if (!(before.overrides.size() == m_state.overrides.size() && before.overrides.isSharedWith(m_state.overrides))) {
+        for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
+            const auto now = m_state.overrides.constFind(it.key());
+            if (now == m_state.overrides.cend() || *now != it.value())
+                changed.insert(it.key());
+        }
+        for (auto it = m_state.overrides.cbegin(); it != m_state.overrides.cend(); ++it) {
+            if (!before.overrides.contains(it.key()))
+                changed.insert(it.key());
+        }
+    }
+    if (changed.isEmpty())
+        return;
+
+    bool rowsDiffer = false;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = std::as_const(m_rows)[i];
+        if (!changed.contains(row.id()))
+            continue;
+        const auto chosen = m_state.overrides.constFind(row.id());
+        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
+        if (category == row.category)
+            continue;
+        Row updated(row.txn, std::move(category), row.merchantKey);
+        m_rows[i] = std::move(updated);
+        rowsDiffer = true;
+    }
+    if (rowsDiffer)
+        Q_EMIT rowsChanged();
 }
 
 void Store::takeBackRefusedUndoMove()
@@ -94,6 +140,7 @@ void Store::takeBackRefusedUndoMove()
 void Store::setCategory(const std::optional<QString> &category, const QSet<QString> &ids)
 {
     recordUndo(QStringLiteral("Set Category"));
+    const SavedState before = m_state;
     for (const QString &id : ids) {
         if (category)
             m_state.overrides.insert(id, *category);
@@ -101,7 +148,7 @@ void Store::setCategory(const std::optional<QString> &category, const QSet<QStri
             m_state.overrides.remove(id);
     }
     Q_EMIT stateChanged();
-    rebuild();
+    rebuildAfter(before);
     save();
 }
 

@@ -12,11 +12,19 @@ namespace bw {
 
 namespace {
 
-// Store::accountID without a copy; the filter runs it on every row.
+// Store::accountID without a copy, in one backward pass (QStringView::lastIndexOf of a
+// character is a general search); the filter runs it on every row.
 QStringView accountIDView(QStringView accountName)
 {
-    const qsizetype open = accountName.lastIndexOf(u'(');
-    const qsizetype close = accountName.lastIndexOf(u')');
+    qsizetype open = -1;
+    qsizetype close = -1;
+    for (qsizetype i = accountName.size() - 1; i >= 0 && open < 0; --i) {
+        const char16_t c = accountName[i].unicode();
+        if (c == u')' && close < 0)
+            close = i;
+        else if (c == u'(')
+            open = i;
+    }
     if (open >= 0 && close > open)
         return accountName.sliced(open + 1, close - open - 1);
     return accountName;
@@ -46,23 +54,21 @@ bool Store::isSpendingRefund(const Row &row)
         && c != Categorizer::otherTransfer && c != paymentApps;
 }
 
-QList<Row> Store::filteredRows(Direction direction) const
+QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) const
 {
     const std::optional<DateRange> range = dateRange();
     const std::optional<SearchMatcher> matcher = searchMatcher();
-    const QStringList *haystackOf = nullptr;
-    if (matcher) {
-        haystackOf = &haystacks();
-    } else if (m_haystackRows.constData() != m_rows.constData()) {
-        // Let go of the old rows' search texts; the next search builds them for these rows.
-        m_haystackRows.clear();
-        m_haystacks.clear();
-    }
+    // The search index outlives searches: the next search is usually the same text with one
+    // more letter, and an edit in between changes no transaction's search text.
+    if (matcher && !m_searchIndex.isFor(m_rowsGeneration))
+        m_searchIndex = RowSearchIndex(m_rows, m_rowsGeneration, m_searchIndex);
     const bool anyInstitution = m_institution == allInstitutions;
     const bool anyAccount = m_account == allAccounts;
     const QStringView wantedAccountID = accountIDView(m_account);
+    viewedOnly = viewedOnly && !m_viewCategories.isEmpty();
 
-    QList<Row> out;
+    QList<qsizetype> positions;
+    positions.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const Row &row = m_rows[i];
         const Transaction &t = row.txn;
@@ -86,19 +92,38 @@ QList<Row> Store::filteredRows(Direction direction) const
             continue;
         if (range && !range->contains(t.date))
             continue;
-        if (matcher && !matcher->matches(haystackOf->at(i), t.amount))
+        if (matcher && !m_searchIndex.matches(*matcher, i, t.amount))
             continue;
-        out.append(row);
+        if (viewedOnly && !m_viewCategories.contains(row.category))
+            continue;
+        positions.append(i);
     }
-    return out;
+    return positions;
+}
+
+QList<Row> Store::rowsAt(const QList<qsizetype> &positions) const
+{
+    // Reserved up front: a growing list of rows copies every row at each step.
+    QList<Row> rows;
+    rows.reserve(positions.size());
+    for (qsizetype i : positions)
+        rows.append(m_rows[i]);
+    return rows;
+}
+
+QList<Row> Store::filteredRows(Direction direction) const
+{
+    return rowsAt(positionsPassing(direction, false));
 }
 
 QList<Row> Store::filtered() const
 {
-    QList<Row> rows = baseFiltered();
-    if (!m_viewCategories.isEmpty())
-        rows.removeIf([this](const Row &row) { return !m_viewCategories.contains(row.category); });
-    return rows;
+    return rowsAt(positionsPassing(m_direction, true));
+}
+
+QList<qsizetype> Store::filteredPositions() const
+{
+    return positionsPassing(m_direction, true);
 }
 
 QList<Row> Store::checkedRows() const

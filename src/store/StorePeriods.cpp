@@ -29,7 +29,7 @@ void Store::resetCustomRange()
 {
     QDate first;
     QDate last;
-    for (const Transaction &t : m_state.transactions) {
+    for (const Transaction &t : std::as_const(m_state.transactions)) {
         if (!t.date.isValid())
             continue;
         if (!first.isValid() || t.date < first)
@@ -64,26 +64,6 @@ std::optional<DateRange> Store::dateRange() const
 std::optional<SearchMatcher> Store::searchMatcher() const
 {
     return SearchMatcher::parse(m_search);
-}
-
-const QStringList &Store::haystacks() const
-{
-    if (m_haystackRows.constData() == m_rows.constData() && m_haystacks.size() == m_rows.size())
-        return m_haystacks;
-
-    // A workspace uses a few dozen categories across all its rows.
-    QHash<QString, QString> upperCategories;
-    QStringList haystacks;
-    haystacks.reserve(m_rows.size());
-    for (const Row &row : m_rows) {
-        auto category = upperCategories.constFind(row.category);
-        if (category == upperCategories.cend())
-            category = upperCategories.insert(row.category, upperCased(row.category));
-        haystacks.append(SearchMatcher::haystack(row.txn.searchText(), *category));
-    }
-    m_haystackRows = m_rows;
-    m_haystacks = std::move(haystacks);
-    return m_haystacks;
 }
 
 } // namespace bw

@@ -22,6 +22,16 @@ QList<Transaction> twoMonths()
     };
 }
 
+// The rows an edit leaves must be what building them afresh from the state gives.
+::testing::AssertionResult rowsMatchTheState(Store &store)
+{
+    const QList<Row> rows = store.rows();
+    store.rebuild();
+    if (rows == store.rows())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the rows differ from a rebuild";
+}
+
 const Row &rowOf(const Store &store, const QString &id)
 {
     for (const Row &row : store.rows()) {
@@ -67,6 +77,7 @@ TEST(StoreEdits, EveryEditIsOneNamedStepAndIsWrittenAtOnce)
         EXPECT_EQ(h.undoStack.undoText(), QString::fromLatin1(e.action));
         EXPECT_EQ(undoAction->text(), u"Undo "_qs + QString::fromLatin1(e.action));
         EXPECT_NE(store->state(), start);
+        EXPECT_TRUE(rowsMatchTheState(*store));
         const auto onDisk = savedOnDisk(*store);
         ASSERT_TRUE(onDisk);
         EXPECT_EQ(*onDisk, store->state());
@@ -76,10 +87,12 @@ TEST(StoreEdits, EveryEditIsOneNamedStepAndIsWrittenAtOnce)
         h.undoStack.undo();
         EXPECT_EQ(store->state(), start);
         EXPECT_EQ(savedOnDisk(*store), start);
+        EXPECT_TRUE(rowsMatchTheState(*store));
         EXPECT_EQ(h.undoStack.redoText(), QString::fromLatin1(e.action));
         h.undoStack.redo();
         EXPECT_EQ(store->state(), edited);
         EXPECT_EQ(savedOnDisk(*store), edited);
+        EXPECT_TRUE(rowsMatchTheState(*store));
     }
 }
 
@@ -99,17 +112,27 @@ TEST(StoreEdits, ClearingACategoryFallsBackToTheRules)
     StoreHarness h;
     const auto store = storeWith(h, twoMonths());
     const QString byRules = rowOf(*store, u"b"_qs).category;
+    int rowChanges = 0;
+    QObject::connect(store.get(), &Store::rowsChanged, [&] { ++rowChanges; });
     store->setCategory(u"Travel"_qs, {u"a"_qs, u"b"_qs});
     EXPECT_EQ(rowOf(*store, u"b"_qs).category, u"Travel");
+    EXPECT_EQ(rowChanges, 1);
 
     store->setCategory(std::nullopt, {u"b"_qs});
     EXPECT_EQ(rowOf(*store, u"b"_qs).category, byRules);
     EXPECT_EQ(rowOf(*store, u"a"_qs).category, u"Travel");
     EXPECT_FALSE(store->state().overrides.contains(u"b"_qs));
+    EXPECT_TRUE(rowsMatchTheState(*store));
+
+    // Choosing the category the rules give anyway changes no row.
+    store->setCategory(byRules, {u"b"_qs});
+    EXPECT_EQ(rowChanges, 2);
+    store->setCategory(std::nullopt, {u"b"_qs});
+    EXPECT_EQ(rowChanges, 2);
 
     // An empty set of ids still records its step and writes.
     store->setCategory(u"Travel"_qs, {});
-    EXPECT_EQ(h.undoStack.count(), 3);
+    EXPECT_EQ(h.undoStack.count(), 5);
 }
 
 TEST(StoreEdits, TheLaterAlwaysCategorizeRuleWins)

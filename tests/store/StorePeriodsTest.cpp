@@ -224,14 +224,25 @@ TEST(StoreSearch, FollowsTheRowsThroughEdits)
     EXPECT_TRUE(store->filtered().isEmpty());
     h.undoStack.undo();
     EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+
+    // A transaction read again with other text, the row count unchanged.
+    SavedState reread = store->state();
+    reread.transactions[0].merchant = u"Bakery"_qs;
+    reread.transactions[0].details = {u"Bread"_qs};
+    store->setState(reread);
+    store->rebuild();
+    store->setSearch(u"bread"_qs);
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+    store->setSearch(u"corner"_qs);
+    EXPECT_TRUE(store->filtered().isEmpty());
 }
 
 TEST(StoreSearch, UpperCasingUsesTheFullMappings)
 {
     const auto matcher = SearchMatcher::parse(u"straße"_qs);
     ASSERT_TRUE(matcher);
-    EXPECT_TRUE(matcher->matches(SearchMatcher::haystack(upperCased(u"Hauptstrasse 5"_qs), u"X"_qs), Decimal(1)));
+    EXPECT_TRUE(matcher->matches(upperCased(u"Hauptstrasse 5"_qs), u"X"_qs, Decimal(1)));
     EXPECT_FALSE(SearchMatcher::parse(u" \t"_qs));
     // A line break is not trimmed: it is part of the word.
-    EXPECT_FALSE(SearchMatcher::parse(u"tea\n"_qs)->matches(u"TEA GARDEN"_qs, Decimal(1)));
+    EXPECT_FALSE(SearchMatcher::parse(u"tea\n"_qs)->matches(u"TEA GARDEN"_qs, u"X"_qs, Decimal(1)));
 }
