@@ -184,10 +184,22 @@ bool Store::leavesWorkspace(const LabelingAnswer &answer) const
 void Store::carryOut(const LabelingAnswer &answer)
 {
     if (!answer.labels.isEmpty() && answer.target) {
-        if (answer.target->kind == ImportTarget::Kind::New)
+        const bool leaving = leavesWorkspace(answer);
+        const QString before = m_workspaceID;
+        const bool isNew = answer.target->kind == ImportTarget::Kind::New;
+        if (isNew)
             createWorkspace(answer.target->value);
         else
             switchWorkspace(answer.target->value);
+        const bool arrived = isNew ? m_workspaceID != before : m_workspaceID == answer.target->value;
+        if (leaving && !arrived) {
+            // The workspace could not be opened (its changes could not be saved first, say).
+            // The files were sent elsewhere: they are not put into the one still shown.
+            const QString name = isNew ? answer.target->value.trimmed() : workspaceNameOf(answer.target->value);
+            setImportMessages({QStringLiteral("Nothing was imported into “") + name
+                               + QStringLiteral("”: that workspace couldn't be opened.")});
+            return;
+        }
     }
 
     if (!answer.labels.isEmpty()) {
