@@ -296,7 +296,9 @@ Decimal Decimal::operator/(const Decimal &other) const
     int scale = m_scale - other.m_scale;
     u128 q = a / b;
     u128 r = a % b;
-    while (r != 0 && (q == 0 || digitCount(q) < divisionDigits + 1)) {
+    // Digits of q so far; a leading zero quotient has none, so its fraction digits all count.
+    int digits = q == 0 ? 0 : digitCount(q);
+    while (r != 0 && digits < divisionDigits + 1) {
         // r < b <= 1e38 - 1, so 10r may exceed 2^128 only when b is huge: give up a place of b.
         if (r > (~u128(0)) / 10) {
             b = divRound(b, 1);
@@ -310,6 +312,8 @@ Decimal Decimal::operator/(const Decimal &other) const
         q = q * 10 + r / b;
         r %= b;
         ++scale;
+        if (q != 0)
+            ++digits;
         if (q > maxMagnitude / 10)
             break;
     }
@@ -419,6 +423,14 @@ double Decimal::toDouble() const
 {
     if (m_nan)
         return std::numeric_limits<double>::quiet_NaN();
+    // Exact coefficient and an exact power of ten: one correctly rounded division. Charts and
+    // ratios convert many values, so the usual case avoids going through text.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr i128 exactLimit = i128(1) << 53;
+    if (m_coeff < exactLimit && m_coeff > -exactLimit && m_scale <= 22)
+        return double(m_coeff) / powers[m_scale];
     return toString().toDouble();
 }
 

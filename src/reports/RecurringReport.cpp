@@ -127,7 +127,7 @@ ReportOutput ReportEngine::recurring() const
         merchant.lastDay = merchant.count == 0 ? day : std::max(merchant.lastDay, day);
         ++merchant.count;
         merchant.paid.subtract(amount);
-        found.push_back({*m, periodStartDay(day, PeriodGrouping::month), -nearestDouble(amount)});
+        found.push_back({*m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
     }
     // Each merchant's charges side by side, in row order (a stable counting sort).
     std::vector<size_t> first(merchants.size() + 1, 0);
@@ -166,7 +166,7 @@ ReportOutput ReportEngine::recurring() const
         item.months = int(months.size());
         item.span = span;
         item.spent = merchant.paid.value();
-        item.estimate = nearestDouble(item.spent) / span * 12;
+        item.estimate = item.spent.toDouble() / span * 12;
         item.last = QDate::fromJulianDay(merchant.lastDay);
         item.steady = isSteady(values, item.months);
         items.append(std::move(item));

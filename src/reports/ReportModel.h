@@ -11,9 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <QUuid>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 namespace bw {
@@ -173,11 +173,29 @@ struct ReportColumn
     bool operator==(const ReportColumn &other) const = default;
 };
 
+// The identity of a line, figure or chart point: every one made is new, even with equal
+// contents, so that views can tell a recomputed report from the last one. Unique within the run;
+// a counter, since a report may make tens of thousands of lines on every keystroke.
+struct ReportItemID
+{
+    quint64 value = next();
+
+    bool isNull() const { return value == 0; }
+    bool operator==(const ReportItemID &) const = default;
+
+private:
+    static quint64 next()
+    {
+        static std::atomic<quint64> counter{0};
+        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+};
+
 struct ReportLine
 {
     enum class Style { normal, section, total, detail };
 
-    QUuid id = QUuid::createUuid();   // every line made is a new line, even with equal cells
+    ReportItemID id{};
     QList<ReportCell> cells{};
     Style style = Style::normal;
     std::optional<ReportDrill> drill{};
@@ -194,14 +212,14 @@ struct ReportTable
 // One headline figure, already formatted.
 struct ReportKPI
 {
-    QUuid id = QUuid::createUuid();
+    ReportItemID id{};
     QString title{};
     QString value{};
 };
 
 struct ReportChartPoint
 {
-    QUuid id = QUuid::createUuid();
+    ReportItemID id{};
     QString label{};  // the category on the chart's axis, or a pie slice's name
     QString series{};
     double value = 0;

@@ -59,23 +59,6 @@ private:
     Decimal m_spilled;   // what did not fit the fast range
 };
 
-// The double nearest to an amount, as Decimal::toDouble gives it, without going through text
-// for the usual amounts: a coefficient below 2^53 and a power of ten up to 10^22 are both exact
-// doubles, so one division rounds correctly.
-inline double nearestDouble(const Decimal &value)
-{
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr __int128 exactLimit = __int128(1) << 53;
-    const __int128 coeff = value.coefficient();
-    if (!value.isNaN() && coeff < exactLimit && coeff > -exactLimit && value.scale() >= 0
-        && value.scale() <= 22) {
-        return double(coeff) / powers[value.scale()];
-    }
-    return value.toDouble();
-}
-
 // The totals of a set of rows while they are being added up; stats() gives the ReportStats.
 // add() is the one sign rule of every report:
 // - every row counts, and its amount goes into the net;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "AccountCoverage.h"
 #include "Direction.h"
+#include "PeriodLabel.h"
 #include "ReportSource.h"
 #include "Row.h"
+#include "RowSearchIndex.h"
 #include "SavedState.h"
+#include "SearchMatcher.h"
 #include "Workspace.h"
 
 #include "kit/BankCSVParser.h"
@@ -26,6 +30,11 @@
 class QSettings;
 
 namespace bw {
+
+class StoreUndoStep;
+namespace testing {
+struct StoreAccess;
+}
 
 // How the store reads statement files; a test hands in its own. An empty member means the
 // core library's StatementParser.
@@ -248,6 +257,125 @@ public:
     // are kept. Neither rebuilds nor saves.
     static void reassignIDs(SavedState &state);
 
+    // ==== edits and undo ========================================================================
+    //
+    // Every edit of the saved state follows one pattern: recordUndo() with its action name,
+    // change the state, rebuild() when a category can change, save(). There is no explicit
+    // save and no dirty state. A view that changes the state itself (setState) follows the
+    // same pattern.
+    //
+    // An undo step holds a whole copy of the saved state (cheap: the containers share their
+    // data until one side changes), the workspace it was taken in and its action name, which
+    // is the step's text on the undo stack ("Undo Set Category" in the Edit menu). Undoing
+    // swaps the copy with the live state, so the same step then redoes. A step never restores
+    // into another workspace than its own: it is dropped instead. While an import is being read
+    // undo and redo change nothing and leave the step where it was (the Edit menu should
+    // disable both while isImporting()).
+
+    // Records one undo step on the undo stack; without a stack, nothing. Call it before
+    // changing the state.
+    void recordUndo(const QString &actionName);
+    // Removes every step from the undo stack (a workspace switch or a moved statement file).
+    void clearUndoSteps();
+
+    // ---- Schedule C mapping ----------------------------------------------------------------
+    // "Set Schedule C Line": puts the category on the line with the given code (TaxLine's raw
+    // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
+    // on every call, written at once; the rows are not rebuilt, no category changes.
+    void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
+    // ---- end of Schedule C mapping ---------------------------------------------------------
+
+    // "Set Category": the hand-set category of each id, or none (the rules decide again).
+    void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);
+    // "Always Categorize": a rule for the merchant key, ahead of every other rule.
+    void alwaysCategorize(const QString &merchantKey, const QString &category);
+    // "Check" / "Uncheck". The rows stay as they are: no category depends on a check mark.
+    void setChecked(const QSet<QString> &ids, bool checked);
+    // Ticks or unticks a category in the sidebar: view state, not undoable, not saved.
+    void toggleCategory(const QString &category);
+    // "Save Group": the ticked categories under the name (trimmed of blanks and tabs).
+    // Nothing for a blank name or when no category is ticked.
+    void saveGroup(const QString &name);
+    // "Delete Group". Nothing when there is no group of that name.
+    void deleteGroup(const QString &name);
+    // "Edit Category Rules": the complete new rule list, in order.
+    void updateRules(const QList<CategoryRule> &rules);
+    // "Rename Account": every transaction of the account (its institution and account id)
+    // takes the new name, as do the bank export labels and stored renames of that account,
+    // and later imports of it; ids, category choices and check marks follow. The account is
+    // the one bearing oldName at `institution`; with "All", at every institution where a
+    // transaction bears exactly that name. Nothing for a blank or unchanged new name, or a
+    // name no transaction bears.
+    void renameAccount(const QString &oldName, const QString &newName, const QString &institution);
+    // The same at the institution currently chosen: the account switcher's rename.
+    void renameAccount(const QString &oldName, const QString &newName)
+    {
+        renameAccount(oldName, newName, m_institution);
+    }
+    // "Remove All Data": transactions, statements, labels, check marks and category choices.
+    // Rules, groups, account renames and the Schedule C mapping stay.
+    void removeAllData();
+
+    // ==== row filters and selections ============================================================
+    //
+    // Every list here is computed afresh from the current state and filters on each call.
+
+    static inline const QString allInstitutions = QStringLiteral("All");
+    static inline const QString allAccounts = QStringLiteral("All Accounts");
+
+    // A card refund that counts as spending returned rather than income: a card refund whose
+    // category is not income, uncategorized, a transfer or a payment app.
+    static bool isSpendingRefund(const Row &row);
+    // The rows that pass every filter, with the given direction in place of the current one,
+    // in the order of rows().
+    QList<Row> filteredRows(Direction direction) const;
+    QList<Row> baseFiltered() const { return filteredRows(m_direction); }
+    // baseFiltered() narrowed to viewCategories() when that is not empty.
+    QList<Row> filtered() const;
+    // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
+    // frame's time; a table that shows them can hold positions instead.
+    QList<qsizetype> filteredPositions() const;
+    // Every checked row, whatever the filters.
+    QList<Row> checkedRows() const;
+    // "All", then every institution of the workspace in name order.
+    QStringList institutions() const;
+    // "All Accounts", then one name per account of the chosen institution (the name on its
+    // newest transaction): institutions A to Z, within one the account ids from the highest.
+    QStringList accounts() const;
+    // Keeps account() on an account that accounts() offers: the first one with the same
+    // account id (a renamed account stays chosen), else "All Accounts".
+    void normalizeAccountSelection();
+    // "All Accounts", "All MACU Accounts" or the chosen account.
+    QString scopeLabel() const;
+    // Every category name known here or in the other workspaces, in name order.
+    QStringList allCategories() const;
+    // Puts back the institution and account remembered for the current workspace (the
+    // institution only when the workspace still has it), then normalizes the account. Loading
+    // a workspace calls it once the workspace's state is in place.
+    void restoreRememberedSelection();
+
+    // ==== periods, custom range and search ======================================================
+
+    // "All Dates", the 17 labels of every year that has a transaction, "Custom Range".
+    QStringList periods() const;
+    // customFrom() and customTo() become the first and last transaction dates (now, without
+    // transactions).
+    void resetCustomRange();
+
+    // ==== statement coverage ====================================================================
+
+    // One entry per account of the workspace's transactions: the months its statements cover,
+    // ordered by institution, then name.
+    QList<AccountCoverage> coverage() const;
+    // A statement has warnings, or an account misses a month.
+    bool statementsNeedAttention() const;
+    // "Feb 2024" for the month index 24289.
+    static QString monthName(int monthIndex);
+
+private Q_SLOTS:
+    // Connected to the indexChanged of every stack a step was recorded on.
+    void takeBackRefusedUndoMove();
+
 Q_SIGNALS:
     void stateChanged();
     void rowsChanged();
@@ -347,6 +475,28 @@ private:
 
     // A workspace file that exists but could not be decoded; it is never written over.
     QString m_unreadableFile;
+
+    // ---- edits and undo ----
+    friend class StoreUndoStep;
+    // Lets tests raise the importing flag without reading files.
+    friend struct testing::StoreAccess;
+    enum class UndoMove { None, Undo, Redo };
+    // Undoes or redoes one step: swaps its copy with the live state, rebuilds and saves.
+    void restore(StoreUndoStep &step, UndoMove move);
+    // The rows after the state changed from `before`: rebuild(), or only the rows whose
+    // category choice changed when nothing else did.
+    void rebuildAfter(const SavedState &before);
+    // An undo or redo refused while an import is read, taken back once its stack has moved.
+    UndoMove m_refusedMove = UndoMove::None;
+
+    // ---- filters, periods and search ----
+    QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
+    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
+    std::optional<DateRange> dateRange() const;
+    std::optional<SearchMatcher> searchMatcher() const;
+    // Made by the first search after the rows change; the rows' version counts rowsChanged.
+    mutable RowSearchIndex m_searchIndex;
+    quint64 m_rowsGeneration = 0;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first

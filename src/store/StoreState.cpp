@@ -29,6 +29,9 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 {
     m_customFrom = now();
     m_customTo = m_customFrom;
+    // Connected before any view can connect, so that whatever reacts to new rows finds the
+    // count already moved on.
+    connect(this, &Store::rowsChanged, this, [this] { ++m_rowsGeneration; });
 }
 
 Store::~Store() = default;
@@ -168,8 +171,10 @@ void Store::setHideOwnTransfers(bool hide)
 void Store::setInstitution(const QString &institution)
 {
     settings().setValue(QStringLiteral("institution.") + m_workspaceID, institution);
-    if (assign(m_institution, institution))
+    if (assign(m_institution, institution)) {
         Q_EMIT institutionChanged();
+        normalizeAccountSelection();
+    }
 }
 
 void Store::setAccount(const QString &account)

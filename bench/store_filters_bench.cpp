@@ -1,0 +1,298 @@
+// The transaction table refilters on every keystroke in the search field and on every filter
+// change, so filtering a large workspace has to fit in one frame (16 ms). An edit records a
+// whole-state undo step, rebuilds every row and writes the workspace file; it should stay
+// well under a tenth of a second. All of it over 100,000 generated transactions.
+
+#include "support/StoreTesting.h"
+
+#include "store/Store.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+using namespace bw;
+
+namespace {
+
+constexpr int transactionCount = 100000;
+
+const char16_t *const merchants[] = {
+    u"SQ *BLUE MOOSE CAFE", u"STARBUCKS STORE %1", u"SHELL OIL 5744%1", u"MAVERIK #%1", u"WAL-MART #%1",
+    u"AMZN Mktp US*2K4LM9X1", u"TARGET 000%1", u"COSTCO WHSE #%1", u"SMITHS FOOD #%1", u"TRADER JOE'S #%1",
+    u"CHEVRON 020%1", u"MCDONALD'S F%1", u"DOORDASH*PANDA", u"UBER *TRIP", u"DELTA AIR 00623%1",
+    u"NETFLIX.COM", u"SPOTIFY USA", u"VERIZON WRLS %1", u"ROCKY MOUNTAIN POWER", u"STATE FARM INSURANCE",
+    u"HOME DEPOT #%1", u"WIDGETRY SUPPLY LTD", u"BLUEBIRD BOOKSHOP %1", u"ACME CORP PAYROLL",
+};
+
+const char16_t *const types[] = {
+    u"Point of Sale Withdrawal", u"Credit Card Purchase", u"Withdrawal Debit Card", u"ACH Debit", u"Card Purchase",
+};
+
+struct Account
+{
+    const char16_t *institution;
+    const char16_t *name;
+};
+
+const Account accountsOfBanks[] = {
+    {u"MACU", u"Checking (0773)"}, {u"MACU", u"Savings (0001)"}, {u"Apple Card", u"Apple Card"},
+    {u"Self", u"Self Visa (4321)"}, {u"Home CU", u"Joint Checking (5520)"},
+};
+
+SavedState syntheticState()
+{
+    QRandomGenerator random(20240514);
+    SavedState state;
+    state.transactions.reserve(transactionCount);
+    for (int i = 0; i < transactionCount; ++i) {
+        const Account &account = accountsOfBanks[random.bounded(int(std::size(accountsOfBanks)))];
+        Transaction t;
+        t.date = QDate(2022, 1, 1).addDays(random.bounded(3 * 365));
+        t.account = QString::fromUtf16(account.name);
+        t.institution = QString::fromUtf16(account.institution);
+        t.sourceFile = u"%1 %2.pdf"_qs.arg(t.account, t.date.toString(u"yyyy-MM"));
+        t.merchant = QString::fromUtf16(merchants[random.bounded(int(std::size(merchants)))]);
+        if (t.merchant.contains(u"%1"))
+            t.merchant = t.merchant.arg(random.bounded(10, 99));
+        t.type = QString::fromUtf16(types[random.bounded(int(std::size(types)))]);
+        if (i % 4 == 0)
+            t.details = {u"Card 1234"_qs, u"Ref %1"_qs.arg(random.bounded(100000, 999999))};
+        const int cents = int(random.bounded(100, 30000));
+        t.amount = Decimal::fromString(QString::number(cents / 100) + u'.' + QString::number(cents % 100))->rounded(2);
+        if (i % 20 != 0)
+            t.amount = -t.amount;
+        t.balance = Decimal(1000);
+        t.id = u"%1#%2"_qs.arg(t.sourceFile).arg(i);
+        state.transactions.append(std::move(t));
+    }
+    return state;
+}
+
+struct Fixture
+{
+    testing::StoreHarness harness;
+    std::unique_ptr<Store> store;
+
+    Fixture()
+    {
+        store = harness.makeStore();
+        store->setWorkspaceID(testing::workspaceId(1));
+        store->setState(syntheticState());
+        store->rebuild();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void resetFilters(Store &store)
+{
+    store.setSearch(QString());
+    store.setDirection(Direction::Out);
+    store.setInstitution(Store::allInstitutions);
+    store.setAccount(Store::allAccounts);
+    store.setPeriod(u"All Dates"_qs);
+    store.setViewCategories({});
+}
+
+void filteredDefault(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    resetFilters(store);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const QList<Row> rows = store.filtered();
+        shown = rows.size();
+        benchmark::DoNotOptimize(rows.constData());
+    }
+    state.counters["rows_shown"] = double(shown);
+}
+
+// The same as positions in the rows, without copying the rows.
+void filteredPositionsDefault(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    resetFilters(store);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.filteredPositions().size());
+}
+
+const QString searchText = u"coffee, shell -oil"_qs;
+
+// Typing in the search field: the rows' search texts are already at hand.
+void filteredSearch(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    resetFilters(store);
+    store.setSearch(searchText);
+    benchmark::DoNotOptimize(store.filtered().size());   // the first search indexes the rows
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        const QList<Row> rows = store.filtered();
+        shown = rows.size();
+        benchmark::DoNotOptimize(rows.constData());
+    }
+    state.counters["rows_shown"] = double(shown);
+    resetFilters(store);
+}
+
+// The first search after the rows were rebuilt also builds every row's search text.
+void filteredSearchAfterRebuild(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    resetFilters(store);
+    store.setSearch(searchText);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setCategory(n++ % 2 ? u"Bench A"_qs : u"Bench B"_qs, {store.rows().first().id()});   // new rows
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.filtered().size());
+    }
+    resetFilters(store);
+}
+
+// The first search after another workspace was loaded: every search text is made afresh.
+void filteredSearchAfterLoading(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const SavedState original = store.state();
+    SavedState other = original;
+    for (Transaction &t : other.transactions)
+        t.merchant += u" X"_qs;
+    resetFilters(store);
+    store.setSearch(searchText);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setState(n++ % 2 ? original : other);
+        store.rebuild();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.filtered().size());
+    }
+    store.setState(original);
+    store.rebuild();
+    resetFilters(store);
+}
+
+// Narrowed by a month and one account as well.
+void filteredPeriodAndAccount(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    resetFilters(store);
+    store.setPeriod(u"2023 – March"_qs);
+    store.setAccount(u"Checking (0773)"_qs);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.filtered().size());
+    resetFilters(store);
+}
+
+QSet<QString> thousandIds(const Store &store)
+{
+    QSet<QString> ids;
+    for (qsizetype i = 0; i < 1000; ++i)
+        ids.insert(store.rows()[i * 97].id());
+    return ids;
+}
+
+// Setting the category of 1,000 rows as the user does it: undo step, change, rebuild, write.
+void setCategoryOfThousand(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const QSet<QString> ids = thousandIds(store);
+    int n = 0;
+    for (auto _ : state)
+        store.setCategory(n++ % 2 ? u"Travel"_qs : u"Dining"_qs, ids);
+    fixture().harness.undoStack.clear();
+}
+
+// The same without the workspace file: what the edit costs before the write.
+void setCategoryOfThousandWithoutWriting(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const QSet<QString> ids = thousandIds(store);
+    store.setWorkspaceID(u"not-a-uuid"_qs);   // save() refuses at once
+    int n = 0;
+    for (auto _ : state)
+        store.setCategory(n++ % 2 ? u"Travel"_qs : u"Dining"_qs, ids);
+    store.setWorkspaceID(testing::workspaceId(1));
+    store.setStorageProblem(std::nullopt);
+    fixture().harness.undoStack.clear();
+}
+
+// Undo and redo of such an edit, without the write.
+void undoRedoWithoutWriting(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    QUndoStack &stack = fixture().harness.undoStack;
+    store.setWorkspaceID(u"not-a-uuid"_qs);
+    static int run = 0;   // a category the rows do not have yet, or the step would change nothing
+    store.setCategory(u"Undone %1"_qs.arg(++run), thousandIds(store));
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            stack.undo();
+        else
+            stack.redo();
+        undo = !undo;
+    }
+    stack.clear();
+    store.setWorkspaceID(testing::workspaceId(1));
+    store.setStorageProblem(std::nullopt);
+}
+
+// Undo and redo of such an edit, each with its write.
+void undoRedo(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    QUndoStack &stack = fixture().harness.undoStack;
+    static int run = 0;
+    store.setCategory(u"Undone and written %1"_qs.arg(++run), thousandIds(store));
+    bool undo = true;
+    for (auto _ : state) {
+        if (undo)
+            stack.undo();
+        else
+            stack.redo();
+        undo = !undo;
+    }
+    stack.clear();
+}
+
+void recordStepOnly(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    for (auto _ : state)
+        store.recordUndo(u"Check"_qs);
+    fixture().harness.undoStack.clear();
+}
+
+} // namespace
+
+BENCHMARK(filteredDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredPositionsDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredSearchAfterRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredSearchAfterLoading)->Unit(benchmark::kMillisecond);
+BENCHMARK(filteredPeriodAndAccount)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);
+BENCHMARK(undoRedoWithoutWriting)->Unit(benchmark::kMillisecond);
+BENCHMARK(undoRedo)->Unit(benchmark::kMillisecond);
+BENCHMARK(recordStepOnly)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

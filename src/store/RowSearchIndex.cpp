@@ -1,0 +1,87 @@
+#include "RowSearchIndex.h"
+
+#include <QHash>
+
+namespace bw {
+
+namespace {
+
+bool sameText(const QString &a, const QString &b)
+{
+    // The same string data first: cheap, and the usual case after an edit.
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
+
+} // namespace
+
+bool RowSearchIndex::Source::sameAs(const Transaction &t) const
+{
+    if (!sameText(type, t.type) || !sameText(merchant, t.merchant) || details.size() != t.details.size())
+        return false;
+    if (details.constData() == t.details.constData())
+        return true;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        if (!sameText(details[i], t.details[i]))
+            return false;
+    }
+    return true;
+}
+
+RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous)
+    : m_made(true), m_generation(generation)
+{
+    const qsizetype n = rows.size();
+    if (previous.m_sources.size() == n) {
+        // Shared with the previous index; only a row whose text changed makes them copies.
+        m_sources = previous.m_sources;
+        m_texts = previous.m_texts;
+        m_pairs = previous.m_pairs;
+        for (qsizetype i = 0; i < n; ++i) {
+            const Transaction &t = rows[i].txn;
+            if (std::as_const(m_sources)[i].sameAs(t))
+                continue;
+            m_sources[i] = {t.type, t.merchant, t.details};
+            m_texts[i] = t.searchText();
+            m_pairs[i] = SearchMatcher::pairsOf(m_texts[i]);
+        }
+    } else {
+        m_sources.reserve(n);
+        m_texts.reserve(n);
+        m_pairs.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const Transaction &t = rows[i].txn;
+            if (i < previous.m_sources.size() && previous.m_sources[i].sameAs(t)) {
+                m_sources.append(previous.m_sources[i]);
+                m_texts.append(previous.m_texts[i]);
+                m_pairs.append(previous.m_pairs[i]);
+            } else {
+                m_sources.append({t.type, t.merchant, t.details});
+                m_texts.append(t.searchText());
+                m_pairs.append(SearchMatcher::pairsOf(m_texts.constLast()));
+            }
+        }
+    }
+
+    // Rows share the few category strings the rules and choices hold, so most lookups are
+    // settled by the string's address without reading its text. Every row is alive here, so
+    // one address and length cannot stand for two texts.
+    QHash<std::pair<const QChar *, qsizetype>, qsizetype> byAddress;
+    QHash<QString, qsizetype> byText;
+    m_categoryOf.reserve(n);
+    for (const Row &row : rows) {
+        const std::pair<const QChar *, qsizetype> address{row.category.constData(), row.category.size()};
+        auto known = byAddress.constFind(address);
+        if (known == byAddress.cend()) {
+            auto c = byText.constFind(row.category);
+            if (c == byText.cend()) {
+                c = byText.insert(row.category, m_categories.size());
+                m_categories.append(upperCased(row.category));
+                m_categoryPairs.append(SearchMatcher::pairsOf(m_categories.constLast()));
+            }
+            known = byAddress.insert(address, *c);
+        }
+        m_categoryOf.append(*known);
+    }
+}
+
+} // namespace bw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Row.h"
+#include "SearchMatcher.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace bw {
+
+// What the search filter needs of every row, made once for one version of the rows: the
+// upper-cased search text of each transaction with its character pairs, and each row's
+// category upper-cased. Upper-casing 100,000 transactions takes far longer than a frame, so
+// a new index takes over the texts of the transactions whose type, merchant and details did
+// not change since the last one (an edit of categories or check marks changes none).
+class RowSearchIndex
+{
+public:
+    RowSearchIndex() = default;
+    // The index of `rows`, the version `generation` of the store's rows.
+    RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous);
+
+    bool isFor(quint64 generation) const { return m_made && m_generation == generation; }
+    bool matches(const SearchMatcher &matcher, qsizetype row, const Decimal &amount) const
+    {
+        const qsizetype category = m_categoryOf.at(row);
+        return matcher.matches(m_texts.at(row), m_pairs.at(row), m_categories.at(category),
+                               m_categoryPairs.at(category), amount);
+    }
+
+private:
+    // What a text was made from. Holding the strings keeps them alive, so a string of a
+    // later transaction at the same address is the same string.
+    struct Source
+    {
+        QString type;
+        QString merchant;
+        QStringList details;
+        bool sameAs(const Transaction &t) const;
+    };
+
+    bool m_made = false;
+    quint64 m_generation = 0;
+    QList<Source> m_sources;
+    QStringList m_texts;
+    QList<SearchMatcher::Pairs> m_pairs;
+    QStringList m_categories;
+    QList<SearchMatcher::Pairs> m_categoryPairs;
+    QList<qsizetype> m_categoryOf;
+};
+
+} // namespace bw

@@ -1,0 +1,142 @@
+// Which months the statements of the workspace cover, account by account.
+
+#include "Store.h"
+
+#include "Fmt.h"
+
+#include "kit/NameOrder.h"
+#include "kit/UtcCalendar.h"
+
+#include <algorithm>
+
+namespace bw {
+
+QList<AccountCoverage> Store::coverage() const
+{
+    // Statements in the order of their first transaction, each keeping the stored order.
+    QStringList files;
+    QHash<QString, QList<const Transaction *>> byFile;
+    for (const Transaction &t : m_state.transactions) {
+        auto it = byFile.find(t.sourceFile);
+        if (it == byFile.end()) {
+            files.append(t.sourceFile);
+            it = byFile.insert(t.sourceFile, {});
+        }
+        it->append(&t);
+    }
+
+    QStringList keyOrder;
+    QHash<QString, AccountCoverage> entries;
+    QHash<QString, QDate> newestDate;
+    QHash<QString, QSet<int>> bankMonths;
+
+    for (const QString &file : std::as_const(files)) {
+        QList<int> statementMonths;
+        const auto info = m_state.sourceInfo.constFind(file);
+        if (info != m_state.sourceInfo.cend() && info->periodStart && info->periodEnd
+            && info->periodStart->isValid() && info->periodEnd->isValid()) {
+            const int a = UtcCalendar::monthIndex(*info->periodStart);
+            const int b = UtcCalendar::monthIndex(*info->periodEnd);
+            for (int m = std::min(a, b); m <= std::max(a, b); ++m)
+                statementMonths.append(m);
+        }
+
+        QStringList accountOrder;
+        QHash<QString, QList<const Transaction *>> byAccount;
+        for (const Transaction *t : std::as_const(byFile[file])) {
+            const QString key = accountKey(*t);
+            auto it = byAccount.find(key);
+            if (it == byAccount.end()) {
+                accountOrder.append(key);
+                it = byAccount.insert(key, {});
+            }
+            it->append(t);
+        }
+
+        for (const QString &key : std::as_const(accountOrder)) {
+            const QList<const Transaction *> &group = byAccount[key];
+
+            QList<int> months = statementMonths;
+            if (months.isEmpty()) {
+                // Without a stated period the statement covers the months it has transactions in.
+                QSet<int> seen;
+                for (const Transaction *t : group) {
+                    if (t->date.isValid())
+                        seen.insert(UtcCalendar::monthIndex(t->date));
+                }
+                months = QList<int>(seen.cbegin(), seen.cend());
+                std::sort(months.begin(), months.end());
+            }
+
+            const Transaction *newest = group.first();
+            for (const Transaction *t : group) {
+                if (t->date > newest->date)
+                    newest = t;
+            }
+
+            auto entry = entries.find(key);
+            if (entry == entries.end()) {
+                AccountCoverage fresh;
+                fresh.id = key;
+                fresh.bank = newest->bank();
+                fresh.name = newest->account;
+                entry = entries.insert(key, fresh);
+                keyOrder.append(key);
+            }
+            const auto recorded = newestDate.constFind(key);
+            if (recorded == newestDate.cend() || !(newest->date < *recorded)) {
+                entry->name = newest->account;
+                newestDate.insert(key, newest->date);
+            }
+            if (months.isEmpty())
+                continue;   // only transactions without a date: nothing to cover
+            for (int m : std::as_const(months))
+                entry->covered.insert(m);
+            entry->first = std::min(entry->first, months.first());
+            entry->last = std::max(entry->last, months.last());
+            QSet<int> &bank = bankMonths[newest->bank()];
+            for (int m : std::as_const(months))
+                bank.insert(m);
+        }
+    }
+
+    QList<AccountCoverage> list;
+    list.reserve(keyOrder.size());
+    for (const QString &key : std::as_const(keyOrder)) {
+        AccountCoverage entry = entries.take(key);
+        if (entry.first > entry.last)
+            continue;   // no month at all; see above
+        entry.bankCovered = bankMonths.value(entry.bank);
+        list.append(std::move(entry));
+    }
+    std::stable_sort(list.begin(), list.end(), [](const AccountCoverage &a, const AccountCoverage &b) {
+        if (a.bank != b.bank)
+            return NameOrder::lessThan(a.bank, b.bank);
+        return NameOrder::lessThan(a.name, b.name);
+    });
+    return list;
+}
+
+bool Store::statementsNeedAttention() const
+{
+    for (const SourceInfo &info : m_state.sourceInfo) {
+        if (!info.warnings.isEmpty())
+            return true;
+    }
+    const QList<AccountCoverage> accounts = coverage();
+    return std::any_of(accounts.cbegin(), accounts.cend(),
+                       [](const AccountCoverage &a) { return !a.missing().isEmpty(); });
+}
+
+QString Store::monthName(int monthIndex)
+{
+    int year = monthIndex / 12;
+    int month = monthIndex % 12;
+    if (month < 0) {
+        month += 12;
+        --year;
+    }
+    return Fmt::shortMonthSymbol(month + 1) + u' ' + QString::number(year);
+}
+
+} // namespace bw

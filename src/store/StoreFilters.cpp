@@ -1,0 +1,246 @@
+// The row filters, the institution and account choices and the lists the windows pick from.
+
+#include "Store.h"
+
+#include "kit/NameOrder.h"
+
+#include <QSettings>
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Store::accountID without a copy, in one backward pass (QStringView::lastIndexOf of a
+// character is a general search); the filter runs it on every row.
+QStringView accountIDView(QStringView accountName)
+{
+    qsizetype open = -1;
+    qsizetype close = -1;
+    for (qsizetype i = accountName.size() - 1; i >= 0 && open < 0; --i) {
+        const char16_t c = accountName[i].unicode();
+        if (c == u')' && close < 0)
+            close = i;
+        else if (c == u'(')
+            open = i;
+    }
+    if (open >= 0 && close > open)
+        return accountName.sliced(open + 1, close - open - 1);
+    return accountName;
+}
+
+bool isAtInstitution(const Transaction &t, const QString &institution)
+{
+    return t.institution ? *t.institution == institution : t.bank() == institution;
+}
+
+QStringList sortedByName(const QSet<QString> &names)
+{
+    QStringList list(names.cbegin(), names.cend());
+    std::sort(list.begin(), list.end(), NameOrder::lessThan);
+    return list;
+}
+
+} // namespace
+
+bool Store::isSpendingRefund(const Row &row)
+{
+    static const QString paymentApps = QStringLiteral("Venmo / Cash App / Apple Cash");
+    if (!row.txn.isCardRefund())
+        return false;
+    const QString &c = row.category;
+    return c != Categorizer::income && c != Categorizer::uncategorized && c != Categorizer::ownTransfer
+        && c != Categorizer::otherTransfer && c != paymentApps;
+}
+
+QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) const
+{
+    const std::optional<DateRange> range = dateRange();
+    const std::optional<SearchMatcher> matcher = searchMatcher();
+    // The search index outlives searches: the next search is usually the same text with one
+    // more letter, and an edit in between changes no transaction's search text.
+    if (matcher && !m_searchIndex.isFor(m_rowsGeneration))
+        m_searchIndex = RowSearchIndex(m_rows, m_rowsGeneration, m_searchIndex);
+    const bool anyInstitution = m_institution == allInstitutions;
+    const bool anyAccount = m_account == allAccounts;
+    const QStringView wantedAccountID = accountIDView(m_account);
+    viewedOnly = viewedOnly && !m_viewCategories.isEmpty();
+
+    QList<qsizetype> positions;
+    positions.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        const Transaction &t = row.txn;
+        if (m_hideOwnTransfers && row.category == Categorizer::ownTransfer)
+            continue;
+        switch (direction) {
+        case Direction::Out:
+            if (!t.amount.isNegative() && !isSpendingRefund(row))
+                continue;
+            break;
+        case Direction::Inflow:
+            if (!t.amount.isPositive())
+                continue;
+            break;
+        case Direction::Both:
+            break;
+        }
+        if (!anyInstitution && !isAtInstitution(t, m_institution))
+            continue;
+        if (!anyAccount && accountIDView(t.account) != wantedAccountID)
+            continue;
+        if (range && !range->contains(t.date))
+            continue;
+        if (matcher && !m_searchIndex.matches(*matcher, i, t.amount))
+            continue;
+        if (viewedOnly && !m_viewCategories.contains(row.category))
+            continue;
+        positions.append(i);
+    }
+    return positions;
+}
+
+QList<Row> Store::rowsAt(const QList<qsizetype> &positions) const
+{
+    // Reserved up front: a growing list of rows copies every row at each step.
+    QList<Row> rows;
+    rows.reserve(positions.size());
+    for (qsizetype i : positions)
+        rows.append(m_rows[i]);
+    return rows;
+}
+
+QList<Row> Store::filteredRows(Direction direction) const
+{
+    return rowsAt(positionsPassing(direction, false));
+}
+
+QList<Row> Store::filtered() const
+{
+    return rowsAt(positionsPassing(m_direction, true));
+}
+
+QList<qsizetype> Store::filteredPositions() const
+{
+    return positionsPassing(m_direction, true);
+}
+
+QList<Row> Store::checkedRows() const
+{
+    QList<Row> out;
+    if (m_state.checked.isEmpty())
+        return out;
+    for (const Row &row : m_rows) {
+        if (m_state.checked.contains(row.id()))
+            out.append(row);
+    }
+    return out;
+}
+
+QStringList Store::institutions() const
+{
+    QSet<QString> banks;
+    for (const Transaction &t : m_state.transactions)
+        banks.insert(t.bank());
+    QStringList list = sortedByName(banks);
+    list.prepend(allInstitutions);
+    return list;
+}
+
+QStringList Store::accounts() const
+{
+    struct Newest
+    {
+        QString name;
+        QDate date;
+    };
+    const bool anyInstitution = m_institution == allInstitutions;
+    QHash<QString, Newest> byKey;
+    for (const Transaction &t : m_state.transactions) {
+        if (!anyInstitution && !isAtInstitution(t, m_institution))
+            continue;
+        const QString key = accountKey(t);
+        auto it = byKey.find(key);
+        if (it == byKey.end())
+            byKey.insert(key, {t.account, t.date});
+        else if (t.date >= it->date)   // a later transaction of the same day wins too
+            *it = {t.account, t.date};
+    }
+
+    QStringList keys = byKey.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const qsizetype ia = a.indexOf(u'|');
+        const qsizetype ib = b.indexOf(u'|');
+        const QString bankA = ia < 0 ? a : a.first(ia);
+        const QString bankB = ib < 0 ? b : b.first(ib);
+        if (bankA == bankB) {
+            // Within one institution, the highest account id first.
+            return NameOrder::lessThan(ib < 0 ? QString() : b.sliced(ib + 1),
+                                       ia < 0 ? QString() : a.sliced(ia + 1));
+        }
+        return NameOrder::lessThan(bankA, bankB);
+    });
+
+    QStringList list;
+    list.reserve(keys.size() + 1);
+    list.append(allAccounts);
+    for (const QString &key : std::as_const(keys))
+        list.append(byKey.value(key).name);
+    return list;
+}
+
+void Store::normalizeAccountSelection()
+{
+    if (m_account == allAccounts)
+        return;
+    const QStringView id = accountIDView(m_account);
+    const QStringList offered = accounts();
+    for (const QString &name : offered) {
+        if (accountIDView(name) == id) {
+            setAccount(name);
+            return;
+        }
+    }
+    setAccount(allAccounts);
+}
+
+QString Store::scopeLabel() const
+{
+    if (m_account != allAccounts)
+        return m_account;
+    if (m_institution == allInstitutions)
+        return allAccounts;
+    return QStringLiteral("All ") + m_institution + QStringLiteral(" Accounts");
+}
+
+QStringList Store::allCategories() const
+{
+    QSet<QString> names = m_otherWorkspaceCategories;
+    for (const CategoryRule &rule : m_state.rules)
+        names.insert(rule.category);
+    names.insert(Categorizer::ownTransfer);
+    names.insert(Categorizer::otherTransfer);
+    names.insert(Categorizer::income);
+    names.insert(Categorizer::uncategorized);
+    for (const QString &category : m_state.overrides)
+        names.insert(category);
+    return sortedByName(names);
+}
+
+void Store::restoreRememberedSelection()
+{
+    // Read both before assigning either: a changed institution normalizes the account still
+    // chosen in the previous workspace and stores the result under this workspace's key.
+    const QString institution =
+        settings().value(QStringLiteral("institution.") + m_workspaceID, allInstitutions).toString();
+    const QString account = settings().value(QStringLiteral("account.") + m_workspaceID, allAccounts).toString();
+
+    setInstitution(institution);
+    if (!institutions().contains(institution))
+        setInstitution(allInstitutions);
+    setAccount(account);
+    normalizeAccountSelection();
+}
+
+} // namespace bw

@@ -1,0 +1,226 @@
+#include "support/StoreScenario.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::testing;
+
+namespace {
+
+QStringList idsOf(const QList<Row> &rows)
+{
+    QStringList ids;
+    for (const Row &row : rows)
+        ids.append(row.id());
+    return ids;
+}
+
+Transaction typed(Transaction t, const char *type)
+{
+    t.type = QString::fromLatin1(type);
+    return t;
+}
+
+} // namespace
+
+TEST(StoreFilters, DirectionCountsACardRefundByItsCategory)
+{
+    const Transaction purchase = txn("purchase", QDate(2024, 3, 1), "-20.00", u"GROCER"_qs);
+    const Transaction refund = typed(txn("refund", QDate(2024, 3, 2), "5.00", u"GROCER"_qs), "Credit Card Credit");
+    const Transaction deposit = typed(txn("deposit", QDate(2024, 3, 3), "900", u"PAYROLL"_qs), "Deposit");
+    const Transaction zero = txn("zero", QDate(2024, 3, 4), "0", u"NOTHING"_qs);
+
+    const struct {
+        const char *refundCategory;
+        QStringList out;
+    } cases[] = {
+        {"Groceries", {u"purchase"_qs, u"refund"_qs}},
+        {"Income & Deposits", {u"purchase"_qs}},
+        {"Uncategorized", {u"purchase"_qs}},
+        {"Transfers – to/from others", {u"purchase"_qs}},
+        {"Venmo / Cash App / Apple Cash", {u"purchase"_qs}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refundCategory);
+        StoreHarness h;
+        SavedState state;
+        state.transactions = {purchase, refund, deposit, zero};
+        state.overrides.insert(u"refund"_qs, QString::fromUtf8(c.refundCategory));
+        const auto store = storeWith(h, state);
+
+        EXPECT_EQ(idsOf(store->filteredRows(Direction::Out)), c.out);
+        EXPECT_EQ(idsOf(store->filteredRows(Direction::Inflow)), (QStringList{u"refund"_qs, u"deposit"_qs}));
+        EXPECT_EQ(idsOf(store->filteredRows(Direction::Both)).size(), 4);
+        EXPECT_EQ(idsOf(store->baseFiltered()), c.out);   // the current direction: Money Out
+    }
+}
+
+TEST(StoreFilters, OwnTransfersAreHiddenFromEveryFilteredList)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        typed(txn("move", QDate(2024, 3, 1), "-100", u"To Share 01"_qs), "Transfer Between Shares"),
+        txn("buy", QDate(2024, 3, 2), "-3", u"SHOP"_qs),
+    });
+    ASSERT_EQ(store->rows()[0].category, Categorizer::ownTransfer);
+    store->setChecked({u"move"_qs}, true);
+    EXPECT_EQ(idsOf(store->filteredRows(Direction::Both)), QStringList{u"buy"_qs});
+    EXPECT_EQ(idsOf(store->checkedRows()), QStringList{u"move"_qs});   // checked rows ignore filters
+
+    store->setHideOwnTransfers(false);
+    EXPECT_EQ(idsOf(store->filteredRows(Direction::Out)), (QStringList{u"move"_qs, u"buy"_qs}));
+    EXPECT_TRUE(store->filteredRows(Direction::Inflow).isEmpty());
+}
+
+TEST(StoreFilters, InstitutionIsExactAndAccountIsMatchedByIdAlone)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("self", QDate(2024, 3, 1), "-1", u"A"_qs, u"Self Visa (4321)"_qs, u"Self"_qs),
+        txn("macu", QDate(2024, 3, 2), "-2", u"B"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("other", QDate(2024, 3, 3), "-3", u"C"_qs, u"Business Checking (0773)"_qs, u"Zions"_qs),
+        txn("plain", QDate(2024, 3, 4), "-4", u"D"_qs, u"Venmo"_qs, u"Venmo"_qs),
+    });
+    store->setInstitution(u"Self"_qs);
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"self"_qs});
+    store->setInstitution(u"SELF"_qs);
+    EXPECT_TRUE(store->filtered().isEmpty());
+
+    store->setInstitution(Store::allInstitutions);
+    store->setAccount(u"Checking (0773)"_qs);
+    EXPECT_EQ(idsOf(store->filtered()), (QStringList{u"macu"_qs, u"other"_qs}));
+    store->setAccount(u"Venmo"_qs);
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"plain"_qs});
+}
+
+TEST(StoreFilters, ViewedCategoriesNarrowOnlyTheShownRows)
+{
+    StoreHarness h;
+    SavedState state;
+    state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"A"_qs), txn("b", QDate(2024, 3, 2), "-2", u"B"_qs)};
+    state.overrides = {{u"a"_qs, u"Dining"_qs}, {u"b"_qs, u"Fuel"_qs}};
+    const auto store = storeWith(h, state);
+    store->setViewCategories({u"Fuel"_qs, u"Travel"_qs});
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"b"_qs});
+    EXPECT_EQ(store->baseFiltered().size(), 2);
+}
+
+TEST(StoreFilters, AccountsRunByInstitutionThenByAccountIdDescending)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("2", QDate(2024, 3, 5), "-1", u"A"_qs, u"Savings (1234)"_qs, u"MACU"_qs),
+        txn("3", QDate(2024, 3, 2), "-1", u"A"_qs, u"Apple Card"_qs, u"Apple Card"_qs),
+        // The newest name of 0773 wins; of two on the same day, the later one stored.
+        txn("4", QDate(2024, 3, 9), "-1", u"A"_qs, u"Old Checking (0773)"_qs, u"MACU"_qs),
+        txn("5", QDate(2024, 3, 9), "-1", u"A"_qs, u"Everyday (0773)"_qs, u"MACU"_qs),
+        txn("6", QDate(2024, 3, 3), "-1", u"A"_qs, u"Business (0773)"_qs, u"MACU"_qs),
+    });
+    EXPECT_EQ(store->accounts(), (QStringList{u"All Accounts"_qs, u"Apple Card"_qs, u"Savings (1234)"_qs,
+                                              u"Everyday (0773)"_qs}));
+    EXPECT_EQ(store->institutions(), (QStringList{u"All"_qs, u"Apple Card"_qs, u"MACU"_qs}));
+
+    store->setInstitution(u"Apple Card"_qs);
+    EXPECT_EQ(store->accounts(), (QStringList{u"All Accounts"_qs, u"Apple Card"_qs}));
+}
+
+TEST(StoreFilters, NamesAreListedInFileBrowserOrder)
+{
+    StoreHarness h;
+    SavedState state;
+    state.transactions = {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Account (2)"_qs, u"bank 10"_qs),
+        txn("2", QDate(2024, 3, 1), "-1", u"A"_qs, u"Account (10)"_qs, u"bank 10"_qs),
+        txn("3", QDate(2024, 3, 1), "-1", u"A"_qs, u"Account (9)"_qs, u"Bank 9"_qs),
+    };
+    state.rules = {CategoryRule(u"zoo 10"_qs, {}), CategoryRule(u"Zoo 9"_qs, {})};
+    state.overrides.insert(u"1"_qs, u"apples"_qs);
+    const auto store = storeWith(h, state);
+    EXPECT_EQ(store->institutions(), (QStringList{u"All"_qs, u"Bank 9"_qs, u"bank 10"_qs}));
+    EXPECT_EQ(store->accounts(), (QStringList{u"All Accounts"_qs, u"Account (9)"_qs, u"Account (10)"_qs,
+                                              u"Account (2)"_qs}));
+    EXPECT_EQ(store->allCategories(),
+              (QStringList{u"apples"_qs, u"Income & Deposits"_qs, u"Transfers – between my accounts"_qs,
+                           u"Transfers – to/from others"_qs, u"Uncategorized"_qs, u"Zoo 9"_qs, u"zoo 10"_qs}));
+}
+
+TEST(StoreFilters, ChoosingAnInstitutionKeepsOnlyAnAccountItOffers)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("2", QDate(2024, 3, 2), "-1", u"A"_qs, u"Venmo"_qs, u"Venmo"_qs),
+        txn("3", QDate(2024, 3, 3), "-1", u"A"_qs, u"Joint (0773)"_qs, u"Zions"_qs),
+    });
+    const QString accountKey = u"account."_qs + workspaceId(1);
+    store->setInstitution(u"MACU"_qs);
+    store->setAccount(u"Checking (0773)"_qs);
+
+    // The same institution again: stored again, the account left alone.
+    h.settings->clear();
+    store->setInstitution(u"MACU"_qs);
+    EXPECT_EQ(h.settings->value(u"institution."_qs + workspaceId(1)).toString(), u"MACU");
+    EXPECT_FALSE(h.settings->contains(accountKey));
+    EXPECT_EQ(store->account(), u"Checking (0773)");
+
+    // Another institution with an account of the same id: that one is chosen.
+    store->setInstitution(u"Zions"_qs);
+    EXPECT_EQ(store->account(), u"Joint (0773)");
+    EXPECT_EQ(h.settings->value(accountKey).toString(), u"Joint (0773)");
+
+    store->setInstitution(u"Venmo"_qs);
+    EXPECT_EQ(store->account(), u"All Accounts");
+    EXPECT_EQ(h.settings->value(accountKey).toString(), u"All Accounts");
+}
+
+TEST(StoreFilters, ScopeLabelNamesTheAccountsCovered)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {txn("1", QDate(2024, 3, 1), "-1", u"A"_qs)});
+    EXPECT_EQ(store->scopeLabel(), u"All Accounts");
+    store->setInstitution(u"MACU"_qs);
+    EXPECT_EQ(store->scopeLabel(), u"All MACU Accounts");
+    store->setAccount(u"Checking (0773)"_qs);
+    EXPECT_EQ(store->scopeLabel(), u"Checking (0773)");
+}
+
+TEST(StoreFilters, AnEmptyWorkspaceOffersOnlyTheAllChoices)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, QList<Transaction>{});
+    EXPECT_EQ(store->institutions(), QStringList{u"All"_qs});
+    EXPECT_EQ(store->accounts(), QStringList{u"All Accounts"_qs});
+    EXPECT_TRUE(store->filteredRows(Direction::Both).isEmpty());
+    EXPECT_TRUE(store->checkedRows().isEmpty());
+    store->setAccount(u"Checking (0773)"_qs);
+    store->normalizeAccountSelection();
+    EXPECT_EQ(store->account(), u"All Accounts");
+}
+
+TEST(StoreFilters, RememberedChoicesComeBackPerWorkspace)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("2", QDate(2024, 3, 2), "-1", u"A"_qs, u"Household (0773)"_qs, u"MACU"_qs),
+        txn("3", QDate(2024, 3, 3), "-1", u"A"_qs, u"Venmo"_qs, u"Venmo"_qs),
+    });
+    // Chosen in the workspace that was current before: Venmo.
+    store->setInstitution(u"Venmo"_qs);
+    store->setAccount(u"Venmo"_qs);
+    h.settings->setValue(u"institution."_qs + workspaceId(1), u"MACU"_qs);
+    h.settings->setValue(u"account."_qs + workspaceId(1), u"Checking (0773)"_qs);
+
+    store->restoreRememberedSelection();
+    EXPECT_EQ(store->institution(), u"MACU");
+    EXPECT_EQ(store->account(), u"Household (0773)");   // renamed since: the newest name of 0773
+
+    // An institution the workspace no longer has falls back to "All".
+    h.settings->setValue(u"institution."_qs + workspaceId(1), u"Gone CU"_qs);
+    h.settings->remove(u"account."_qs + workspaceId(1));
+    store->restoreRememberedSelection();
+    EXPECT_EQ(store->institution(), u"All");
+    EXPECT_EQ(store->account(), u"All Accounts");
+    EXPECT_EQ(h.settings->value(u"institution."_qs + workspaceId(1)).toString(), u"All");
+}
