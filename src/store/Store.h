@@ -429,14 +429,11 @@ private:
     // copy exists; false, with the reason, when a copy was needed and failed.
     bool backupBeforeMigration(const QString &step, QString *error);
     void loadOtherWorkspaceCategories();
-    // The institution and account chosen when the workspace was last current.
-    void restoreRememberedFilters();
     // The name, or the name followed by " 2", " 3"..., whichever no index entry has (letter
     // case ignored).
     QString uniqueName(const QString &name) const;
     // Saving before the current workspace is left; false when the changes could not be kept.
     bool saveBeforeLeaving();
-    void clearUndoHistory();
     // Adds a sentence to storageProblem(), after any that is still shown.
     void reportStorageProblem(const QString &sentence);
     // The index could not be read nor copied aside: it is not written over either.

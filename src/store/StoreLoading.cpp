@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <QUuid>
 
-#include <algorithm>
 #include <vector>
 
 namespace bw {
@@ -446,27 +445,12 @@ void Store::loadWorkspaceData()
     setViewCategories({});
     setImportMessages({});
 
-    restoreRememberedFilters();
+    restoreRememberedSelection();
 
     loadOtherWorkspaceCategories();
     rebuild();
-}
-
-void Store::restoreRememberedFilters()
-{
-    // Both are read before either is assigned: a changed institution re-checks the account
-    // still chosen in the workspace left behind, and would store the outcome under this
-    // workspace's key before its own account was read.
-    const QString institution = settings().value(QStringLiteral("institution.") + m_workspaceID, QStringLiteral("All")).toString();
-    const QString account = settings().value(QStringLiteral("account.") + m_workspaceID, QStringLiteral("All Accounts")).toString();
-
-    setInstitution(institution);
-    const bool present = institution == u"All"
-        || std::any_of(m_state.transactions.cbegin(), m_state.transactions.cend(),
-                       [&](const Transaction &t) { return t.bank() == institution; });
-    if (!present)
-        setInstitution(QStringLiteral("All"));
-    setAccount(account);
+    resetCustomRange();
+    normalizeAccountSelection();
 }
 
 void Store::loadOtherWorkspaceCategories()

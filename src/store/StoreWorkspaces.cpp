@@ -43,12 +43,6 @@ QString Store::uniqueName(const QString &name) const
     }
 }
 
-void Store::clearUndoHistory()
-{
-    if (m_undoStack)
-        m_undoStack->clear();
-}
-
 bool Store::saveBeforeLeaving()
 {
     const auto path = workspaceFilePath(m_workspaceID);
@@ -74,7 +68,7 @@ void Store::switchWorkspace(const QString &id)
     // The changes would be lost with the switch; staying keeps them for another try.
     if (!saveBeforeLeaving())
         return;
-    clearUndoHistory();
+    clearUndoSteps();
     setWorkspaceID(id);
     loadWorkspaceData();
 }
@@ -123,7 +117,7 @@ void Store::deleteWorkspace(const QString &id)
         return;
 
     if (id == m_workspaceID) {
-        clearUndoHistory();
+        clearUndoSteps();
         const auto next = std::find_if(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id != id; });
         setWorkspaceID(next->id);
         loadWorkspaceData();
@@ -250,10 +244,11 @@ void Store::moveSource(const QString &sourceName, const QString &workspaceID)
         state.overrides.remove(id);
         state.checked.remove(id);
     }
-    clearUndoHistory();
+    clearUndoSteps();
     setState(std::move(state));
 
     rebuild();
+    normalizeAccountSelection();
     save();
     setImportMessages({QStringLiteral("Moved %1 transactions from %2 to “%3”.").arg(moved.size()).arg(sourceName, targetName)});
 }

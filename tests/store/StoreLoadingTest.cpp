@@ -106,12 +106,14 @@ TEST(StoreLoading, TheStandardAccountSettingWinsOverTheOlderSuite)
     StoreHarness h;
     QSettings legacy(h.dir.filePath(u"legacy.ini"_qs), QSettings::IniFormat);
     legacy.setValue(u"account"_qs, u"Old"_qs);
-    h.settings->setValue(u"account"_qs, u"Savings (12)"_qs);
+    h.settings->setValue(u"account"_qs, u"Checking (0773)"_qs);
+    // Data holding that account, or the choice would fall back to every account at once.
+    ASSERT_TRUE(writeBytes(h.dataFolder() + u"/data.json"_qs, olderFile));
     StoreEnvironment env = h.environment();
     env.legacySettings = &legacy;
     Store store(env);
     store.start();
-    EXPECT_EQ(h.settings->value(u"account."_qs + store.workspaceID()).toString(), u"Savings (12)");
+    EXPECT_EQ(h.settings->value(u"account."_qs + store.workspaceID()).toString(), u"Checking (0773)");
 }
 
 TEST(StoreLoading, OlderDataThatCannotBeCopiedAreReported)
@@ -444,4 +446,36 @@ TEST(StoreLoading, ResetsTheWorkspaceFiltersAndRestoresTheRememberedChoice)
     store->switchWorkspace(workspaceId(2));
     EXPECT_EQ(store->institution(), u"All");
     EXPECT_EQ(h.settings->value(u"institution."_qs + workspaceId(2)).toString(), u"All");
+}
+
+TEST(StoreLoading, RestoringTheInstitutionKeepsTheAccountRememberedForTheWorkspace)
+{
+    StoreHarness h;
+    ASSERT_TRUE(writeIndex(h, {Workspace{workspaceId(1), u"Main"_qs}, Workspace{workspaceId(2), u"Business"_qs}}));
+    SavedState main;
+    main.transactions = {transaction(QDate(2024, 1, 9), "-5", u"Friend"_qs, u"Venmo (5555)"_qs)};
+    ASSERT_TRUE(writeWorkspace(h, workspaceId(1), main));
+    SavedState business;
+    business.transactions = {transaction(QDate(2024, 3, 5), "-1", u"Cafe"_qs, u"Checking (0773)"_qs),
+                             transaction(QDate(2024, 2, 7), "-2", u"Deli"_qs, u"Checking (0773)"_qs)};
+    ASSERT_TRUE(writeWorkspace(h, workspaceId(2), business));
+    h.settings->setValue(u"institution."_qs + workspaceId(1), u"Venmo"_qs);
+    h.settings->setValue(u"account."_qs + workspaceId(1), u"Venmo (5555)"_qs);
+    h.settings->setValue(u"institution."_qs + workspaceId(2), u"MACU"_qs);
+    h.settings->setValue(u"account."_qs + workspaceId(2), u"Checking (0773)"_qs);
+
+    const auto store = h.makeStore();
+    store->start();
+    ASSERT_EQ(store->account(), u"Venmo (5555)");
+
+    // Changing the institution to MACU drops the Venmo account still chosen; that must not
+    // take the place of the account remembered for Business.
+    store->switchWorkspace(workspaceId(2));
+    EXPECT_EQ(store->institution(), u"MACU");
+    EXPECT_EQ(store->account(), u"Checking (0773)");
+    EXPECT_EQ(h.settings->value(u"account."_qs + workspaceId(2)).toString(), u"Checking (0773)");
+    EXPECT_EQ(h.settings->value(u"account."_qs + workspaceId(1)).toString(), u"Venmo (5555)");
+    // The custom range spans the loaded workspace's transactions.
+    EXPECT_EQ(store->customFrom(), QDateTime(QDate(2024, 2, 7), QTime(0, 0), QTimeZone::utc()));
+    EXPECT_EQ(store->customTo(), QDateTime(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc()));
 }

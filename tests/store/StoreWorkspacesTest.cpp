@@ -1,3 +1,4 @@
+#include "support/StoreScenario.h"
 #include "support/StoreTesting.h"
 #include "support/WorkspaceFiles.h"
 
@@ -405,4 +406,28 @@ TEST(StoreWorkspaces, MovesThatCannotHappenChangeNothing)
     EXPECT_FALSE(QFileInfo::exists(workspacePath(h, workspaceId(2))));
     EXPECT_TRUE(store->importMessages().isEmpty());
     EXPECT_EQ(h.undoStack.count(), 1);
+}
+
+TEST(StoreWorkspaces, NothingButRenamingWhileAnImportIsRead)
+{
+    StoreHarness h;
+    const auto store = startedWith(h, {{workspaceId(1), u"Main"_qs}, {workspaceId(2), u"Business"_qs}});
+    store->setState(mainWithMarch());
+    store->save();
+    pushUndoStep(h);
+    StoreAccess::setImporting(*store, true);
+
+    store->switchWorkspace(workspaceId(2));
+    store->createWorkspace(u"Taxes"_qs);
+    store->deleteWorkspace(workspaceId(2));
+    store->deleteWorkspace(workspaceId(1));
+    store->moveSource(u"March.pdf"_qs, workspaceId(2));
+    store->renameWorkspace(workspaceId(2), u"Side Job"_qs);
+
+    EXPECT_EQ(store->workspaceID(), workspaceId(1));
+    EXPECT_EQ(names(*store), (QStringList{u"Main"_qs, u"Side Job"_qs}));
+    EXPECT_EQ(store->state(), mainWithMarch());
+    EXPECT_FALSE(QFileInfo::exists(workspacePath(h, workspaceId(2))));
+    EXPECT_EQ(h.undoStack.count(), 1);
+    EXPECT_FALSE(store->storageProblem());
 }
