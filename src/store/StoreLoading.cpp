@@ -230,9 +230,9 @@ void Store::loadWorkspaceIndex()
     const QString support = supportDir();
     const QString indexPath = support + u'/' + indexFileName;
 
-    if (!isThere(indexPath)) {
-        // First start, or the first start after an earlier version: one workspace, with that
-        // version's data when there are any.
+    // A new index of one workspace, "Main", holding an earlier version's data when there are
+    // any: the one time those are brought in.
+    const auto freshIndex = [&] {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         const QString workspacePath = workspacesDir() + u'/' + id + QStringLiteral(".json");
         const QString here = support + QStringLiteral("/data.json");
@@ -241,8 +241,8 @@ void Store::loadWorkspaceIndex()
         if (!legacy.isEmpty()) {
             QFile file(legacy);
             if (!file.copy(workspacePath)) {
-                // The earlier data stay where they are, but this is the one time they are brought
-                // in: without a word the user would only see an empty workspace.
+                // The earlier data stay where they are, but without a word the user would only
+                // see an empty workspace, and the next start would not try again.
                 reportStorageProblem(QStringLiteral("Your data from an earlier version couldn't be copied from %1 (%2), "
                                                     "so the workspace “Main” starts empty; the file itself is unchanged.")
                                          .arg(QDir::toNativeSeparators(legacy), fragment(file.errorString())));
@@ -255,8 +255,11 @@ void Store::loadWorkspaceIndex()
             account = m_env.legacySettings->value(accountKey);
         if (account.isValid())
             settings().setValue(QStringLiteral("account.") + id, account.toString());
+        return Workspace{id, QStringLiteral("Main")};
+    };
 
-        setWorkspaces({Workspace{id, QStringLiteral("Main")}});
+    if (!isThere(indexPath)) {
+        setWorkspaces({freshIndex()});
         saveWorkspaceIndex();
         return;
     }
@@ -310,8 +313,7 @@ void Store::loadWorkspaceIndex()
                          : QStringLiteral("It couldn't be set aside as %1 (%2), so it is left in place and not written over")
                                .arg(QFileInfo(aside).fileName(), fragment(copyError));
     if (found.isEmpty()) {
-        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        found.append(Workspace{id, QStringLiteral("Main")});
+        found.append(freshIndex());
         sentence += QStringLiteral("; no workspace files were found, so a new workspace “Main” was made. ");
     } else {
         sentence += QStringLiteral("; every workspace file found is listed again, and since their names were "

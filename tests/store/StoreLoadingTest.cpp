@@ -312,14 +312,16 @@ TEST(StoreLoading, ADamagedIndexIsSetAsideAndRebuiltFromTheWorkspaceFiles)
     }
 }
 
-TEST(StoreLoading, ADamagedIndexWithoutWorkspaceFilesGetsANewMain)
+TEST(StoreLoading, ADamagedIndexWithoutWorkspaceFilesGetsANewMainWithTheOlderData)
 {
     StoreHarness h;
     ASSERT_TRUE(writeBytes(indexPath(h), "[]"));
+    ASSERT_TRUE(writeBytes(h.dataFolder() + u"/data.json"_qs, olderFile));
     const auto store = h.makeStore();
     store->start();
     ASSERT_EQ(store->workspaces().size(), 1);
     EXPECT_EQ(store->workspaces()[0].name, u"Main");
+    EXPECT_EQ(store->state().transactions.size(), 1);
     EXPECT_EQ(indexOnDisk(h), store->workspaces());
     EXPECT_TRUE(problem(*store).contains(u"a new workspace “Main” was made"_qs)) << problem(*store).toStdString();
 }
