@@ -153,6 +153,49 @@ public:
     // Stores the id under "workspace" in the user defaults on every assignment.
     void setWorkspaceID(const QString &id);
 
+    // ==== loading, backups and workspaces ========================================================
+    //
+    // Start-up runs makeDailyBackup(), then reads the workspace index and loads the remembered
+    // workspace. Loading a workspace (at start, on a switch, after the current one is deleted)
+    // reads its file, migrates an older one, restores the filters remembered for it and
+    // rebuilds the rows.
+    //
+    // A workspace file that exists but cannot be read is copied aside and never written over;
+    // one that does not exist yet simply starts the workspace empty. None of the workspace
+    // operations is undoable; creating, switching, deleting the current workspace and moving a
+    // statement file clear the undo history.
+
+    // Copies the index and every workspace file into Backups/<UTC date>, at most once a day
+    // and only once an index exists; then keeps the 14 newest dated folders. A backup that
+    // could not be completed is taken away again and prunes nothing. Never reports.
+    void makeDailyBackup();
+
+    // The name of the current workspace's index entry, "Main" when there is none.
+    QString workspaceName() const;
+    // Category names used in the other workspaces' rules and hand-set categories, as of the
+    // last load; category menus offer them too.
+    const QSet<QString> &otherWorkspaceCategories() const { return m_otherWorkspaceCategories; }
+
+    // Saves the current workspace and loads the other. Nothing for the current or an unknown
+    // id, or while an import is read; nothing either when the save fails, so that the unsaved
+    // changes stay where they can still be saved.
+    void switchWorkspace(const QString &id);
+    // A new workspace with the current rules, under a unique version of the name (trimmed of
+    // blanks and tabs), made current. Nothing for a blank name or while an import is read.
+    void createWorkspace(const QString &name);
+    // Nothing for a blank name, an unknown id or the name the entry already has.
+    void renameWorkspace(const QString &id, const QString &name);
+    // Removes a workspace, its file and its remembered filters. Never the last one, nor while
+    // an import is read. The current one is left for the first other one, without saving.
+    void deleteWorkspace(const QString &id);
+    // Moves the transactions of one statement file, with its path, label, category choices,
+    // check marks and statement information, into another workspace's file, and says so in
+    // importMessages(). The file keeps its name there unless another path already uses it,
+    // then "name (2)"... Nothing while an import is read, for an unknown or the current
+    // workspace, or a name without transactions; a target file that cannot be read is never
+    // written over.
+    void moveSource(const QString &sourceName, const QString &workspaceID);
+
     // ---- filters and selections --------------------------------------------------------------
 
     const QString &search() const { return m_search; }
@@ -405,15 +448,6 @@ public:
     static QStringList mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
                                    const QString &workspaceName, const QDateTime &now, bool undoRecorded);
 
-    // ---- interim: the workspace operations the labelling answer and "--workspace" use, until
-    // the workspace work lands (StoreWorkspacesInterim.cpp goes with it) ----
-    // Nothing for the current or an unknown id, or while an import is read; otherwise saves,
-    // clears the undo history and loads the other workspace.
-    void switchWorkspace(const QString &id);
-    // A new workspace with the current rules, made current. Nothing for a blank name or while
-    // an import is read.
-    void createWorkspace(const QString &name);
-
     // ==== launch options ========================================================================
 
     // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
@@ -465,6 +499,27 @@ private:
     void setPendingImport(QStringList paths);
     void setWorkspaces(QList<Workspace> workspaces);
     void setOtherWorkspaceCategories(QSet<QString> categories);
+
+    // ---- loading, backups and workspaces ----
+    void loadWorkspaceIndex();
+    // Writes the index atomically; a failure is reported and gives false.
+    bool saveWorkspaceIndex();
+    // Makes the current workspace's file the state, migrating it, then resets or restores the
+    // filters that belong to a workspace and rebuilds the rows.
+    void loadWorkspaceData();
+    // Copies the current workspace's file to Backups/<id>.before-<step>.json unless such a
+    // copy exists; false, with the reason, when a copy was needed and failed.
+    bool backupBeforeMigration(const QString &step, QString *error);
+    void loadOtherWorkspaceCategories();
+    // The name, or the name followed by " 2", " 3"..., whichever no index entry has (letter
+    // case ignored).
+    QString uniqueName(const QString &name) const;
+    // Saving before the current workspace is left; false when the changes could not be kept.
+    bool saveBeforeLeaving();
+    // Adds a sentence to storageProblem(), after any that is still shown.
+    void reportStorageProblem(const QString &sentence);
+    // The index could not be read nor copied aside: it is not written over either.
+    bool m_unreadableIndex = false;
 
     QSettings &settings();
     QDateTime now() const;

@@ -7,19 +7,6 @@
 using namespace bw;
 using namespace bw::testing;
 
-namespace {
-
-QString currentWorkspaceName(const Store &store)
-{
-    for (const Workspace &w : store.workspaces()) {
-        if (w.id == store.workspaceID())
-            return w.name;
-    }
-    return {};
-}
-
-} // namespace
-
 TEST(LaunchOptions, ReadsEachOptionAtItsFirstOccurrence)
 {
     const QDir here(u"/home/jane/Downloads"_qs);
@@ -55,23 +42,22 @@ TEST(LaunchOptions, ReadsEachOptionAtItsFirstOccurrence)
     }
 }
 
-TEST(LaunchOptions, WorkspaceIsFoundIgnoringCaseOrCreated)
+TEST(LaunchOptions, WorkspaceIsFoundIgnoringCaseOrCreatedAtStart)
 {
-    {
-        ImportScenario s(true, {u"--workspace"_qs, u"business"_qs});
-        s.store->createWorkspace(u"Business"_qs);
-        s.store->createWorkspace(u"Home"_qs);
-        const QString business = s.store->workspaces().constFirst().id;
-        s.store->applyLaunchOptions();
-        EXPECT_EQ(s.store->workspaceID(), business);
-        EXPECT_EQ(s.store->workspaces().size(), 2);
-    }
-    {
-        ImportScenario s(true, {u"--workspace"_qs, u"Taxes"_qs});
-        s.store->createWorkspace(u"Business"_qs);
-        s.store->applyLaunchOptions();
-        EXPECT_EQ(currentWorkspaceName(*s.store), u"Taxes"_qs);
-        EXPECT_EQ(s.store->workspaces().size(), 2);
+    for (const char *wanted : {"business", "Taxes"}) {
+        SCOPED_TRACE(wanted);
+        ImportScenario s(true, {u"brindlewick"_qs, u"--workspace"_qs, QString::fromUtf8(wanted)});
+        writeFile(s.h.dataFolder() + u"/workspaces.json"_qs,
+                  Workspace::indexToJson({{workspaceId(1), u"Main"_qs}, {workspaceId(2), u"Business"_qs}}));
+        s.store->start();
+        if (QByteArrayView(wanted) == "business") {
+            EXPECT_EQ(s.store->workspaceID(), workspaceId(2));
+            EXPECT_EQ(s.store->workspaces().size(), 2);
+        } else {
+            EXPECT_EQ(s.store->workspaceName(), u"Taxes"_qs);
+            EXPECT_EQ(s.store->workspaces().size(), 3);
+        }
+        EXPECT_EQ(s.h.settings->value(u"workspace"_qs).toString(), s.store->workspaceID());
     }
 }
 

@@ -307,3 +307,32 @@ TEST(StoreImport, BatchMergesIntoTheWorkspaceItWasStartedFor)
     EXPECT_EQ(s.store->importMessages().constFirst(),
               u"Imported 3 transactions into “Main” from 1 file(s). Every balance checked out."_qs);
 }
+
+TEST(StoreImport, AnswerForAWorkspaceThatCannotBeOpenedImportsNothing)
+{
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "existing" : "new");
+        ImportScenario s;
+        s.store->createWorkspace(u"Business"_qs);
+        const QString business = s.store->workspaceID();
+        s.store->createWorkspace(u"Home"_qs);
+        // Home's changes cannot be saved, so the store cannot leave it.
+        const QString homeFile = *s.store->workspaceFilePath(s.store->workspaceID());
+        ASSERT_TRUE(QFile::remove(homeFile) && QDir().mkpath(homeFile));
+        const QString home = s.store->workspaceID();
+
+        const QString pdf = s.file(u"March.pdf"_qs, statement(u"March.pdf"_qs, days(march1, 2)));
+        const QString csv = writeFile(s.path(u"export.csv"_qs), twoRows);
+        s.store->importURLs({pdf, csv});
+        s.store->finishLabeling({{csv, macuChecking}}, existing ? Store::ImportTarget::existing(business)
+                                                                : Store::ImportTarget::newWorkspace(u"Taxes"_qs));
+
+        EXPECT_EQ(s.store->workspaceID(), home);
+        EXPECT_TRUE(s.store->state().transactions.isEmpty());
+        EXPECT_TRUE(s.store->state().bankCSVLabels.isEmpty());
+        EXPECT_TRUE(s.fake->calledPaths().isEmpty());
+        EXPECT_EQ(s.store->importMessages(),
+                  QStringList{QStringLiteral("Nothing was imported into “%1”: that workspace couldn't be opened.")
+                                  .arg(existing ? u"Business"_qs : u"Taxes"_qs)});
+    }
+}
