@@ -445,8 +445,11 @@ public:
     // replacing earlier readings, statement records, order, and the orphan count. Neither
     // records undo, rebuilds nor saves. `undoRecorded` tells whether the orphan message may
     // point at Undo.
+    // `origins`, when given, receives for each transaction of the merged state its index in the
+    // state before, or -1 for one the batch brought.
     static QStringList mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
-                                   const QString &workspaceName, const QDateTime &now, bool undoRecorded);
+                                   const QString &workspaceName, const QDateTime &now, bool undoRecorded,
+                                   QList<qsizetype> *origins = nullptr);
 
     // ==== launch options ========================================================================
 
@@ -604,6 +607,12 @@ private:
     void carryOutWaitingAnswers();
     QString workspaceNameOf(const QString &id) const;
     static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
+    // The row of a transaction with the current categorizer and category choices.
+    Row rowFor(const Transaction &transaction);
+    // rebuild() after a merge: rows of transactions the merge left as they were, with the same
+    // category choice, are taken over; `origins` gives each transaction's index before the
+    // merge, or -1 for one the merge brought.
+    void rebuildAfterImport(const SavedState &before, const QList<qsizetype> &origins);
 
     int m_batchesReading = 0;
     QList<LabelingAnswer> m_waitingAnswers;

@@ -102,7 +102,7 @@ public:
     }
 
     // The live transactions by date, then source name, equal ones in the order they have here.
-    QList<Transaction> takeSorted()
+    QList<Transaction> takeSorted(QList<qsizetype> *origins)
     {
         std::vector<qsizetype> order;
         order.reserve(m_alive.size());
@@ -131,11 +131,17 @@ public:
 
         QList<Transaction> sorted;
         sorted.reserve(qsizetype(order.size()));
+        if (origins) {
+            origins->clear();
+            origins->reserve(qsizetype(order.size()));
+        }
         for (qsizetype i : order) {
             if (i < m_heldCount)
                 sorted.append(m_held[i]);
             else
                 sorted.append(std::move(m_added[i - m_heldCount]));
+            if (origins)
+                origins->append(i < m_heldCount ? i : -1);
         }
         return sorted;
     }
@@ -206,7 +212,8 @@ QString nameBeside(const QString &name, const SavedState &state, const MergeInde
 } // namespace
 
 QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
-                               const QString &workspaceName, const QDateTime &now, bool undoRecorded)
+                               const QString &workspaceName, const QDateTime &now, bool undoRecorded,
+                               QList<qsizetype> *origins)
 {
     // Every statement's transactions as they will be stored: renamed accounts first, so that
     // the content ids carry the new names.
@@ -382,7 +389,7 @@ QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &resul
         it = index.hasSource(it.key()) ? std::next(it) : state.sourceInfo.erase(it);
 
     const qsizetype newOrphans = orphaned() - orphansBefore;
-    state.transactions = index.takeSorted();
+    state.transactions = index.takeSorted(origins);
 
     QString summary;
     if (filesMerged > 0) {
@@ -438,6 +445,50 @@ void Store::carryOver(SavedState &state, QList<Transaction> vanished, QList<Tran
     }
 }
 
+void Store::rebuildAfterImport(const SavedState &before, const QList<qsizetype> &origins)
+{
+    // The rows must be those of the state before, with the rules the categorizer was made from;
+    // otherwise every row is built again.
+    const bool rowsCurrent = m_rows.size() == before.transactions.size() && m_categorizer.rules() == m_state.rules
+        && origins.size() == m_state.transactions.size();
+    if (!rowsCurrent) {
+        rebuild();
+        return;
+    }
+
+    // The choices the merge carried over; every other row keeps its category.
+    QSet<QString> choicesChanged;
+    if (!before.overrides.isSharedWith(m_state.overrides)) {
+        for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
+            const auto now = m_state.overrides.constFind(it.key());
+            if (now == m_state.overrides.cend() || *now != it.value())
+                choicesChanged.insert(it.key());
+        }
+        for (auto it = m_state.overrides.cbegin(); it != m_state.overrides.cend(); ++it) {
+            if (!before.overrides.contains(it.key()))
+                choicesChanged.insert(it.key());
+        }
+    }
+
+    // Categorizing every transaction again is most of a rebuild; a batch of a few thousand
+    // transactions merged into 100,000 needs only its own categorized.
+    const QList<Row> old = m_rows;
+    QList<Row> rows;
+    rows.reserve(m_state.transactions.size());
+    for (qsizetype i = 0; i < m_state.transactions.size(); ++i) {
+        const Transaction &t = m_state.transactions[i];
+        const qsizetype from = origins[i];
+        if (from >= 0 && old[from].txn == t && !choicesChanged.contains(t.id))
+            rows.append(old[from]);
+        else
+            rows.append(rowFor(t));
+    }
+    if (rows != m_rows) {
+        m_rows = std::move(rows);
+        Q_EMIT rowsChanged();
+    }
+}
+
 QString Store::workspaceNameOf(const QString &id) const
 {
     for (const Workspace &w : m_workspaces) {
@@ -454,11 +505,14 @@ void Store::finishImport(QList<ReadResult> results, bool rereading, const QStrin
     if (workspaceID == m_workspaceID) {
         const bool undoRecorded = !m_undoStack.isNull();
         recordUndo(QStringLiteral("Import"));
-        QStringList messages = mergeImport(m_state, results, rereading, workspaceNameOf(workspaceID), now(), undoRecorded);
+        const SavedState before = m_state;
+        QList<qsizetype> origins;
+        QStringList messages =
+            mergeImport(m_state, results, rereading, workspaceNameOf(workspaceID), now(), undoRecorded, &origins);
         Q_EMIT stateChanged();
         setImportMessages(std::move(messages));
         setImporting(m_batchesReading > 0);
-        rebuild();
+        rebuildAfterImport(before, origins);
         resetCustomRange();
         normalizeAccountSelection();
         save();

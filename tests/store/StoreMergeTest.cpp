@@ -397,3 +397,26 @@ TEST(StoreMerge, UndoPutsTheWorkspaceBackButKeepsTheLabels)
     EXPECT_EQ(s.store->state().bankCSVLabels.value(csv), label);
     EXPECT_EQ(savedOnDisk(*s.store)->bankCSVLabels.value(csv), label);
 }
+
+TEST(StoreMerge, RowsAfterAnImportAreThoseARebuildGives)
+{
+    ImportScenario s;
+    const QString csv = writeFile(s.path(u"export.csv"_qs), bankExport({{u"3/1/2024"_qs, u"COFFEE"_qs, u"-4.50"_qs},
+                                                                       {u"3/2/2024"_qs, u"PAYROLL"_qs, u"900.00"_qs}}));
+    const QString early = s.file(u"Feb.pdf"_qs, statement(u"Feb.pdf"_qs, days(QDate(2024, 2, 1), 20)));
+    s.store->importURLs({csv, early}, BankCSVLabel{u"MACU"_qs, u"Checking"_qs});
+    const QList<Transaction> first = s.store->state().transactions;
+    s.store->setCategory(u"Travel"_qs, {first[0].id, heldUnder(*s.store, u"export.csv"_qs)[0].id});
+    s.store->updateRules({CategoryRule(u"Coffee"_qs, {u"COFFEE"_qs}), CategoryRule(u"Shops"_qs, {u"SHOP"_qs})});
+
+    // New transactions among the old, a choice carried to new ids, an overlap taken over.
+    const QString late = s.file(u"FebMar.pdf"_qs, statement(u"FebMar.pdf"_qs, days(QDate(2024, 2, 15), 30, 15)));
+    s.store->importURLs({late});
+    s.store->relabel(u"export.csv"_qs, BankCSVLabel{u"Harbor CU"_qs, u"Checking"_qs});
+
+    const QList<Row> merged = s.store->rows();
+    s.store->rebuild();
+    EXPECT_EQ(merged, s.store->rows());
+    ASSERT_EQ(merged.size(), s.store->state().transactions.size());
+    EXPECT_EQ(merged.constLast().category, u"Shops"_qs);
+}
