@@ -1,5 +1,7 @@
 #include "TransactionSelection.h"
 
+#include "IdKey.h"
+
 #include "store/Store.h"
 
 #include <QMetaObject>
@@ -7,7 +9,7 @@
 namespace bw {
 
 TransactionSelection::TransactionSelection(Store *store, QObject *parent)
-    : QObject(parent), m_store(store), m_lastShown(shownIds())
+    : QObject(parent), m_store(store), m_lastShown(shownKeys(store->filteredPositions()))
 {
     // Every property the filtered rows depend on. One operation can change several of them in
     // turn, so the prune waits until control is back in the event loop.
@@ -29,6 +31,11 @@ void TransactionSelection::setIds(const QSet<QString> &ids)
 {
     if (ids == m_ids)
         return;
+    if (m_ids.isEmpty() && m_baselineStale) {
+        // The shown list as it is now is the one the new selection is made in.
+        m_lastShown = shownKeys(m_store->filteredPositions());
+        m_baselineStale = false;
+    }
     m_ids = ids;
     Q_EMIT changed();
 }
@@ -41,32 +48,36 @@ void TransactionSelection::schedulePrune()
     QMetaObject::invokeMethod(this, &TransactionSelection::pruneNow, Qt::QueuedConnection);
 }
 
-QStringList TransactionSelection::shownIds() const
+QList<size_t> TransactionSelection::shownKeys(const QList<qsizetype> &positions) const
 {
     const QList<Row> &rows = m_store->rows();
-    const QList<qsizetype> positions = m_store->filteredPositions();
-    QStringList ids;
-    ids.reserve(positions.size());
+    QList<size_t> keys;
+    keys.reserve(positions.size());
     for (const qsizetype position : positions)
-        ids.append(rows[position].id());
-    return ids;
+        keys.append(idKey(rows[position].id()));
+    return keys;
 }
 
 void TransactionSelection::pruneNow()
 {
     m_prunePending = false;
-    QStringList shown = shownIds();
+    if (m_ids.isEmpty()) {
+        // Nothing to drop. Reading the shown list is left until something is selected again.
+        m_baselineStale = true;
+        return;
+    }
+    const QList<qsizetype> positions = m_store->filteredPositions();
+    QList<size_t> shown = shownKeys(positions);
     if (shown == m_lastShown)
         return;
     m_lastShown = std::move(shown);
-    if (m_ids.isEmpty())
-        return;
     // Walk the shown ids against the (usually much smaller) selection rather than hash them all.
+    const QList<Row> &rows = m_store->rows();
     QSet<QString> kept;
     kept.reserve(m_ids.size());
-    for (const QString &id : std::as_const(m_lastShown)) {
-        if (m_ids.contains(id))
-            kept.insert(id);
+    for (const qsizetype position : positions) {
+        if (m_ids.contains(rows[position].id()))
+            kept.insert(rows[position].id());
     }
     if (kept.size() != m_ids.size())
         setIds(kept);

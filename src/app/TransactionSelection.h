@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QStringList>
 
 namespace bw {
 
@@ -42,11 +41,16 @@ Q_SIGNALS:
 
 private:
     void schedulePrune();
-    QStringList shownIds() const;
+    // The hashes of the shown ids, in order: enough to tell whether the shown list changed,
+    // without copying 100,000 strings at every filter change.
+    QList<size_t> shownKeys(const QList<qsizetype> &positions) const;
 
     Store *m_store;
     QSet<QString> m_ids;
-    QStringList m_lastShown;
+    QList<size_t> m_lastShown;
+    // The shown list changed while nothing was selected; m_lastShown is read again when
+    // something is.
+    bool m_baselineStale = false;
     bool m_prunePending = false;
 };
 

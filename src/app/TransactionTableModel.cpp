@@ -1,5 +1,6 @@
 #include "TransactionTableModel.h"
 
+#include "IdKey.h"
 #include "TableStyle.h"
 
 #include "store/Fmt.h"
@@ -14,50 +15,104 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace bw {
 
 namespace {
 
+// A sort key for every row position, compared as integers: a column's values are turned into
+// numbers once, before the sort, so that the sort itself never formats, collates or aligns
+// decimals. Entries of positions that are not being sorted stay 0.
+using PositionKeys = std::vector<qint64>;
+
 // The rank of each row's text among the distinct texts of the rows being sorted, in the
 // file-browser order. A workspace repeats a few thousand merchants, categories and accounts
-// over its transactions, so the expensive comparison runs over those few and the sort itself
-// compares integers.
+// over its transactions, so the expensive comparison runs over those few.
 template<typename Text>
-std::vector<int> textRanks(const QList<Row> &rows, const QList<qsizetype> &positions, Text text)
+PositionKeys textRanks(const QList<Row> &rows, const QList<qsizetype> &positions, Text text)
 {
-    QHash<QString, int> index;
+    QHash<QString, qint64> index;
     QList<QString> distinct;
-    std::vector<int> ofPosition(rows.size(), 0);
+    PositionKeys ofPosition(size_t(rows.size()), 0);
     for (const qsizetype position : positions) {
         const QString &value = text(rows[position]);
         auto it = index.constFind(value);
         if (it == index.cend()) {
-            it = index.insert(value, int(distinct.size()));
+            it = index.insert(value, distinct.size());
             distinct.append(value);
         }
         ofPosition[size_t(position)] = *it;
     }
-    std::vector<int> byName(distinct.size());
+    std::vector<qint64> byName(size_t(distinct.size()));
     for (size_t i = 0; i < byName.size(); ++i)
-        byName[i] = int(i);
+        byName[i] = qint64(i);
     std::sort(byName.begin(), byName.end(),
-              [&distinct](int a, int b) { return NameOrder::lessThan(distinct[a], distinct[b]); });
-    std::vector<int> rankOfDistinct(distinct.size());
+              [&distinct](qint64 a, qint64 b) { return NameOrder::lessThan(distinct[a], distinct[b]); });
+    std::vector<qint64> rankOfDistinct(byName.size());
     for (size_t rank = 0; rank < byName.size(); ++rank)
-        rankOfDistinct[size_t(byName[rank])] = int(rank);
+        rankOfDistinct[size_t(byName[rank])] = qint64(rank);
     for (const qsizetype position : positions)
         ofPosition[size_t(position)] = rankOfDistinct[size_t(ofPosition[size_t(position)])];
     return ofPosition;
 }
 
-// One sort key ready for comparing two positions: <0, 0, >0 in the key's own order.
+PositionKeys dayNumbers(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    PositionKeys keys(size_t(rows.size()), 0);
+    for (const qsizetype position : positions)
+        keys[size_t(position)] = rows[position].date().toJulianDay();
+    return keys;
+}
+
+// Amounts as whole numbers of their smallest common unit (cents, as a rule). An amount with
+// more places or digits than a 64-bit number holds at that unit makes the amounts ranked by
+// exact decimal comparison instead.
+PositionKeys amountKeys(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    PositionKeys keys(size_t(rows.size()), 0);
+    int scale = 0;
+    for (const qsizetype position : positions)
+        scale = std::max(scale, rows[position].amount().scale());
+    bool fits = scale <= 18;
+    if (fits) {
+        __int128 power[19];
+        power[0] = 1;
+        for (int i = 1; i <= 18; ++i)
+            power[i] = power[i - 1] * 10;
+        constexpr __int128 limit = std::numeric_limits<qint64>::max();
+        for (const qsizetype position : positions) {
+            const Decimal &amount = rows[position].amount();
+            const __int128 coefficient = amount.coefficient();
+            const __int128 factor = power[scale - amount.scale()];
+            const __int128 magnitude = coefficient < 0 ? -coefficient : coefficient;
+            if (amount.isNaN() || magnitude > limit / factor) {
+                fits = false;
+                break;
+            }
+            keys[size_t(position)] = qint64(coefficient * factor);
+        }
+    }
+    if (fits)
+        return keys;
+
+    QList<qsizetype> byAmount = positions;
+    std::stable_sort(byAmount.begin(), byAmount.end(),
+                     [&rows](qsizetype a, qsizetype b) { return rows[a].amount() < rows[b].amount(); });
+    qint64 rank = 0;
+    for (qsizetype i = 0; i < byAmount.size(); ++i) {
+        if (i > 0 && rows[byAmount[i - 1]].amount() < rows[byAmount[i]].amount())
+            ++rank;
+        keys[size_t(byAmount[i])] = rank;
+    }
+    return keys;
+}
+
 struct PreparedKey
 {
-    SortColumn column;
     bool descending;
-    std::vector<int> ranks;   // the text columns
+    PositionKeys keys;
 };
 
 QString checkToolTip(bool checked)
@@ -94,11 +149,9 @@ TransactionTableModel::TransactionTableModel(Store *store, QObject *parent)
     connect(store, &Store::rowsChanged, this, [this] { schedule(Pending::Rows); });
     connect(store, &Store::stateChanged, this, [this] { schedule(Pending::Checks); });
 
-    m_order = sortedPositions();
-    const QList<Row> &rows = m_store->rows();
-    m_ids.reserve(m_order.size());
-    for (const qsizetype position : std::as_const(m_order))
-        m_ids.append(rows[position].id());
+    Shown shown = shownRows();
+    m_order = std::move(shown.order);
+    m_keys = std::move(shown.keys);
 }
 
 int TransactionTableModel::rowCount(const QModelIndex &parent) const
@@ -118,9 +171,44 @@ const Row *TransactionTableModel::rowAt(int row) const
     const QList<Row> &rows = m_store->rows();
     const qsizetype position = m_order[row];
     // Between a store change and its refresh the positions may point elsewhere.
-    if (position >= rows.size() || rows[position].id() != m_ids[row])
+    if (position >= rows.size() || idKey(rows[position].id()) != m_keys[row])
         return nullptr;
     return &rows[position];
+}
+
+QString TransactionTableModel::idAt(int row) const
+{
+    const Row *shown = rowAt(row);
+    return shown ? shown->id() : QString();
+}
+
+QList<std::pair<int, int>> TransactionTableModel::rowRuns(const QSet<QString> &ids) const
+{
+    QList<std::pair<int, int>> runs;
+    if (ids.isEmpty())
+        return runs;
+    int start = -1;
+    const int count = int(m_order.size());
+    for (int row = 0; row <= count; ++row) {
+        const Row *shown = row < count ? rowAt(row) : nullptr;
+        const bool held = shown && ids.contains(shown->id());
+        if (held && start < 0) {
+            start = row;
+        } else if (!held && start >= 0) {
+            runs.append({start, row - 1});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+QStringList TransactionTableModel::ids() const
+{
+    QStringList list;
+    list.reserve(m_order.size());
+    for (int row = 0; row < m_order.size(); ++row)
+        list.append(idAt(row));
+    return list;
 }
 
 QVariant TransactionTableModel::data(const QModelIndex &index, int role) const
@@ -282,66 +370,62 @@ void TransactionTableModel::setSortOrder(const SortOrder &order)
     Q_EMIT sortOrderChanged();
 }
 
-QList<qsizetype> TransactionTableModel::sortedPositions() const
+TransactionTableModel::Shown TransactionTableModel::shownRows() const
 {
     QList<qsizetype> positions = m_store->filteredPositions();
-    if (m_sortOrder.isEmpty() || positions.size() < 2)
-        return positions;
     const QList<Row> &rows = m_store->rows();
-
-    std::vector<PreparedKey> keys;
-    keys.reserve(size_t(m_sortOrder.size()));
-    for (const SortKey &key : m_sortOrder) {
-        PreparedKey prepared{key.column, key.order == Qt::DescendingOrder, {}};
-        switch (key.column) {
-        case SortColumn::Description:
-            prepared.ranks = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.merchant(); });
-            break;
-        case SortColumn::Category:
-            prepared.ranks = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.category; });
-            break;
-        case SortColumn::Account:
-            prepared.ranks = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.account(); });
-            break;
-        case SortColumn::Date:
-        case SortColumn::Amount:
-            break;
-        }
-        keys.push_back(std::move(prepared));
+    // The id keys in the store's order, where reading the ids goes through memory in order.
+    std::vector<size_t> keyAt(size_t(rows.size()), 0);
+    for (const qsizetype position : std::as_const(positions))
+        keyAt[size_t(position)] = idKey(rows[position].id());
+    const auto gatherKeys = [&keyAt](const QList<qsizetype> &order) {
+        IdKeys keys;
+        keys.reserve(order.size());
+        for (const qsizetype position : order)
+            keys.append(keyAt[size_t(position)]);
+        return keys;
+    };
+    if (m_sortOrder.isEmpty() || positions.size() < 2) {
+        IdKeys keys = gatherKeys(positions);
+        return {std::move(positions), std::move(keys)};
     }
 
-    const auto compare = [&rows](const PreparedKey &key, qsizetype a, qsizetype b) -> int {
+    std::vector<PreparedKey> sortKeys;
+    sortKeys.reserve(size_t(m_sortOrder.size()));
+    for (const SortKey &key : m_sortOrder) {
+        PreparedKey prepared{key.order == Qt::DescendingOrder, {}};
         switch (key.column) {
-        case SortColumn::Date: {
-            const qint64 da = rows[a].date().toJulianDay();
-            const qint64 db = rows[b].date().toJulianDay();
-            return da < db ? -1 : (db < da ? 1 : 0);
-        }
-        case SortColumn::Amount: {
-            const Decimal &ma = rows[a].amount();
-            const Decimal &mb = rows[b].amount();
-            return ma < mb ? -1 : (mb < ma ? 1 : 0);
-        }
+        case SortColumn::Date:
+            prepared.keys = dayNumbers(rows, positions);
+            break;
+        case SortColumn::Amount:
+            prepared.keys = amountKeys(rows, positions);
+            break;
         case SortColumn::Description:
+            prepared.keys = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.merchant(); });
+            break;
         case SortColumn::Category:
-        case SortColumn::Account: {
-            const int ra = key.ranks[size_t(a)];
-            const int rb = key.ranks[size_t(b)];
-            return ra < rb ? -1 : (rb < ra ? 1 : 0);
+            prepared.keys = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.category; });
+            break;
+        case SortColumn::Account:
+            prepared.keys = textRanks(rows, positions, [](const Row &r) -> const QString & { return r.account(); });
+            break;
         }
-        }
-        return 0;
-    };
+        sortKeys.push_back(std::move(prepared));
+    }
+
     // Stable: rows that every key finds equal stay in the store's order.
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        for (const PreparedKey &key : keys) {
-            const int c = compare(key, a, b);
-            if (c != 0)
-                return key.descending ? c > 0 : c < 0;
+    std::stable_sort(positions.begin(), positions.end(), [&sortKeys](qsizetype a, qsizetype b) {
+        for (const PreparedKey &key : sortKeys) {
+            const qint64 ka = key.keys[size_t(a)];
+            const qint64 kb = key.keys[size_t(b)];
+            if (ka != kb)
+                return key.descending ? ka > kb : ka < kb;
         }
         return false;
     });
-    return positions;
+    IdKeys keys = gatherKeys(positions);
+    return {std::move(positions), std::move(keys)};
 }
 
 // ---- following the store ------------------------------------------------------------------------
@@ -369,51 +453,50 @@ void TransactionTableModel::refreshNow()
         return;
     }
 
-    QList<qsizetype> order = sortedPositions();
-    const QList<Row> &rows = m_store->rows();
-    QStringList ids;
-    ids.reserve(order.size());
-    for (const qsizetype position : std::as_const(order))
-        ids.append(rows[position].id());
-
+    Shown shown = shownRows();
     if (pending & int(Pending::Table)) {
-        resetTo(std::move(order), std::move(ids));
+        resetTo(std::move(shown));
         Q_EMIT rebuilt();
         return;
     }
-    if (ids == m_ids) {
+    if (shown.keys == m_keys) {
         // The same transactions in the same order; their categories (and with them any
         // column) may have changed.
-        m_order = std::move(order);
-        if (!m_order.isEmpty())
-            Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+        m_order = std::move(shown.order);
+        repaintAll();
         return;
     }
-    if (moveRows(order, ids) || removeMissing(order, ids) || insertNew(order, ids))
+    if (moveRows(shown) || removeMissing(shown) || insertNew(shown))
         return;
-    resetTo(std::move(order), std::move(ids));
+    resetTo(std::move(shown));
 }
 
-void TransactionTableModel::resetTo(QList<qsizetype> order, QStringList ids)
+void TransactionTableModel::repaintAll()
+{
+    if (!m_order.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+}
+
+void TransactionTableModel::resetTo(Shown shown)
 {
     beginResetModel();
-    m_order = std::move(order);
-    m_ids = std::move(ids);
+    m_order = std::move(shown.order);
+    m_keys = std::move(shown.keys);
     endResetModel();
 }
 
-bool TransactionTableModel::moveRows(const QList<qsizetype> &order, const QStringList &ids)
+bool TransactionTableModel::moveRows(const Shown &shown)
 {
-    if (ids.size() != m_ids.size())
+    if (shown.keys.size() != m_keys.size())
         return false;
-    QHash<QString, int> newRow;
-    newRow.reserve(ids.size());
-    for (int row = 0; row < ids.size(); ++row)
-        newRow.insert(ids[row], row);
-    if (newRow.size() != ids.size())
+    QHash<size_t, int> newRow;
+    newRow.reserve(shown.keys.size());
+    for (int row = 0; row < shown.keys.size(); ++row)
+        newRow.insert(shown.keys[row], row);
+    if (newRow.size() != shown.keys.size())
         return false;
-    for (const QString &id : std::as_const(m_ids)) {
-        if (!newRow.contains(id))
+    for (const size_t key : std::as_const(m_keys)) {
+        if (!newRow.contains(key))
             return false;
     }
 
@@ -422,13 +505,13 @@ bool TransactionTableModel::moveRows(const QList<qsizetype> &order, const QStrin
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &index : before)
-        after.append(this->index(newRow.value(m_ids[index.row()]), index.column()));
-    m_order = order;
-    m_ids = ids;
+        after.append(this->index(newRow.value(m_keys[index.row()]), index.column()));
+    m_order = shown.order;
+    m_keys = shown.keys;
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     // Moved rows may also show new values.
-    Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+    repaintAll();
     return true;
 }
 
@@ -439,7 +522,8 @@ constexpr int maxRuns = 64;
 
 // The runs [first, last] of `longer` that are missing from `shorter`, when `shorter` is
 // `longer` with some entries left out; nothing otherwise.
-std::optional<QList<std::pair<int, int>>> missingRuns(const QStringList &longer, const QStringList &shorter)
+template<typename List>
+std::optional<QList<std::pair<int, int>>> missingRuns(const List &longer, const List &shorter)
 {
     QList<std::pair<int, int>> runs;
     qsizetype j = 0;
@@ -462,32 +546,31 @@ std::optional<QList<std::pair<int, int>>> missingRuns(const QStringList &longer,
 
 } // namespace
 
-bool TransactionTableModel::removeMissing(const QList<qsizetype> &order, const QStringList &ids)
+bool TransactionTableModel::removeMissing(const Shown &shown)
 {
-    if (ids.size() >= m_ids.size())
+    if (shown.keys.size() >= m_keys.size())
         return false;
-    const auto runs = missingRuns(m_ids, ids);
+    const auto runs = missingRuns(m_keys, shown.keys);
     if (!runs)
         return false;
     // From the bottom up, so that the earlier runs keep their row numbers.
     for (auto run = runs->crbegin(); run != runs->crend(); ++run) {
         beginRemoveRows({}, run->first, run->second);
         m_order.remove(run->first, run->second - run->first + 1);
-        m_ids.remove(run->first, run->second - run->first + 1);
+        m_keys.remove(run->first, run->second - run->first + 1);
         endRemoveRows();
     }
     // The rows that stayed may have moved in the store's list.
-    m_order = order;
-    if (!m_order.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+    m_order = shown.order;
+    repaintAll();
     return true;
 }
 
-bool TransactionTableModel::insertNew(const QList<qsizetype> &order, const QStringList &ids)
+bool TransactionTableModel::insertNew(const Shown &shown)
 {
-    if (ids.size() <= m_ids.size())
+    if (shown.keys.size() <= m_keys.size())
         return false;
-    const auto runs = missingRuns(ids, m_ids);
+    const auto runs = missingRuns(shown.keys, m_keys);
     if (!runs)
         return false;
     // From the top down: each run's rows are at their final numbers once the runs above are in.
@@ -495,16 +578,15 @@ bool TransactionTableModel::insertNew(const QList<qsizetype> &order, const QStri
         const int count = run.second - run.first + 1;
         beginInsertRows({}, run.first, run.second);
         m_order.insert(run.first, count, 0);
-        m_ids.insert(run.first, count, QString());
+        m_keys.insert(run.first, count, 0);
         for (int row = run.first; row <= run.second; ++row) {
-            m_order[row] = order[row];
-            m_ids[row] = ids[row];
+            m_order[row] = shown.order[row];
+            m_keys[row] = shown.keys[row];
         }
         endInsertRows();
     }
-    m_order = order;
-    if (!m_order.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+    m_order = shown.order;
+    repaintAll();
     return true;
 }
 

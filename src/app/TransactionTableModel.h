@@ -60,11 +60,14 @@ public:
     // leaves its old place in the list; when it is the first key already, its order reverses.
     static SortOrder clickedHeader(SortOrder order, SortColumn column);
 
-    // The transaction id shown in a row; empty outside the table.
-    QString idAt(int row) const { return row >= 0 && row < m_ids.size() ? m_ids[row] : QString(); }
-    const QStringList &ids() const { return m_ids; }
     // The row shown, or null outside the table or while a store change is not taken up yet.
     const Row *rowAt(int row) const;
+    // The transaction id shown in a row; empty where rowAt() gives null.
+    QString idAt(int row) const;
+    // Every id shown, in the table's order (a copy: for tests and small tables).
+    QStringList ids() const;
+    // The runs of consecutive rows [first, last] whose ids the set holds, top to bottom.
+    QList<std::pair<int, int>> rowRuns(const QSet<QString> &ids) const;
 
     // Takes up pending store changes now.
     void refreshNow();
@@ -75,20 +78,33 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
+    // A row's identity: the fingerprint of its transaction id (idKey()). Ids are held so because copying
+    // 100,000 strings in the table's order would cost more than the rest of a rebuild; a
+    // collision could at worst repaint a row in place where it would otherwise be re-inserted,
+    // since what a row shows is always read from the store.
+    using IdKeys = QList<size_t>;
+
+    struct Shown
+    {
+        QList<qsizetype> order;   // display row -> position in Store::rows()
+        IdKeys keys;              // display row -> id key
+    };
+
     enum class Pending { None = 0, Checks = 1, Rows = 2, Table = 4 };
     void schedule(Pending what);
-    // The store's filtered positions in the sort order.
-    QList<qsizetype> sortedPositions() const;
-    void resetTo(QList<qsizetype> order, QStringList ids);
+    // The store's filtered rows in the sort order.
+    Shown shownRows() const;
+    void resetTo(Shown shown);
     // In-place updates after new rows; false when only a reset will do.
-    bool moveRows(const QList<qsizetype> &order, const QStringList &ids);
-    bool removeMissing(const QList<qsizetype> &order, const QStringList &ids);
-    bool insertNew(const QList<qsizetype> &order, const QStringList &ids);
+    bool moveRows(const Shown &shown);
+    bool removeMissing(const Shown &shown);
+    bool insertNew(const Shown &shown);
+    void repaintAll();
 
     Store *m_store;
     SortOrder m_sortOrder = defaultSortOrder();
     QList<qsizetype> m_order;   // display row -> position in Store::rows()
-    QStringList m_ids;          // display row -> transaction id
+    IdKeys m_keys;              // display row -> id key
     int m_pending = 0;
     bool m_scheduled = false;
 };

@@ -339,21 +339,9 @@ void TransactionTableView::showSelection()
     if (m_takingSelection)
         return;
     QItemSelection shown;
-    const QSet<QString> &ids = m_selection->ids();
-    if (!ids.isEmpty()) {
-        const QStringList &rows = m_model->ids();
-        const int last = TransactionTableModel::ColumnCount - 1;
-        int start = -1;
-        for (int row = 0; row <= rows.size(); ++row) {
-            const bool selected = row < rows.size() && ids.contains(rows[row]);
-            if (selected && start < 0) {
-                start = row;
-            } else if (!selected && start >= 0) {
-                shown.append(QItemSelectionRange(m_model->index(start, 0), m_model->index(row - 1, last)));
-                start = -1;
-            }
-        }
-    }
+    const int last = TransactionTableModel::ColumnCount - 1;
+    for (const auto &[first, end] : m_model->rowRuns(m_selection->ids()))
+        shown.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(end, last)));
     m_showingSelection = true;
     selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
     m_showingSelection = false;

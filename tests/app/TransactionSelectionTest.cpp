@@ -79,3 +79,20 @@ TEST(TransactionSelection, NotifiesOnlyWhenTheSetChanges)
     s.selection->clear();
     EXPECT_EQ(changed.count(), 2);
 }
+
+TEST(TransactionSelection, AListChangeWhileNothingIsSelectedDoesNotCountAgainstTheNextSelection)
+{
+    TableScenario s(threeRows());
+    TransactionSelection &selection = *s.selection;
+    s.store->setSearch(u"maverik"_qs);
+    settle();
+    // Made in the new list, with an id it does not show.
+    selection.setIds(ids({"a", "b"}));
+    s.store->setCategory(u"Fuel"_qs, ids({"a"}));
+    settle();
+    EXPECT_EQ(selection.ids(), ids({"a", "b"}));
+
+    s.store->setSearch(u"sinclair"_qs);
+    settle();
+    EXPECT_EQ(selection.ids(), ids({"b"}));
+}

@@ -150,7 +150,8 @@ TEST(TransactionTableModel, ASortOrderOrFilterBuildsTheTableAnew)
     s.store->setSearch(u"store"_qs);
     settle();
     EXPECT_EQ(resets.count(), 2);
-    EXPECT_EQ(QSet<QString>(model.ids().cbegin(), model.ids().cend()), ids({"a", "b"}));
+    const QStringList shown = model.ids();
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), ids({"a", "b"}));
 }
 
 TEST(TransactionTableModel, CheckMarksRepaintOnlyTheCheckBoxColumn)
