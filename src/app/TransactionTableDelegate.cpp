@@ -65,12 +65,14 @@ void TransactionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    // Texts stand whole or are cut at the end; a foreground colour (money in) stays readable on
-    // the selection's highlight by giving way to the highlighted text colour.
+    // The selection marks whole rows; a focus frame around one cell would only distract.
+    opt.state &= ~QStyle::State_HasFocus;
+    // Plain text, cut at the end when the column is too narrow; on a selected row the style
+    // draws it in the highlighted text colour, money in included.
     opt.textElideMode = Qt::ElideRight;
-    if (rowIsSelected(opt))
-        opt.palette.setColor(QPalette::Text, highlightedText(opt));
-    QStyledItemDelegate::paint(painter, opt, index);
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 }
 
 void TransactionTableDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
@@ -78,6 +80,8 @@ void TransactionTableDelegate::paintCheckBox(QPainter *painter, const QStyleOpti
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // The selection marks whole rows; a focus frame around one cell would only distract.
+    opt.state &= ~QStyle::State_HasFocus;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     const QWidget *widget = opt.widget;
@@ -109,6 +113,8 @@ void TransactionTableDelegate::paintCategory(QPainter *painter, const QStyleOpti
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // The selection marks whole rows; a focus frame around one cell would only distract.
+    opt.state &= ~QStyle::State_HasFocus;
     const QString category = opt.text;
     opt.text.clear();
     const QWidget *widget = opt.widget;

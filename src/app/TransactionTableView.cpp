@@ -377,9 +377,10 @@ void TransactionTableView::resizeEvent(QResizeEvent *event)
 
 void TransactionTableView::fitColumns()
 {
-    // Every column at its ideal width; room beyond that goes to Description and Category
-    // (the columns without a maximum), and a narrower table takes from each column down to
-    // its minimum in proportion to what it can give.
+    // Every column at its ideal width. Room beyond that first lets the columns with a maximum
+    // grow to it (their texts are cut otherwise), then goes to Description and Category, which
+    // have none; a narrower table takes from each column down to its minimum in proportion to
+    // what it can give.
     const int available = viewport()->width();
     std::array<int, TransactionTableModel::ColumnCount> widths{};
     int ideal = 0;
@@ -390,7 +391,14 @@ void TransactionTableView::fitColumns()
         slack += columnWidths[c].ideal - columnWidths[c].min;
     }
     if (available > ideal) {
-        const int extra = available - ideal;
+        int extra = available - ideal;
+        for (size_t c = 0; c < widths.size() && extra > 0; ++c) {
+            if (columnWidths[c].max <= 0)
+                continue;
+            const int grow = std::min(extra, columnWidths[c].max - widths[c]);
+            widths[c] += grow;
+            extra -= grow;
+        }
         const int description = columnWidths[TransactionTableModel::DescriptionColumn].ideal;
         const int category = columnWidths[TransactionTableModel::CategoryColumn].ideal;
         const int toDescription = extra * description / (description + category);
