@@ -15,7 +15,9 @@
 #include "kit/Transaction.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -151,6 +153,49 @@ public:
     // Stores the id under "workspace" in the user defaults on every assignment.
     void setWorkspaceID(const QString &id);
 
+    // ==== loading, backups and workspaces ========================================================
+    //
+    // Start-up runs makeDailyBackup(), then reads the workspace index and loads the remembered
+    // workspace. Loading a workspace (at start, on a switch, after the current one is deleted)
+    // reads its file, migrates an older one, restores the filters remembered for it and
+    // rebuilds the rows.
+    //
+    // A workspace file that exists but cannot be read is copied aside and never written over;
+    // one that does not exist yet simply starts the workspace empty. None of the workspace
+    // operations is undoable; creating, switching, deleting the current workspace and moving a
+    // statement file clear the undo history.
+
+    // Copies the index and every workspace file into Backups/<UTC date>, at most once a day
+    // and only once an index exists; then keeps the 14 newest dated folders. A backup that
+    // could not be completed is taken away again and prunes nothing. Never reports.
+    void makeDailyBackup();
+
+    // The name of the current workspace's index entry, "Main" when there is none.
+    QString workspaceName() const;
+    // Category names used in the other workspaces' rules and hand-set categories, as of the
+    // last load; category menus offer them too.
+    const QSet<QString> &otherWorkspaceCategories() const { return m_otherWorkspaceCategories; }
+
+    // Saves the current workspace and loads the other. Nothing for the current or an unknown
+    // id, or while an import is read; nothing either when the save fails, so that the unsaved
+    // changes stay where they can still be saved.
+    void switchWorkspace(const QString &id);
+    // A new workspace with the current rules, under a unique version of the name (trimmed of
+    // blanks and tabs), made current. Nothing for a blank name or while an import is read.
+    void createWorkspace(const QString &name);
+    // Nothing for a blank name, an unknown id or the name the entry already has.
+    void renameWorkspace(const QString &id, const QString &name);
+    // Removes a workspace, its file and its remembered filters. Never the last one, nor while
+    // an import is read. The current one is left for the first other one, without saving.
+    void deleteWorkspace(const QString &id);
+    // Moves the transactions of one statement file, with its path, label, category choices,
+    // check marks and statement information, into another workspace's file, and says so in
+    // importMessages(). The file keeps its name there unless another path already uses it,
+    // then "name (2)"... Nothing while an import is read, for an unknown or the current
+    // workspace, or a name without transactions; a target file that cannot be read is never
+    // written over.
+    void moveSource(const QString &sourceName, const QString &workspaceID);
+
     // ---- filters and selections --------------------------------------------------------------
 
     const QString &search() const { return m_search; }
@@ -234,6 +279,13 @@ public:
     void recordUndo(const QString &actionName);
     // Removes every step from the undo stack (a workspace switch or a moved statement file).
     void clearUndoSteps();
+
+    // ---- Schedule C mapping ----------------------------------------------------------------
+    // "Set Schedule C Line": puts the category on the line with the given code (TaxLine's raw
+    // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
+    // on every call, written at once; the rows are not rebuilt, no category changes.
+    void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
+    // ---- end of Schedule C mapping ---------------------------------------------------------
 
     // "Set Category": the hand-set category of each id, or none (the rules decide again).
     void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);
@@ -322,6 +374,89 @@ public:
     // "Feb 2024" for the month index 24289.
     static QString monthName(int monthIndex);
 
+    // ==== import and labelling ==================================================================
+    //
+    // Every way of bringing statement files in ends in importURLs(): it finds the PDF and CSV
+    // files, parks the batch while bank exports wait for a label (pendingLabels()), and reads
+    // each batch in one background task. The files of a batch are read in parallel; their
+    // results come back in path order to the main thread in one call, which merges them as one
+    // undo step "Import" into the workspace the batch was started for.
+    //
+    // Batches are counted: isImporting() holds while any batch is being read, and workspace
+    // switching, creation and deletion, moving files, undo and redo stay refused until the last
+    // one is merged. A labelling answer that sends its files to another workspace while a batch
+    // is being read waits until that batch is merged, then switches (or creates) and imports.
+
+    // Where the labelled files of a parked batch go: an existing workspace, or one to create.
+    struct ImportTarget
+    {
+        enum class Kind { Existing, New };
+        Kind kind = Kind::Existing;
+        QString value;   // the workspace id, or the name of the workspace to create
+
+        static ImportTarget existing(QString id) { return {Kind::Existing, std::move(id)}; }
+        static ImportTarget newWorkspace(QString name) { return {Kind::New, std::move(name)}; }
+        bool operator==(const ImportTarget &other) const = default;
+    };
+
+    // What the background reading hands back for one file.
+    struct ReadResult
+    {
+        QString path;
+        ParsedStatement statement;
+        std::optional<QString> fileHash;   // nothing when the file could not be read for it
+    };
+
+    // Imports files and folders (searched at any depth, hidden items included, symbolic links
+    // to folders not followed); only ".pdf" and ".csv" files of any letter case are kept. With
+    // a default label, every bank export that needs one gets it; without, the batch is parked
+    // when some do. Returns before the batch is read unless the environment reads
+    // synchronously.
+    void importURLs(const QStringList &paths, const std::optional<BankCSVLabel> &defaultLabel = std::nullopt,
+                    bool rereading = false);
+    // The labelling sheet's answer: a label per included file and where the files go.
+    // Dismissing the sheet passes no labels and no target: the files that needed a label are
+    // dropped and the rest of the batch is imported.
+    void finishLabeling(const QHash<QString, BankCSVLabel> &labels, const std::optional<ImportTarget> &target);
+    // Gives one imported file a new label and reads it again under its name.
+    void relabel(const QString &sourceFile, const BankCSVLabel &label);
+    // The label stored for the path of a source name.
+    std::optional<BankCSVLabel> label(const QString &sourceFile) const;
+    // Reads every statement of the workspace again, from the paths it was imported from.
+    void reloadAll();
+    // The institutions and, for one of them, the account names of the workspace's
+    // transactions, in plain text order: what the labelling sheet suggests.
+    QStringList knownInstitutions() const;
+    QStringList knownAccounts(const QString &institution) const;
+    // The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when unreadable.
+    static std::optional<QString> fileHash(const QString &path);
+    // Batches started and not yet merged.
+    int batchesReading() const { return m_batchesReading; }
+
+    // Reads a batch as its background task does, touching no store: sorted by path, each file
+    // with the label stored for its path and the source name chosen for it, then fingerprinted.
+    // `parallel` reads several files at once; the results are in path order either way.
+    static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
+                                       const QHash<QString, QString> &names, const StatementReader &reader,
+                                       bool parallel);
+
+    // Merges one batch's results into a saved state and gives the import messages, summary
+    // first: account renames, content ids, the re-read safety test, carrying choices over,
+    // replacing earlier readings, statement records, order, and the orphan count. Neither
+    // records undo, rebuilds nor saves. `undoRecorded` tells whether the orphan message may
+    // point at Undo.
+    // `origins`, when given, receives for each transaction of the merged state its index in the
+    // state before, or -1 for one the batch brought.
+    static QStringList mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
+                                   const QString &workspaceName, const QDateTime &now, bool undoRecorded,
+                                   QList<qsizetype> *origins = nullptr);
+
+    // ==== launch options ========================================================================
+
+    // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
+    // as the environment's arguments give them. Part of start().
+    void applyLaunchOptions();
+
 private Q_SLOTS:
     // Connected to the indexChanged of every stack a step was recorded on.
     void takeBackRefusedUndoMove();
@@ -367,6 +502,27 @@ private:
     void setPendingImport(QStringList paths);
     void setWorkspaces(QList<Workspace> workspaces);
     void setOtherWorkspaceCategories(QSet<QString> categories);
+
+    // ---- loading, backups and workspaces ----
+    void loadWorkspaceIndex();
+    // Writes the index atomically; a failure is reported and gives false.
+    bool saveWorkspaceIndex();
+    // Makes the current workspace's file the state, migrating it, then resets or restores the
+    // filters that belong to a workspace and rebuilds the rows.
+    void loadWorkspaceData();
+    // Copies the current workspace's file to Backups/<id>.before-<step>.json unless such a
+    // copy exists; false, with the reason, when a copy was needed and failed.
+    bool backupBeforeMigration(const QString &step, QString *error);
+    void loadOtherWorkspaceCategories();
+    // The name, or the name followed by " 2", " 3"..., whichever no index entry has (letter
+    // case ignored).
+    QString uniqueName(const QString &name) const;
+    // Saving before the current workspace is left; false when the changes could not be kept.
+    bool saveBeforeLeaving();
+    // Adds a sentence to storageProblem(), after any that is still shown.
+    void reportStorageProblem(const QString &sentence);
+    // The index could not be read nor copied aside: it is not written over either.
+    bool m_unreadableIndex = false;
 
     QSettings &settings();
     QDateTime now() const;
@@ -428,6 +584,47 @@ private:
     // same few thousand merchants across its transactions, so every rebuild after the first
     // finds nearly all of them here.
     QHash<QString, QString> m_merchantKeys;
+
+    // ---- import and labelling ----
+    // A labelling answer, with the parked batch it answers.
+    struct LabelingAnswer
+    {
+        QHash<QString, BankCSVLabel> labels;
+        std::optional<ImportTarget> target;
+        QStringList batch;
+        QStringList waiting;
+    };
+    bool fileChanged(const QString &path) const;
+    bool needsLabel(const QString &path) const;
+    // Chooses the source names and starts reading one batch.
+    void runImport(const QStringList &paths, bool rereading);
+    // Runs on the main thread when a batch has been read.
+    void finishImport(QList<ReadResult> results, bool rereading, const QString &workspaceID);
+    // Whether carrying out the answer now would have to leave the current workspace.
+    bool leavesWorkspace(const LabelingAnswer &answer) const;
+    void carryOut(const LabelingAnswer &answer);
+    // Carries out the answers that waited for the batches being read.
+    void carryOutWaitingAnswers();
+    QString workspaceNameOf(const QString &id) const;
+    static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
+    // The row of a transaction with the current categorizer and category choices.
+    Row rowFor(const Transaction &transaction);
+    // rebuild() after a merge: rows of transactions the merge left as they were, with the same
+    // category choice, are taken over; `origins` gives each transaction's index before the
+    // merge, or -1 for one the merge brought.
+    void rebuildAfterImport(const SavedState &before, const QList<qsizetype> &origins);
+
+    int m_batchesReading = 0;
+    QList<LabelingAnswer> m_waitingAnswers;
+    bool m_carryingOutAnswers = false;
 };
+
+// ==== import and labelling ======================================================================
+
+// The kind first, then the text, as equality compares them.
+inline size_t qHash(const Store::ImportTarget &target, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, int(target.kind), target.value);
+}
 
 } // namespace bw

@@ -72,7 +72,9 @@ void Store::save()
 bool Store::write(const SavedState &state, const QString &path)
 {
     QString reason;
-    if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)) {
+    // Once the user has removed the unreadable file there is nothing left to protect.
+    if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)
+        && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
         reason = QStringLiteral("the file on disk could not be read, and saving would replace it");
     } else {
         const auto bytes = state.toJson(&reason);

@@ -2,29 +2,25 @@
 
 #include "Store.h"
 
-#include <QFile>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace bw {
 
 void Store::start()
 {
-    setWorkspaceID(settings().value(QStringLiteral("workspace")).toString());
+    // The day's backup comes first, so that it holds the files as they were before this run
+    // read (and possibly migrated) anything.
+    makeDailyBackup();
+    loadWorkspaceIndex();
 
-    if (const auto path = workspaceFilePath(m_workspaceID)) {
-        QFile file(*path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QString reason;
-            if (auto state = SavedState::fromJson(file.readAll(), &reason))
-                setState(std::move(*state));
-            else {
-                // Until the file is set aside, it is the only copy of that workspace's data.
-                m_unreadableFile = *path;
-                setStorageProblem(QStringLiteral("The workspace file couldn't be read (%1).").arg(reason));
-            }
-        }
-    }
-    rebuild();
+    const QString remembered = settings().value(QStringLiteral("workspace")).toString();
+    const bool listed = std::any_of(m_workspaces.cbegin(), m_workspaces.cend(),
+                                    [&](const Workspace &w) { return w.id == remembered; });
+    setWorkspaceID(listed ? remembered : m_workspaces.constFirst().id);
+    loadWorkspaceData();
+    applyLaunchOptions();
 }
 
 } // namespace bw

@@ -56,21 +56,23 @@ void Store::setState(SavedState state)
     Q_EMIT stateChanged();
 }
 
+Row Store::rowFor(const Transaction &t)
+{
+    const auto chosen = m_state.overrides.constFind(t.id);
+    QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t);
+    // After categorizing, the merchant text is in the cache for this lookup.
+    auto key = m_merchantKeys.constFind(t.merchant);
+    if (key == m_merchantKeys.cend())
+        key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
+    return Row(t, std::move(category), *key);
+}
+
 void Store::rebuild()
 {
     m_categorizer = Categorizer(m_state.rules);
     Q_EMIT categorizerChanged();
 
     const QList<Transaction> &transactions = m_state.transactions;
-    const auto rowFor = [this](const Transaction &t) {
-        const auto chosen = m_state.overrides.constFind(t.id);
-        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t);
-        // After categorizing, the merchant text is in the cache for this lookup.
-        auto key = m_merchantKeys.constFind(t.merchant);
-        if (key == m_merchantKeys.cend())
-            key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-        return Row(t, std::move(category), *key);
-    };
 
     if (m_rows.size() != transactions.size()) {
         QList<Row> rows;

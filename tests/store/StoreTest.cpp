@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/WorkspaceFiles.h"
 
 #include "kit/MerchantKey.h"
 
@@ -260,6 +261,8 @@ TEST(Store, SaveWritesTheWorkspaceFileThatStartReadsBack)
     EXPECT_EQ(QDir(h.dataFolder() + u"/Workspaces"_qs).entryList(QDir::Files | QDir::Hidden),
               QStringList{workspaceId() + u".json"_qs});
 
+    // The index lists the workspace, as the run that saved it left it.
+    ASSERT_TRUE(bw::testing::writeIndex(h, {Workspace{workspaceId(), u"Main"_qs}}));
     const auto later = h.makeStore();
     later->start();
     EXPECT_EQ(later->workspaceID(), workspaceId());
@@ -333,6 +336,7 @@ TEST(Store, AnUnreadableWorkspaceFileIsNeverWrittenOver)
 {
     StoreHarness h;
     h.settings->setValue(u"workspace"_qs, workspaceId());
+    ASSERT_TRUE(bw::testing::writeIndex(h, {Workspace{workspaceId(), u"Main"_qs}}));
     const QString dir = h.dataFolder() + u"/Workspaces"_qs;
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString path = dir + u'/' + workspaceId() + u".json"_qs;

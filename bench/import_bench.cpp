@@ -1,0 +1,326 @@
+// An import of 120 statement files (60 Apple Card PDFs, 60 labelled bank exports) into a
+// workspace that already holds 100,000 transactions. The reading runs off the main thread and
+// must use the machine's cores: a batch read in parallel should take at most a fifth of reading
+// its files one after another. The merge runs on the main thread, where anything much over
+// 150 ms is felt as a frozen window; it is measured alone and with what follows it there
+// (rebuilding the rows, saving the workspace file).
+//
+//   readOneFile        one file read and fingerprinted (the average over the batch)
+//   readBatchSerial    the batch read one file after another on one thread
+//   readBatchParallel  the batch read as the import reads it
+//   mergeOnly          Store::mergeImport of the batch's results into the workspace
+//   mainThreadFinish   the import's whole main-thread part: finding the files, the label
+//                      test, the merge, rebuilding the rows and saving (reading excluded)
+//   wholeImport        from importURLs() until the batch is merged
+
+#include "store/Store.h"
+
+#include "kit/StatementParser.h"
+#include "support/StatementPdf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+
+#include <benchmark/benchmark.h>
+
+using namespace bw;
+
+namespace {
+
+constexpr int workspaceSize = 100000;
+constexpr int pdfFiles = 60;
+constexpr int csvFiles = 60;
+constexpr int pdfPages = 2;
+constexpr int rowsPerPage = 30;
+constexpr int csvRows = 80;
+
+const char16_t *const merchants[] = {
+    u"SQ *BLUE MOOSE CAFE", u"STARBUCKS STORE 1234", u"SHELL OIL 57442", u"MAVERIK #412", u"WAL-MART #3021",
+    u"AMZN Mktp US*2K4LM9X1", u"TARGET 00021", u"COSTCO WHSE #0412", u"TRADER JOE'S #118", u"CHEVRON 0203",
+    u"DOORDASH*PANDA", u"UBER *TRIP", u"APPLE.COM/BILL", u"NETFLIX.COM", u"ROCKY MOUNTAIN POWER",
+};
+
+// One Apple Card statement of a month: the header the reader recognizes, then two pages of
+// purchases dated within the month.
+QByteArray appleCardPdf(int file)
+{
+    const QDate month = QDate(2021, 1, 1).addMonths(file);
+    test::StatementPdfBuilder pdf;
+    pdf.lines(40, 50, {QStringLiteral("Apple Card Customer"), QStringLiteral("JANE Q DOE, 1 MAIN ST, SPRINGFIELD"),
+                       month.toString(u"MMM 1 - MMM 28, yyyy"), QStringLiteral("Previous Total Balance $1,500.00"),
+                       QStringLiteral("Total Balance $9,999.99"), QStringLiteral("Interest charge $0.00")});
+    int n = 0;
+    for (int p = 0; p < pdfPages; ++p) {
+        if (p > 0)
+            pdf.page();
+        pdf.text(40, 40, QStringLiteral("Transactions by Jane Doe"));
+        for (int r = 0; r < rowsPerPage; ++r, ++n) {
+            const double y = 130 + r * 14;
+            pdf.text(40, y, month.addDays(n % 28).toString(u"MM/dd/yyyy"));
+            pdf.text(100, y, QStringLiteral("%1 SPRINGFIELD USA").arg(QString::fromUtf16(merchants[n % std::size(merchants)])));
+            pdf.text(400, y, QStringLiteral("2%"));
+            pdf.text(440, y, QStringLiteral("$0.%1").arg(10 + n % 89));
+            pdf.text(520, y, QStringLiteral("$%1.%2").arg(10 + (n * 7 + file) % 300).arg(10 + n % 89));
+        }
+        pdf.text(40, 130 + rowsPerPage * 14, QStringLiteral("Total charges, credits and returns $1,234.56"));
+    }
+    return pdf.data();
+}
+
+// A bank export of one month with a running balance that checks out.
+QByteArray bankExport(int file)
+{
+    const QDate month = QDate(2021, 1, 1).addMonths(file);
+    QByteArray text = "Date,Description,Amount,Balance\n";
+    qint64 balanceCents = 500000;
+    for (int r = 0; r < csvRows; ++r) {
+        const qint64 cents = r % 10 == 0 ? 250000 : -(100 + (r * 37 + file) % 9000);
+        balanceCents += cents;
+        const auto money = [](qint64 c) {
+            return QStringLiteral("%1%2.%3").arg(c < 0 ? u"-"_qs : QString()).arg(qAbs(c) / 100).arg(qAbs(c) % 100, 2, 10, QLatin1Char('0'));
+        };
+        text += QStringLiteral("%1,%2,%3,%4\n")
+                    .arg(month.addDays(r % 28).toString(u"M/d/yyyy"),
+                         QString::fromUtf16(merchants[(r + file) % std::size(merchants)]), money(cents),
+                         money(balanceCents))
+                    .toUtf8();
+    }
+    return text;
+}
+
+SavedState bigWorkspace()
+{
+    QRandomGenerator random(20240601);
+    SavedState s;
+    s.transactions.reserve(workspaceSize);
+    for (int i = 0; i < workspaceSize; ++i) {
+        Transaction t;
+        const int file = i / 500;
+        t.sourceFile = u"Statement %1.pdf"_qs.arg(file);
+        t.date = QDate(2012, 1, 1).addDays(i / 40);
+        t.account = file % 2 ? u"Checking (0773)"_qs : u"Savings (0101)"_qs;
+        t.type = u"Point of Sale Withdrawal"_qs;
+        t.merchant = QString::fromUtf16(merchants[random.bounded(int(std::size(merchants)))]);
+        t.amount = Decimal(random.bounded(-30000, 5000)) / Decimal(100);
+        t.balance = Decimal(random.bounded(0, 10000000)) / Decimal(100);
+        t.institution = u"MACU"_qs;
+        s.transactions.append(std::move(t));
+    }
+    // Content ids as the store gives them, statement by statement.
+    Store::reassignIDs(s);
+    for (int k = 0; k < 2000; ++k)
+        s.overrides.insert(s.transactions[k * 50].id, u"Chosen %1"_qs.arg(k % 25));
+    for (int f = 0; f < workspaceSize / 500; ++f) {
+        const QString name = u"Statement %1.pdf"_qs.arg(f);
+        s.sources.insert(name, u"/home/jane/Statements/"_qs + name);
+        SourceInfo info;
+        info.count = 500;
+        info.accounts = {f % 2 ? u"Checking (0773)"_qs : u"Savings (0101)"_qs};
+        info.checkedAt = QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
+        info.fileHash = QString(64, u'c');
+        s.sourceInfo.insert(name, info);
+    }
+    return s;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(u"settings.ini"_qs), QSettings::IniFormat};
+    const QString id = u"6F9619FF-8B86-D011-B42D-00C04FC96401"_qs;
+    QString folder = dir.filePath(u"Statements"_qs);
+    QStringList paths;
+    SavedState workspace = bigWorkspace();
+    QMap<QString, BankCSVLabel> labels;
+    QHash<QString, QString> names;
+
+    Fixture()
+    {
+        QDir().mkpath(folder);
+        for (int f = 0; f < pdfFiles + csvFiles; ++f) {
+            const bool pdf = f < pdfFiles;
+            const QString path = folder + (pdf ? u"/card-%1.pdf"_qs : u"/export-%1.csv"_qs).arg(f, 3, 10, QLatin1Char('0'));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(pdf ? appleCardPdf(f) : bankExport(f));
+            paths.append(path);
+            if (!pdf) {
+                labels.insert(path, BankCSVLabel{u"Harbor CU"_qs, u"Checking (0042)"_qs});
+                names.insert(path, QFileInfo(path).fileName());
+            }
+        }
+        workspace.bankCSVLabels = labels;
+    }
+
+    StoreEnvironment environment(bool synchronous, StatementReader reader = {})
+    {
+        StoreEnvironment env;
+        env.dataFolder = dir.filePath(u"Brindlewick"_qs);
+        env.settings = &settings;
+        env.synchronousReading = synchronous;
+        env.reader = std::move(reader);
+        return env;
+    }
+
+    // A store holding the workspace, rows built.
+    std::unique_ptr<Store> store(bool synchronous, StatementReader reader = {})
+    {
+        auto s = std::make_unique<Store>(environment(synchronous, std::move(reader)));
+        s->setWorkspaceID(id);
+        s->setState(workspace);
+        s->rebuild();
+        return s;
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+const QList<Store::ReadResult> &readResults()
+{
+    static const QList<Store::ReadResult> results = [] {
+        Fixture &f = fixture();
+        return Store::readBatch(f.paths, f.labels, f.names, {}, true);
+    }();
+    return results;
+}
+
+void readOneFile(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    qsizetype k = 0;
+    for (auto _ : state) {
+        const QString &path = f.paths[k++ % f.paths.size()];
+        const auto label = f.labels.constFind(path);
+        ParsedStatement s = StatementParser::parse(path, label != f.labels.cend() ? std::optional(*label) : std::nullopt,
+                                                   f.names.value(path));
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(Store::fileHash(path));
+    }
+}
+
+void readBatch(benchmark::State &state, bool parallel)
+{
+    Fixture &f = fixture();
+    qsizetype transactions = 0;
+    for (auto _ : state) {
+        const QList<Store::ReadResult> results = Store::readBatch(f.paths, f.labels, f.names, {}, parallel);
+        transactions = 0;
+        for (const Store::ReadResult &r : results)
+            transactions += r.statement.transactions.size();
+    }
+    if (transactions != pdfFiles * pdfPages * rowsPerPage + csvFiles * csvRows)
+        state.SkipWithError("the statements did not read completely");
+    state.counters["files"] = double(f.paths.size());
+    state.counters["transactions"] = double(transactions);
+}
+
+void readBatchSerial(benchmark::State &state)
+{
+    readBatch(state, false);
+}
+
+void readBatchParallel(benchmark::State &state)
+{
+    readBatch(state, true);
+}
+
+void mergeOnly(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QList<Store::ReadResult> &results = readResults();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    qsizetype size = 0;
+    SavedState s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s = f.workspace;   // shared, as the undo step shares it with the live state
+        state.ResumeTiming();
+        const QStringList messages = Store::mergeImport(s, results, false, u"Main"_qs, now, true);
+        benchmark::DoNotOptimize(messages);
+        size = s.transactions.size();
+    }
+    state.counters["transactions"] = double(size);
+}
+
+// Every reading is answered from the results read once, so that only the main thread's part
+// of the import is timed.
+StatementReader cachedReader()
+{
+    StatementReader reader;
+    reader.parse = [](const QString &path, const std::optional<BankCSVLabel> &, const std::optional<QString> &) {
+        for (const Store::ReadResult &r : readResults()) {
+            if (r.path == path)
+                return r.statement;
+        }
+        return ParsedStatement();
+    };
+    return reader;
+}
+
+void mainThreadFinish(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    readResults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = f.store(true, cachedReader());
+        state.ResumeTiming();
+        store->importURLs({f.folder});
+        if (store->state().transactions.size() <= workspaceSize || store->storageProblem())
+            state.SkipWithError("the batch was not merged and saved");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+void wholeImport(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = f.store(false);
+        state.ResumeTiming();
+        store->importURLs({f.folder});
+        while (store->isImporting()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(200);
+        }
+        if (store->state().transactions.size() <= workspaceSize)
+            state.SkipWithError("the batch was not merged");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(readOneFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(readBatchSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readBatchParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mergeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(mainThreadFinish)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(wholeImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);   // the PDF writer draws with fonts
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,99 @@
+// Daily backups and the copies made before a workspace file is migrated.
+
+#include "Store.h"
+
+#include "Fmt.h"
+
+#include "kit/Regex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Only folders named exactly like this are backups: anything else in Backups (a folder the
+// user made, a note, the migration copies) is never removed.
+bool isDatedBackupName(const QString &name)
+{
+    static const QRegularExpression dated = makeRegex(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return dated.match(name).hasMatch();
+}
+
+bool removeEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+constexpr int keptBackups = 14;
+
+} // namespace
+
+void Store::makeDailyBackup()
+{
+    const QString support = m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder;
+    const QString index = support + QStringLiteral("/workspaces.json");
+    // Before the first index there is nothing worth keeping, and no Backups folder is made.
+    if (!QFileInfo::exists(index))
+        return;
+
+    const QString backups = backupsDir();
+    const QString day = backups + u'/' + Fmt::isoDate(now());
+    if (QFileInfo::exists(day) || QFileInfo(day).isSymLink())
+        return;
+
+    bool complete = QDir().mkpath(day + QStringLiteral("/Workspaces"));
+    if (complete)
+        complete = QFile::copy(index, day + QStringLiteral("/workspaces.json"));
+    if (complete) {
+        const QString workspaces = workspacesDir();
+        const QStringList names = QDir(workspaces).entryList(QDir::Files, QDir::Name);
+        for (const QString &name : names) {
+            if (QFileInfo(name).suffix() != u"json" || name.contains(u".unreadable-"))
+                continue;
+            if (!QFile::copy(workspaces + u'/' + name, day + QStringLiteral("/Workspaces/") + name)) {
+                complete = false;
+                break;
+            }
+        }
+    }
+
+    if (!complete) {
+        // A partial copy would count as one of the kept days and push out a complete one; taken
+        // away, it also lets a later start today try again. Nothing older is touched.
+        QDir(day).removeRecursively();
+        return;
+    }
+
+    QStringList dated = QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    dated.removeIf([](const QString &name) { return !isDatedBackupName(name); });
+    std::sort(dated.begin(), dated.end());
+    for (qsizetype i = 0; i + keptBackups < dated.size(); ++i)
+        removeEntry(backups + u'/' + dated[i]);
+}
+
+bool Store::backupBeforeMigration(const QString &step, QString *error)
+{
+    const auto source = workspaceFilePath(m_workspaceID);
+    if (!source || !QFileInfo(*source).isFile())
+        return true;   // nothing on disk that the migration could replace
+    const QString target = backupsDir() + u'/' + m_workspaceID + QStringLiteral(".before-") + step + QStringLiteral(".json");
+    // A copy from an earlier attempt holds the file as it was before any migration ran.
+    if (QFileInfo(target).isFile())
+        return true;
+    QFile file(*source);
+    if (file.copy(target))
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+} // namespace bw

@@ -1,0 +1,256 @@
+// Workspaces: switching, creating, renaming and deleting them, and moving a statement file from
+// the current workspace into another.
+
+#include "Store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Blanks and tabs only: a line break in a name is kept, as the user typed it.
+QString trimBlanks(const QString &text)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace
+
+QString Store::uniqueName(const QString &name) const
+{
+    QSet<QString> taken;
+    for (const Workspace &w : m_workspaces)
+        taken.insert(w.name.toLower());
+    if (!taken.contains(name.toLower()))
+        return name;
+    for (int k = 2;; ++k) {
+        const QString candidate = name + u' ' + QString::number(k);
+        if (!taken.contains(candidate.toLower()))
+            return candidate;
+    }
+}
+
+bool Store::saveBeforeLeaving()
+{
+    const auto path = workspaceFilePath(m_workspaceID);
+    // A workspace whose file is kept from being written (it could not be read) or that has no
+    // file at all starts from an empty state; as long as nothing was added to it there is
+    // nothing to keep, and insisting on the save would make it impossible to leave.
+    const bool unwritable = !path || *path == m_unreadableFile;
+    if (unwritable && m_state == SavedState())
+        return true;
+    if (!path) {
+        save();   // reports why it cannot
+        return false;
+    }
+    return write(m_state, *path);
+}
+
+void Store::switchWorkspace(const QString &id)
+{
+    if (id == m_workspaceID || m_isImporting)
+        return;
+    if (std::none_of(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; }))
+        return;
+    // The changes would be lost with the switch; staying keeps them for another try.
+    if (!saveBeforeLeaving())
+        return;
+    clearUndoSteps();
+    setWorkspaceID(id);
+    loadWorkspaceData();
+}
+
+void Store::createWorkspace(const QString &name)
+{
+    const QString trimmed = trimBlanks(name);
+    if (trimmed.isEmpty() || m_isImporting)
+        return;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const Workspace entry{id, uniqueName(trimmed)};
+
+    SavedState fresh;
+    fresh.rules = m_state.rules;
+    fresh.rulesVersion = m_state.rulesVersion;
+    // A failed write is reported there; the workspace still exists and gets its file with its
+    // first save.
+    write(fresh, *workspaceFilePath(id));
+
+    QList<Workspace> list = m_workspaces;
+    list.append(entry);
+    setWorkspaces(std::move(list));
+    saveWorkspaceIndex();
+    switchWorkspace(id);
+}
+
+void Store::renameWorkspace(const QString &id, const QString &name)
+{
+    const QString trimmed = trimBlanks(name);
+    if (trimmed.isEmpty())
+        return;
+    const auto it = std::find_if(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; });
+    if (it == m_workspaces.cend() || it->name == trimmed)
+        return;
+    QList<Workspace> list = m_workspaces;
+    list[it - m_workspaces.cbegin()].name = uniqueName(trimmed);
+    setWorkspaces(std::move(list));
+    saveWorkspaceIndex();
+}
+
+void Store::deleteWorkspace(const QString &id)
+{
+    if (m_workspaces.size() < 2 || m_isImporting)
+        return;
+    if (std::none_of(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; }))
+        return;
+
+    if (id == m_workspaceID) {
+        clearUndoSteps();
+        const auto next = std::find_if(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id != id; });
+        setWorkspaceID(next->id);
+        loadWorkspaceData();
+    }
+
+    QList<Workspace> list = m_workspaces;
+    list.removeIf([&](const Workspace &w) { return w.id == id; });
+    setWorkspaces(std::move(list));
+    // While the index on disk still lists the workspace, its file stays with it: a failed
+    // write of the index must not leave an entry whose data are gone.
+    if (saveWorkspaceIndex()) {
+        if (const auto path = workspaceFilePath(id)) {
+            QFile::remove(*path);
+            if (m_unreadableFile == *path)
+                m_unreadableFile.clear();
+        }
+    }
+    settings().remove(QStringLiteral("account.") + id);
+    settings().remove(QStringLiteral("institution.") + id);
+    loadOtherWorkspaceCategories();
+}
+
+void Store::moveSource(const QString &sourceName, const QString &workspaceID)
+{
+    if (m_isImporting || workspaceID == m_workspaceID)
+        return;
+    const auto target = std::find_if(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == workspaceID; });
+    if (target == m_workspaces.cend())
+        return;
+    const QString targetName = target->name;
+
+    QList<Transaction> moved;
+    QSet<QString> movedIDs;
+    for (const Transaction &t : std::as_const(m_state.transactions)) {
+        if (t.sourceFile == sourceName) {
+            moved.append(t);
+            movedIDs.insert(t.id);
+        }
+    }
+    if (moved.isEmpty())
+        return;
+
+    const auto refuse = [&](const QString &why) {
+        reportStorageProblem(QStringLiteral("%1 couldn't be moved to “%2”: %3").arg(sourceName, targetName, why));
+    };
+    const auto targetPath = workspaceFilePath(workspaceID);
+    if (!targetPath) {
+        refuse(QStringLiteral("that workspace has no valid id."));
+        return;
+    }
+
+    // Only a file that is not there yet starts the target empty: one that cannot be read is
+    // never replaced by a state that would hold nothing but the moved file.
+    SavedState into;
+    const QFileInfo targetInfo(*targetPath);
+    if (targetInfo.exists() || targetInfo.isSymLink()) {
+        QString reason;
+        std::optional<SavedState> read;
+        QFile file(*targetPath);
+        if (file.open(QIODevice::ReadOnly))
+            read = SavedState::fromJson(file.readAll(), &reason);
+        else
+            reason = file.errorString();
+        if (!read) {
+            refuse(QStringLiteral("its file couldn't be read (%1), and moving into it would replace it. "
+                                  "Nothing was moved.")
+                       .arg(reason.trimmed()));
+            return;
+        }
+        into = std::move(*read);
+    }
+
+    const auto pathIt = m_state.sources.constFind(sourceName);
+    const std::optional<QString> path = pathIt != m_state.sources.cend() ? std::optional(*pathIt) : std::nullopt;
+
+    QString name = sourceName;
+    if (into.sources.contains(name) && (!path || into.sources.value(name) != *path)) {
+        for (int k = 2;; ++k) {
+            name = sourceName + QStringLiteral(" (%1)").arg(k);
+            if (!into.sources.contains(name))
+                break;
+        }
+    }
+
+    into.transactions.removeIf([&](const Transaction &t) { return t.sourceFile == name || movedIDs.contains(t.id); });
+    for (Transaction t : std::as_const(moved)) {
+        t.sourceFile = name;
+        into.transactions.append(std::move(t));
+    }
+    std::stable_sort(into.transactions.begin(), into.transactions.end(), [](const Transaction &a, const Transaction &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.sourceFile < b.sourceFile;
+    });
+
+    if (path) {
+        into.sources.insert(name, *path);
+        const auto label = m_state.bankCSVLabels.constFind(*path);
+        if (label != m_state.bankCSVLabels.cend())
+            into.bankCSVLabels.insert(*path, *label);
+    }
+    for (const QString &id : std::as_const(movedIDs)) {
+        const auto category = m_state.overrides.constFind(id);
+        if (category != m_state.overrides.cend())
+            into.overrides.insert(id, *category);
+        if (m_state.checked.contains(id))
+            into.checked.insert(id);
+    }
+    const auto info = m_state.sourceInfo.constFind(sourceName);
+    if (info != m_state.sourceInfo.cend())
+        into.sourceInfo.insert(name, *info);
+
+    // Written first: when that fails the file stays here, whole.
+    if (!write(into, *targetPath))
+        return;
+
+    SavedState state = m_state;
+    state.transactions.removeIf([&](const Transaction &t) { return t.sourceFile == sourceName; });
+    state.sources.remove(sourceName);
+    state.sourceInfo.remove(sourceName);
+    if (path && std::none_of(state.sources.cbegin(), state.sources.cend(), [&](const QString &p) { return p == *path; }))
+        state.bankCSVLabels.remove(*path);
+    for (const QString &id : std::as_const(movedIDs)) {
+        state.overrides.remove(id);
+        state.checked.remove(id);
+    }
+    clearUndoSteps();
+    setState(std::move(state));
+
+    rebuild();
+    normalizeAccountSelection();
+    save();
+    setImportMessages({QStringLiteral("Moved %1 transactions from %2 to “%3”.").arg(moved.size()).arg(sourceName, targetName)});
+}
+
+} // namespace bw
