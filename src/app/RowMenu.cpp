@@ -106,13 +106,13 @@ QMenu *RowMenu::build(const QSet<QString> &ids, QWidget *parent)
         const QString stored = *path;
         QAction *open = menu->addAction(QStringLiteral("Open Statement File"), menu, [stored] { StatementFile::open(stored); });
         open->setObjectName(QStringLiteral("openStatement"));
-        // 9: a bank export the user labelled has its label under the stored path.
-        if (state.bankCSVLabels.contains(stored)) {
-            QAction *relabel = menu->addAction(
-                PlainText::menuText(QStringLiteral("Change Bank & Account for “") + file + QStringLiteral("”…")), menu,
-                [this, file] { Q_EMIT relabelRequested(file); });
-            relabel->setObjectName(QStringLiteral("relabel"));
-        }
+    }
+    // 9: only a bank export the user labelled has a label.
+    if (m_store->label(file)) {
+        QAction *relabel =
+            menu->addAction(PlainText::menuText(QStringLiteral("Change Bank & Account for “") + file + QStringLiteral("”…")),
+                            menu, [this, file] { Q_EMIT relabelRequested(file); });
+        relabel->setObjectName(QStringLiteral("relabel"));
     }
     if (m_store->workspaces().size() >= 2) {
         QMenu *move = menu->addMenu(PlainText::menuText(QStringLiteral("Move All of “") + file + QStringLiteral("” to Workspace")));
@@ -121,8 +121,10 @@ QMenu *RowMenu::build(const QSet<QString> &ids, QWidget *parent)
             if (workspace.id == m_store->workspaceID())
                 continue;
             const QString id = workspace.id;
-            move->addAction(PlainText::menuText(workspace.name), move,
-                            [this, file, id] { Q_EMIT moveSourceRequested(file, id); });
+            move->addAction(PlainText::menuText(workspace.name), move, [store, file, id] {
+                if (store)
+                    store->moveSource(file, id);
+            });
         }
     }
     return menu;

@@ -29,8 +29,8 @@ class Store;
 //
 // "This Transaction" for one row, else the count and " Transactions". The rows are the store's
 // rows with those ids, in the store's order; the file is the first of them's. What needs the
-// window (a new category's name, the clipboard, the labelling sheet, moving a file) is asked
-// for through the signals.
+// window (a new category's name, the clipboard, the labelling sheet) is asked for through the
+// signals; everything else goes to the store.
 class RowMenu final : public QObject
 {
     Q_OBJECT
@@ -57,8 +57,6 @@ Q_SIGNALS:
     void copyRequested(const QString &text);
     // "Change Bank & Account for …": the labelling sheet for this statement file.
     void relabelRequested(const QString &sourceFile);
-    // "Move All of … to Workspace": the statement file and the chosen workspace's id.
-    void moveSourceRequested(const QString &sourceFile, const QString &workspaceID);
 
 private:
     Store *m_store;

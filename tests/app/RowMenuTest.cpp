@@ -1,5 +1,7 @@
 #include "AppTesting.h"
 
+#include "support/WorkspaceFiles.h"
+
 #include "app/RowMenu.h"
 #include "app/StatementFile.h"
 
@@ -210,4 +212,42 @@ TEST(StatementFile, OpensOnlyExistingStatementFiles)
     EXPECT_FALSE(StatementFile::open(QString()));
     StatementFile::setOpenerForTesting({});
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(csv)}));
+}
+
+TEST(RowMenu, MovesTheFirstRowsFileToAnyOtherWorkspace)
+{
+    StoreHarness h;
+    const QString main = workspaceId(1);
+    ASSERT_TRUE(writeIndex(h, {{main, u"Main"_qs}, {workspaceId(2), u"Side & Co"_qs}, {workspaceId(3), u"Taxes"_qs}}));
+    ASSERT_TRUE(writeWorkspace(h, main, twoStatements()));
+    ASSERT_TRUE(writeWorkspace(h, workspaceId(2), SavedState()));
+    ASSERT_TRUE(writeWorkspace(h, workspaceId(3), SavedState()));
+    h.settings->setValue(u"workspace"_qs, main);
+    auto store = h.makeStore();
+    store->start();
+    ASSERT_EQ(store->workspaceID(), main);
+    ASSERT_EQ(store->rows().size(), 3);
+
+    RowMenu rowMenu(store.get());
+    QWidget parent;
+    const std::unique_ptr<QMenu> menu(rowMenu.build(ids({"c", "a"}), &parent));
+    QAction *move = item(menu.get(), u"moveSource"_qs);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->text(), u"Move All of “March && April.pdf” to Workspace"_qs);
+    EXPECT_EQ(texts(move->menu()), (QStringList{u"Side && Co"_qs, u"Taxes"_qs}));
+
+    actionNamed(move->menu(), u"Taxes"_qs)->trigger();
+    EXPECT_EQ(store->rows().size(), 2);
+    const auto taxes = workspaceOnDisk(h, workspaceId(3));
+    ASSERT_TRUE(taxes);
+    ASSERT_EQ(taxes->transactions.size(), 1);
+    EXPECT_EQ(taxes->transactions.first().sourceFile, u"March & April.pdf"_qs);
+}
+
+TEST(RowMenu, OneWorkspaceOffersNoMove)
+{
+    MenuScenario s(twoStatements());
+    ASSERT_LE(s.store->workspaces().size(), 1);
+    const auto menu = s.menu(ids({"a"}));
+    EXPECT_FALSE(item(menu.get(), u"moveSource"_qs));
 }
