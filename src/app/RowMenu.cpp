@@ -23,18 +23,6 @@ QString RowMenu::noun(qsizetype rowCount)
     return QString::number(rowCount) + QStringLiteral(" Transactions");
 }
 
-Decimal RowMenu::copyTotal(const Store &store, const QSet<QString> &ids)
-{
-    Decimal sum;
-    if (ids.isEmpty())
-        return sum;
-    for (const Row &row : store.rows()) {
-        if (ids.contains(row.id()))
-            sum += row.amount();
-    }
-    return sum.abs();
-}
-
 QMenu *RowMenu::build(const QSet<QString> &ids, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
@@ -56,6 +44,9 @@ QMenu *RowMenu::build(const QSet<QString> &ids, QWidget *parent)
         merchantKeys.insert(row->merchantKey);
         sum += row->amount();
     }
+    // "Copy Total" shows and copies one figure, the size of the rows' signed sum (as the
+    // selection bar shows it), so that the menu never puts another amount on the clipboard
+    // than the one it names.
     const Decimal total = sum.abs();
 
     QPointer<Store> store(m_store);

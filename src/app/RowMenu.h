@@ -1,7 +1,5 @@
 #pragma once
 
-#include "kit/Decimal.h"
-
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -45,9 +43,6 @@ public:
 
     // "This Transaction", or the count followed by " Transactions" (0 included).
     static QString noun(qsizetype rowCount);
-    // The amount "Copy Total" shows and copies: the size of the rows' signed sum, so that the
-    // menu never shows one figure and puts another on the clipboard.
-    static Decimal copyTotal(const Store &store, const QSet<QString> &ids);
 
 Q_SIGNALS:
     // "＋ New Category…" for the transactions, or for the merchant key as a rule.

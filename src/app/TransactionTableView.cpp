@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -53,7 +54,6 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
 
     // One fixed row height: the view never asks a row for its size, whatever the row count.
     QHeaderView *rows = verticalHeader();
@@ -85,7 +85,12 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     connect(m_model, &TransactionTableModel::rebuilt, this, &QAbstractItemView::scrollToTop);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TransactionTableView::showSelection);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TransactionTableView::showSelection);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TransactionTableView::showSelection);
+    // Rows come back one run at a time: select them once all runs are in.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (std::exchange(m_showQueued, true))
+            return;
+        QMetaObject::invokeMethod(this, &TransactionTableView::showSelection, Qt::QueuedConnection);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TransactionTableView::takeSelection);
     connect(m_selection, &TransactionSelection::changed, this, &TransactionTableView::showSelection);
     showSelection();
@@ -335,6 +340,7 @@ void TransactionTableView::takeSelection(const QItemSelection &selected, const Q
 
 void TransactionTableView::showSelection()
 {
+    m_showQueued = false;
     viewport()->update();
     if (m_takingSelection)
         return;

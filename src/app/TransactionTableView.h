@@ -110,6 +110,7 @@ private:
     mutable bool m_replacing = false;
     bool m_showingSelection = false;
     bool m_takingSelection = false;
+    bool m_showQueued = false;
     bool m_fitting = false;
 };
 
