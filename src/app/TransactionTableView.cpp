@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 #include <array>
 

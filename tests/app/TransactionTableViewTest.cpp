@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -282,4 +284,39 @@ TEST(TransactionTableView, TheSelectionOutlivesSortingAndFiltering)
     QTest::keyClick(s.view, Qt::Key_A, Qt::ControlModifier);
     settle();
     EXPECT_EQ(s.selection->ids(), ids({"a", "c", "d"}));
+}
+
+TEST(TransactionTableView, TooltipsShowTheStatementTextLiterallyAndBelongToTheButtons)
+{
+    ViewScenario s;
+    SavedState state = s.store->state();
+    state.transactions[0].type = u"<b>POS</b> Withdrawal"_qs;
+    state.transactions[0].details = {u"Ref <i>1</i> & 2"_qs};
+    s.store->setState(state);
+    s.store->rebuild();
+    settle();
+
+    // The text a tooltip shows at a point, as a reader sees it; empty when none is shown.
+    const auto tipAt = [&s](QPoint pos) {
+        const QPoint global = s.view->viewport()->mapToGlobal(pos);
+        const QString sentinel = u"no tooltip here"_qs;
+        QToolTip::showText(global, sentinel, s.view->viewport());
+        QHelpEvent event(QEvent::ToolTip, pos, global);
+        QCoreApplication::sendEvent(s.view->viewport(), &event);
+        const QString tip = QToolTip::text();
+        if (tip == sentinel)
+            return QString();
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument shown;
+        shown.setHtml(tip);
+        return shown.toPlainText();
+    };
+    EXPECT_EQ(tipAt(s.cell("a", Model::DescriptionColumn)), u"<b>POS</b> Withdrawal\nRef <i>1</i> & 2"_qs);
+
+    EXPECT_EQ(tipAt(s.view->checkBoxRect(s.row("a")).center()), u"Click to add to the Checked total"_qs);
+    EXPECT_EQ(tipAt(s.view->categoryButtonRect(s.row("a")).center()), u"Click to change the category"_qs);
+    const QRect button = s.view->categoryButtonRect(s.row("a"));
+    EXPECT_EQ(tipAt(QPoint(button.right() + 20, button.center().y())), QString());
+    EXPECT_EQ(tipAt(s.cell("a", Model::AmountColumn)), QString());
 }
