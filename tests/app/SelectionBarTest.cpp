@@ -186,8 +186,9 @@ TEST(SelectionBar, NarrowerBarsGiveUpTheHintAndTheLongTitleButKeepChartAndDesele
         // Nothing runs into Chart.
         for (const char *name : {"setCategory", "alwaysCategorize", "alwaysCategorizeShort", "hint"}) {
             QWidget *child = s.bar->findChild<QWidget *>(QString::fromLatin1(name));
-            if (child->isVisibleTo(s.bar))
+            if (child->isVisibleTo(s.bar)) {
                 EXPECT_LT(child->geometry().right(), s.button("chart")->geometry().left()) << name << " at " << width;
+            }
         }
     }
     EXPECT_TRUE(sawShortTitle);
