@@ -1,12 +1,9 @@
 #include "AppleCardParser.h"
 
+#include "CardStatement.h"
 #include "PdfText.h"
 #include "Regex.h"
 #include "UtcCalendar.h"
-
-#include <poppler-qt6.h>
-
-#include <algorithm>
 
 namespace bw::AppleCardParser {
 
@@ -15,17 +12,6 @@ namespace {
 const QString holderHeading = QStringLiteral("Apple Card Customer");
 
 enum class Section { None, Payments, Transactions };
-
-// One transaction before it gets its id, account and running balance.
-struct Found
-{
-    QDate date;
-    Decimal amount;
-    QString type;
-    QString merchant;
-    QStringList details;
-    int page = 0;
-};
 
 const QRegularExpression &purchasePattern()
 {
@@ -73,28 +59,10 @@ const QRegularExpression &datedRowPattern()
     return re;
 }
 
-const QRegularExpression &paymentWordPattern()
-{
-    static const QRegularExpression re =
-            makeRegex(QStringLiteral(R"(\bpayment\b)"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
 const QRegularExpression &countrySuffixPattern()
 {
     static const QRegularExpression re = makeRegex(QStringLiteral(R"(\s+USA$)"));
     return re;
-}
-
-QString trimBlanksAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin).toString();
 }
 
 // 1..12 for "Jan".."Dec", exactly as printed; 0 for anything else.
@@ -107,23 +75,6 @@ int monthNumber(QStringView name)
             return i + 1;
     }
     return 0;
-}
-
-// The calendar day of groups month, day, year; nothing when they form no day.
-std::optional<QDate> dateOf(const QStringList &g)
-{
-    bool okYear = false, okMonth = false, okDay = false;
-    const int year = g.at(3).toInt(&okYear);
-    const int month = g.at(1).toInt(&okMonth);
-    const int day = g.at(2).toInt(&okDay);
-    if (!okYear || !okMonth || !okDay)
-        return std::nullopt;
-    return UtcCalendar::makeDay(year, month, day);
-}
-
-QString pageWarning(int page, const QString &what, const QString &row)
-{
-    return u"Page "_qs + QString::number(page) + u": "_qs + what + u" \u201C"_qs + row + u"\u201D"_qs;
 }
 
 } // namespace
@@ -162,20 +113,16 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
     std::optional<Decimal> previousBalance;
     std::optional<Decimal> totalBalance;
     std::optional<Decimal> interest;
-    QList<Found> found;
+    QList<Transaction> found;   // ids, account, source and running balances come at the end
 
-    const int pageCount = document.numPages();
-    for (int index = 0; index < pageCount; ++index) {
-        const int n = index + 1;
-        const std::unique_ptr<Poppler::Page> page = document.page(index);
-        if (!page)
-            continue;
-        const QList<MACUParser::Row> rows = MACUParser::rows(*page);
-        for (const MACUParser::Row &row : rows) {
+    const QList<QList<MACUParser::Row>> pages = MACUParser::pageRows(document);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const int n = int(index) + 1;
+        for (const MACUParser::Row &row : pages.at(index)) {
             const QString &t = row.text;
 
             if (previousWasHeading && holder.isEmpty())
-                holder = trimBlanksAndTabs(QStringView(t).left(t.indexOf(u',')));
+                holder = trimmedSpacesAndTabs(QStringView(t).left(t.indexOf(u',')));
             previousWasHeading = t == holderHeading;
 
             if (!result.periodEnd) {
@@ -240,31 +187,31 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
                                                                                : simplePattern(), t);
             if (!g) {
                 if (datedRowPattern().match(t).hasMatch())
-                    result.warnings.append(pageWarning(n, u"couldn't read"_qs, t));
+                    result.warnings.append(CardStatement::pageWarning(n, u"couldn't read"_qs, t));
                 continue;
             }
-            const std::optional<QDate> date = dateOf(*g);
+            const std::optional<QDate> date = CardStatement::dayOf(*g);
             if (!date) {
                 // Never dated "today": a line whose date does not exist is left out, and said so.
-                result.warnings.append(pageWarning(n, u"couldn't read the date of"_qs, t));
+                result.warnings.append(CardStatement::pageWarning(n, u"couldn't read the date of"_qs, t));
                 continue;
             }
 
-            Found item;
+            Transaction item;
             item.date = *date;
             item.page = n;
             if (section == Section::Transactions) {
                 QString merchant = g->at(4);
                 merchant.remove(countrySuffixPattern());
-                item.merchant = trimBlanksAndTabs(merchant);
+                item.merchant = trimmedSpacesAndTabs(merchant);
                 item.amount = -money(g->at(7));
                 item.type = u"Credit Card Purchase"_qs;
                 item.details = {u"Daily Cash "_qs + g->at(5) + u"% ("_qs + g->at(6) + u')'};
             } else {
-                item.merchant = trimBlanksAndTabs(g->at(4));
+                item.merchant = trimmedSpacesAndTabs(g->at(4));
                 item.amount = -money(g->at(5));
-                item.type = paymentWordPattern().match(item.merchant).hasMatch() ? u"Credit Card Payment"_qs
-                                                                                : u"Credit Card Credit"_qs;
+                item.type = CardStatement::namesPayment(item.merchant) ? u"Credit Card Payment"_qs
+                                                                       : u"Credit Card Credit"_qs;
             }
             found.append(std::move(item));
         }
@@ -277,7 +224,7 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
         if (!date && !found.isEmpty())
             date = found.last().date;
         if (date) {
-            Found item;
+            Transaction item;
             item.date = *date;
             item.amount = -*interest;
             item.type = u"Credit Card Interest"_qs;
@@ -296,27 +243,8 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
         return result;
     }
 
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found &a, const Found &b) { return a.date < b.date; });
-
-    Decimal running = -previousBalance.value_or(Decimal());
-    result.transactions.reserve(found.size());
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        Found &item = found[i];
-        running += item.amount;
-        Transaction transaction;
-        transaction.id = fileName + u'#' + QString::number(i + 1);
-        transaction.date = item.date;
-        transaction.amount = item.amount;
-        transaction.balance = running;
-        transaction.account = account;
-        transaction.type = std::move(item.type);
-        transaction.details = std::move(item.details);
-        transaction.merchant = std::move(item.merchant);
-        transaction.sourceFile = fileName;
-        transaction.page = item.page;
-        result.transactions.append(std::move(transaction));
-    }
+    const Decimal running = CardStatement::finishTransactions(found, fileName, account, previousBalance);
+    result.transactions = std::move(found);
 
     if (!previousBalance || !totalBalance) {
         result.warnings.append(account + u": couldn't find the previous/total balance to verify the totals"_qs);

@@ -69,9 +69,7 @@ namespace {
 
 QString trimmedCell(const QStringList &row, std::optional<int> column)
 {
-    if (!column || *column < 0 || *column >= row.size())
-        return {};
-    return row.at(*column).trimmed();
+    return bw::trimmedCell(row, column.value_or(-1));
 }
 
 bool isBlankRow(const QStringList &row)
@@ -244,25 +242,7 @@ std::optional<QDate> parseDate(QStringView text)
 
 std::optional<Decimal> money(QStringView text)
 {
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (QChar ch : text) {
-        if (ch != u'$' && ch != u',' && ch != u' ')
-            cleaned.append(ch);
-    }
-    bool negate = false;
-    if (cleaned.size() >= 2 && cleaned.startsWith(u'(') && cleaned.endsWith(u')')) {
-        cleaned = cleaned.mid(1, cleaned.size() - 2);
-        negate = true;
-    }
-    if (cleaned.startsWith(u'+'))
-        cleaned.remove(0, 1);
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    const auto value = Decimal::fromString(cleaned);
-    if (!value)
-        return std::nullopt;
-    return negate ? -*value : *value;
+    return csvAmount(text, Parentheses::Negative);
 }
 
 int chain(const QList<Line> &lines)
@@ -295,7 +275,7 @@ QList<Line> lines(const QList<QStringList> &rows, int headingIndex, const Column
         const QString dateText = trimmedCell(row, columns.date);
         const auto date = parseDate(dateText);
         if (!date) {
-            warnings.append(QStringLiteral("Row %1: unreadable date “%2”").arg(n, dateText));
+            warnings.append(unreadableDateWarning(i, dateText));
             continue;
         }
 
@@ -343,17 +323,16 @@ QList<Line> lines(const QList<QStringList> &rows, int headingIndex, const Column
 
 ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label)
 {
-    ParsedStatement statement;
-    statement.fileName = fileName;
-
     const QList<QStringList> rows = CSV::parse(text);
     const auto heading = findHeading(rows);
     if (!heading) {
-        statement.warnings.append(
-            QStringLiteral("No Date / Description / Amount columns found — is this a bank transaction export?"));
-        return statement;
+        return ParsedStatement::withWarning(
+            fileName, QStringLiteral("No Date / Description / Amount columns found — is this a bank transaction export?"));
     }
     const Columns &c = heading->columns;
+
+    ParsedStatement statement;
+    statement.fileName = fileName;
 
     const QList<Line> found = lines(rows, heading->index, c, statement.warnings);
     if (auto warning = unclosedQuoteWarning(text, rows))

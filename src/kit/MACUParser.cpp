@@ -1,8 +1,8 @@
 #include "MACUParser.h"
 
 #include "MACUParser2026.h"
+#include "MACUStatement.h"
 #include "Regex.h"
-#include "UtcCalendar.h"
 
 #include <poppler-qt6.h>
 
@@ -70,28 +70,6 @@ const QRegularExpression &pendingTailRegex()
     return re;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
-Decimal money(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
 bool startsWithAny(const QString &text, std::initializer_list<const char16_t *> prefixes)
 {
     for (const char16_t *prefix : prefixes) {
@@ -101,33 +79,12 @@ bool startsWithAny(const QString &text, std::initializer_list<const char16_t *> 
     return false;
 }
 
-struct Period
-{
-    std::optional<QDate> start;
-    std::optional<QDate> end;
-    int endMonth = 12;
-    int endYear = 2000;
-};
+// Printed years have two digits.
+constexpr int yearBase = 2000;
 
-// The statement's period as the first period line gives it. Looked up before any row is
-// read, so that lines printed above the period are dated by it too.
-Period findPeriod(const QList<QList<Row>> &pages)
+void finishTransaction(Transaction &transaction)
 {
-    Period period;
-    for (const QList<Row> &rows : pages) {
-        for (const Row &row : rows) {
-            if (period.end)
-                return period;
-            const auto g = groups(periodRegex(), row.text);
-            if (!g)
-                continue;
-            period.start = UtcCalendar::makeDay(2000 + (*g)[3].toInt(), (*g)[1].toInt(), (*g)[2].toInt());
-            period.end = UtcCalendar::makeDay(2000 + (*g)[6].toInt(), (*g)[4].toInt(), (*g)[5].toInt());
-            period.endMonth = (*g)[4].toInt();
-            period.endYear = 2000 + (*g)[6].toInt();
-        }
-    }
-    return period;
+    transaction.merchant = merchantName(transaction.type, transaction.details);
 }
 
 class Reader
@@ -135,11 +92,8 @@ class Reader
 public:
     Reader(const QList<QList<Row>> &pages, const QString &fileName)
         : m_pages(pages)
-        , m_period(findPeriod(pages))
+        , m_lines(fileName, findPeriod(pages, periodRegex(), yearBase), finishTransaction)
     {
-        m_result.fileName = fileName;
-        m_result.periodStart = m_period.start;
-        m_result.periodEnd = m_period.end;
     }
 
     ParsedStatement read()
@@ -148,16 +102,7 @@ public:
             for (const Row &row : m_pages[i])
                 readRow(row, int(i) + 1);
         }
-        flush();
-        if (!m_period.end) {
-            m_result.warnings.append(m_undated == 0
-                ? QStringLiteral("No statement period found.")
-                : QStringLiteral("No statement period found, so %1 transaction(s) could not be dated "
-                                 "and were skipped.").arg(m_undated));
-        }
-        if (m_endingCount == 0)
-            m_result.warnings.append(QStringLiteral("No account sections found — is this a MACU statement?"));
-        return std::move(m_result);
+        return m_lines.take(m_endingCount != 0);
     }
 
 private:
@@ -168,14 +113,13 @@ private:
         if (!m_periodRowRead) {
             if (const auto g = groups(periodRegex(), t)) {
                 // A period line whose end is no calendar day does not count; a later one may.
-                m_periodRowRead = UtcCalendar::makeDay(2000 + (*g)[6].toInt(), (*g)[4].toInt(),
-                                                       (*g)[5].toInt()).has_value();
+                m_periodRowRead = periodOf(*g, yearBase).end.has_value();
                 return;
             }
         }
 
         if (const auto g = groups(sectionRegex(), t)) {
-            flush();
+            m_lines.close();
             m_account = prettyAccount((*g)[1]) + u" ("_s + (*g)[2] + u')';
             m_inSection = true;
             return;
@@ -183,7 +127,7 @@ private:
 
         if (startsWithAny(t, {u"Withdrawals and Other Charges", u"Deposits and Other Credits",
                               u"TOTAL FEES", u"STATEMENT LEGEND"})) {
-            flush();
+            m_lines.close();
             m_inSection = false;
             return;
         }
@@ -192,22 +136,22 @@ private:
             return;
 
         if (t.startsWith(u"Ending Balance")) {
-            flush();
+            m_lines.close();
             const auto amount = groups(trailingAmountRegex(), t);
             if (!amount)
                 return;
-            const Decimal ending = money((*amount)[0]);
+            const Decimal ending = groupedAmount((*amount)[0]);
             const auto last = m_balances.constFind(m_account);
             if (last != m_balances.constEnd() && *last != ending) {
-                m_result.warnings.append(m_account + u": last balance "_s + last->toString()
-                                         + u" != ending balance "_s + ending.toString());
+                m_lines.warn(m_account + u": last balance "_s + last->toString()
+                             + u" != ending balance "_s + ending.toString());
             }
             ++m_endingCount;
             return;
         }
 
         if (t.startsWith(u"Dividend Earned")) {
-            flush();
+            m_lines.close();
             return;
         }
 
@@ -220,90 +164,51 @@ private:
 
         if (t.contains(u"Previous Balance")) {
             if (const auto amount = groups(trailingAmountRegex(), t)) {
-                flush();
-                m_balances.insert(m_account, money((*amount)[0]));
+                m_lines.close();
+                m_balances.insert(m_account, groupedAmount((*amount)[0]));
                 return;
             }
         }
 
-        if (m_pending && row.x >= 85 && row.x < 200 && !pendingLineRegex().match(t).hasMatch()
+        Transaction *open = m_lines.current();
+        if (open && row.x >= 85 && row.x < 200 && !pendingLineRegex().match(t).hasMatch()
             && !pendingTailRegex().match(t).hasMatch()) {
-            m_pending->details.append(t);
+            open->details.append(t);
         }
     }
 
     void readTransaction(const QStringList &g, int pageNumber)
     {
-        flush();
-        const int month = g[1].toInt();
-        const int day = g[2].toInt();
-        const int year = month > m_period.endMonth ? m_period.endYear - 1 : m_period.endYear;
         QString description = g[3];
         description.remove(dottedLeaderRegex());
         description = trimmedBlanks(description);
-        const Decimal amount = money(g[4]);
-        const Decimal printed = money(g[5]);
+        const Decimal amount = groupedAmount(g[4]);
+        const Decimal printed = groupedAmount(g[5]);
+        const QString line = m_account + u' ' + g[1] + u'/' + g[2] + u' ' + description;
 
         const auto last = m_balances.constFind(m_account);
         if (last != m_balances.constEnd() && *last + amount != printed) {
-            m_result.warnings.append(m_account + u' ' + g[1] + u'/' + g[2] + u' ' + description
-                                     + u": balance mismatch ("_s + last->toString() + u" + "_s
-                                     + amount.toString() + u" != "_s + printed.toString() + u')');
+            m_lines.warn(line + u": balance mismatch ("_s + last->toString() + u" + "_s + amount.toString()
+                         + u" != "_s + printed.toString() + u')');
         }
         m_balances.insert(m_account, printed);
 
-        // The row is read in full either way (its detail lines must not fall to the
-        // transaction above), but one without a date is not kept.
-        std::optional<QDate> date;
-        if (m_period.end) {
-            date = UtcCalendar::makeDay(year, month, day);
-            if (!date) {
-                m_result.warnings.append(m_account + u' ' + g[1] + u'/' + g[2] + u' ' + description
-                                         + u": not a calendar date, so the transaction was skipped."_s);
-            }
-        } else {
-            ++m_undated;
-        }
-        m_pendingKept = date.has_value();
-
         Transaction txn;
-        if (date) {
-            ++m_count;
-            txn.id = m_result.fileName + u'#' + QString::number(m_count);
-            txn.date = *date;
-        }
         txn.amount = amount;
         txn.balance = printed;
         txn.account = m_account;
         txn.type = description;
-        txn.sourceFile = m_result.fileName;
         txn.page = pageNumber;
-        m_pending = std::move(txn);
-    }
-
-    void flush()
-    {
-        if (!m_pending)
-            return;
-        if (m_pendingKept) {
-            m_pending->merchant = merchantName(m_pending->type, m_pending->details);
-            m_result.transactions.append(std::move(*m_pending));
-        }
-        m_pending.reset();
+        m_lines.open(std::move(txn), g[1].toInt(), g[2].toInt(), line);
     }
 
     const QList<QList<Row>> &m_pages;
-    const Period m_period;
-    ParsedStatement m_result;
+    TransactionLines m_lines;
     QString m_account;
     bool m_inSection = false;
     bool m_periodRowRead = false;
     QHash<QString, Decimal> m_balances;
-    std::optional<Transaction> m_pending;
-    bool m_pendingKept = false;
-    int m_count = 0;
     int m_endingCount = 0;
-    int m_undated = 0;
 };
 
 } // namespace
@@ -317,27 +222,11 @@ ParsedStatement parse(const QString &path)
 {
     const QString fileName = QFileInfo(path).fileName();
     const std::unique_ptr<Poppler::Document> doc = openPdf(path);
-    if (!doc) {
-        ParsedStatement result;
-        result.fileName = fileName;
-        result.warnings.append(QStringLiteral("Could not open PDF"));
-        return result;
-    }
+    if (!doc)
+        return ParsedStatement::withWarning(fileName, QStringLiteral("Could not open PDF"));
     if (MACUParser2026::isNewFormat(*doc))
         return MACUParser2026::parse(*doc, fileName);
     return MACUParser::parseRows(pageRows(*doc), fileName);
-}
-
-QList<QList<Row>> pageRows(Poppler::Document &doc)
-{
-    QList<QList<Row>> pages;
-    const int count = doc.numPages();
-    pages.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::unique_ptr<Poppler::Page> page = doc.page(i);
-        pages.append(page ? rows(*page) : QList<Row>());
-    }
-    return pages;
 }
 
 QString merchantName(const QString &type, const QStringList &details)

@@ -7,10 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace Poppler {
-class Document;
-}
-
 namespace bw {
 
 // The MACU credit union's monthly PDF statement in its older layout: one section per account
@@ -28,9 +24,6 @@ ParsedStatement parseRows(const QList<QList<Row>> &pages, const QString &fileNam
 
 // The merchant of a transaction from its printed description (type) and its detail lines.
 QString merchantName(const QString &type, const QStringList &details);
-
-// The rows of every page of the document; a page poppler cannot give stays an empty list.
-QList<QList<Row>> pageRows(Poppler::Document &doc);
 
 } // namespace MACUParser
 } // namespace bw

@@ -1,8 +1,8 @@
 #include "MACUParser2026.h"
 
 #include "MACUParser.h"
+#include "MACUStatement.h"
 #include "Regex.h"
-#include "UtcCalendar.h"
 
 #include <poppler-qt6.h>
 
@@ -13,6 +13,7 @@ namespace bw::MACUParser2026 {
 
 using MACUParser::groups;
 using MACUParser::Row;
+using MACUParser::TransactionLines;
 
 using namespace Qt::StringLiterals;
 
@@ -81,28 +82,6 @@ const QRegularExpression &digitsOnlyRegex()
     return re;
 }
 
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
-
-Decimal money(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
 // The first count user-perceived characters (never half of a surrogate pair or an accent).
 QString firstCharacters(const QString &text, int count)
 {
@@ -122,34 +101,8 @@ QString withoutMarker(const QString &text)
     return marker.hasMatch() ? text.mid(marker.capturedLength()) : text;
 }
 
-struct Period
-{
-    std::optional<QDate> start;
-    std::optional<QDate> end;
-    int endMonth = 12;
-    int endYear = 2000;
-};
-
-// The statement's period as the first period line gives it, looked up before any row is
-// read so that lines printed above the period line are dated by it too.
-Period findPeriod(const QList<QList<Row>> &pages)
-{
-    Period period;
-    for (const QList<Row> &rows : pages) {
-        for (const Row &row : rows) {
-            if (period.end)
-                return period;
-            const auto g = groups(periodRegex(), withoutMarker(row.text));
-            if (!g)
-                continue;
-            period.start = UtcCalendar::makeDay((*g)[3].toInt(), (*g)[1].toInt(), (*g)[2].toInt());
-            period.end = UtcCalendar::makeDay((*g)[6].toInt(), (*g)[4].toInt(), (*g)[5].toInt());
-            period.endMonth = (*g)[4].toInt();
-            period.endYear = (*g)[6].toInt();
-        }
-    }
-    return period;
-}
+// Printed years have four digits.
+constexpr int yearBase = 0;
 
 QString cutAfter(const QString &text, qsizetype prefixLength)
 {
@@ -161,11 +114,9 @@ class Reader
 public:
     Reader(const QList<QList<Row>> &pages, const QString &fileName)
         : m_pages(pages)
-        , m_period(findPeriod(pages))
+        , m_lines(fileName, MACUParser::findPeriod(pages, periodRegex(), yearBase, withoutMarker),
+                  MACUParser2026::finish)
     {
-        m_result.fileName = fileName;
-        m_result.periodStart = m_period.start;
-        m_result.periodEnd = m_period.end;
     }
 
     ParsedStatement read()
@@ -174,18 +125,10 @@ public:
             for (const Row &row : m_pages[i])
                 readRow(row, int(i) + 1);
         }
-        flush();
+        m_lines.close();
         if (!m_account.isEmpty())
             checkEnding(m_account);
-        if (!m_period.end) {
-            m_result.warnings.append(m_undated == 0
-                ? QStringLiteral("No statement period found.")
-                : QStringLiteral("No statement period found, so %1 transaction(s) could not be dated "
-                                 "and were skipped.").arg(m_undated));
-        }
-        if (!m_headingSeen)
-            m_result.warnings.append(QStringLiteral("No account sections found — is this a MACU statement?"));
-        return std::move(m_result);
+        return m_lines.take(m_headingSeen);
     }
 
 private:
@@ -198,20 +141,19 @@ private:
         if (!m_periodRowRead) {
             if (const auto g = groups(periodRegex(), t)) {
                 // A period line whose end is no calendar day does not count; a later one may.
-                m_periodRowRead =
-                    UtcCalendar::makeDay((*g)[6].toInt(), (*g)[4].toInt(), (*g)[5].toInt()).has_value();
+                m_periodRowRead = MACUParser::periodOf(*g, yearBase).end.has_value();
                 return;
             }
         }
 
         if (const auto g = groups(headerRegex(), t)) {
-            flush();
+            m_lines.close();
             const QString account = MACUParser::prettyAccount((*g)[2]) + u" ("_s + (*g)[3] + u')';
             if (!m_account.isEmpty() && m_account != account)
                 checkEnding(m_account);
             m_account = account;
             if (!(*g)[4].isEmpty()) {
-                const Decimal beginning = money((*g)[4]);
+                const Decimal beginning = groupedAmount((*g)[4]);
                 m_balances.insert(account, (*g)[5].isEmpty() ? beginning : -beginning);
             }
             m_headingSeen = true;
@@ -223,13 +165,13 @@ private:
             return;
 
         if (const auto g = groups(endingRegex(), t)) {
-            flush();
-            m_endings.insert(m_account, money((*g)[1]));
+            m_lines.close();
+            m_endings.insert(m_account, groupedAmount((*g)[1]));
             return;
         }
 
         if (t.startsWith(u"Deposits and Other Credits") || t.startsWith(u"Withdrawals and Other Charges")) {
-            flush();
+            m_lines.close();
             checkEnding(m_account);
             m_account.clear();
             m_tableOpen = false;
@@ -237,7 +179,7 @@ private:
         }
 
         if (t.startsWith(u"STATEMENT LEGEND") || t.startsWith(u"FEE WAIVER")) {
-            flush();
+            m_lines.close();
             m_tableOpen = false;
             return;
         }
@@ -247,12 +189,12 @@ private:
 
         if (t.startsWith(u"Date Transaction Description") || t.startsWith(u"Continued on next page")
             || t.contains(u"Total Deposits for") || t.contains(u"Total Withdrawals for")) {
-            flush();
+            m_lines.close();
             return;
         }
 
         if (summaryRowRegex().match(t).hasMatch()) {
-            flush();
+            m_lines.close();
             return;
         }
 
@@ -261,23 +203,21 @@ private:
             return;
         }
 
-        if (!m_pending || row.x < 50 || row.x >= 300)
+        Transaction *open = m_lines.current();
+        if (!open || row.x < 50 || row.x >= 300)
             return;
         if (t.startsWith(u"When") || t.startsWith(u"Page:") || t.startsWith(u"P.O. Box"))
             return;
-        m_pending->details.append(t);
+        open->details.append(t);
     }
 
     void readTransaction(const QStringList &g, int pageNumber)
     {
-        flush();
-        const int month = g[1].toInt();
-        const int day = g[2].toInt();
-        const int year = month > m_period.endMonth ? m_period.endYear - 1 : m_period.endYear;
-        const Decimal withdrawal = g[4].isEmpty() ? Decimal() : money(g[4]);
-        const Decimal deposit = g[5].isEmpty() ? Decimal() : money(g[5]);
+        const Decimal withdrawal = g[4].isEmpty() ? Decimal() : groupedAmount(g[4]);
+        const Decimal deposit = g[5].isEmpty() ? Decimal() : groupedAmount(g[5]);
         const Decimal amount = deposit - withdrawal;
-        const Decimal printed = money(g[6]);
+        const Decimal printed = groupedAmount(g[6]);
+        const QString line = m_account + u' ' + g[1] + u'/' + g[2] + u' ' + firstCharacters(g[3], 40);
 
         // Balances print as magnitudes: the running balance carries the sign, and only
         // magnitudes are compared with what is printed.
@@ -288,51 +228,19 @@ private:
         else
             computed = amount.isNegative() ? -printed : printed;
         if (computed.abs() != printed) {
-            m_result.warnings.append(m_account + u' ' + g[1] + u'/' + g[2] + u' ' + firstCharacters(g[3], 40)
-                                     + u": balance "_s + computed.toString() + u" ≠ printed "_s + printed.toString());
+            m_lines.warn(line + u": balance "_s + computed.toString() + u" ≠ printed "_s + printed.toString());
             computed = computed.isNegative() ? -printed : printed;
         }
         m_balances.insert(m_account, computed);
 
-        // The row is read in full either way (its detail lines must not fall to the
-        // transaction above), but one without a date is not kept.
-        std::optional<QDate> date;
-        if (m_period.end) {
-            date = UtcCalendar::makeDay(year, month, day);
-            if (!date) {
-                m_result.warnings.append(m_account + u' ' + g[1] + u'/' + g[2] + u' ' + firstCharacters(g[3], 40)
-                                         + u": not a calendar date, so the transaction was skipped."_s);
-            }
-        } else {
-            ++m_undated;
-        }
-        m_pendingKept = date.has_value();
-
         Transaction txn;
-        if (date) {
-            ++m_count;
-            txn.id = m_result.fileName + u'#' + QString::number(m_count);
-            txn.date = *date;
-        }
         txn.amount = amount;
         txn.balance = computed;
         txn.account = m_account;
         txn.type = g[3];
         txn.details = QStringList{g[3]};
-        txn.sourceFile = m_result.fileName;
         txn.page = pageNumber;
-        m_pending = std::move(txn);
-    }
-
-    void flush()
-    {
-        if (!m_pending)
-            return;
-        if (m_pendingKept) {
-            finish(*m_pending);
-            m_result.transactions.append(std::move(*m_pending));
-        }
-        m_pending.reset();
+        m_lines.open(std::move(txn), g[1].toInt(), g[2].toInt(), line);
     }
 
     void checkEnding(const QString &account)
@@ -342,24 +250,19 @@ private:
         if (ending == m_endings.constEnd() || balance == m_balances.constEnd())
             return;
         if (balance->abs() != *ending) {
-            m_result.warnings.append(account + u": computed ending balance "_s + balance->toString()
-                                     + u" ≠ printed "_s + ending->toString());
+            m_lines.warn(account + u": computed ending balance "_s + balance->toString() + u" ≠ printed "_s
+                         + ending->toString());
         }
     }
 
     const QList<QList<Row>> &m_pages;
-    const Period m_period;
-    ParsedStatement m_result;
+    TransactionLines m_lines;
     QString m_account;
     bool m_tableOpen = false;
     bool m_headingSeen = false;
     bool m_periodRowRead = false;
     QHash<QString, Decimal> m_balances;  // signed running balance
     QHash<QString, Decimal> m_endings;   // printed ending balance, a magnitude
-    std::optional<Transaction> m_pending;
-    bool m_pendingKept = false;
-    int m_count = 0;
-    int m_undated = 0;
 };
 
 } // namespace

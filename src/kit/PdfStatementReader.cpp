@@ -15,8 +15,7 @@ namespace {
 
 ParsedStatement stamped(ParsedStatement statement, const QString &institution)
 {
-    for (Transaction &transaction : statement.transactions)
-        transaction.institution = institution;
+    statement.stampInstitution(institution);
     return statement;
 }
 

@@ -117,6 +117,18 @@ QList<Row> rows(Poppler::Page &page)
     return rows(fragments(page));
 }
 
+QList<QList<Row>> pageRows(Poppler::Document &document)
+{
+    QList<QList<Row>> pages;
+    const int count = document.numPages();
+    pages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        pages.append(page ? rows(*page) : QList<Row>());
+    }
+    return pages;
+}
+
 std::optional<QStringList> groups(const QRegularExpression &re, QStringView text)
 {
     const QRegularExpressionMatch match = re.match(text);
@@ -203,6 +215,48 @@ QString firstPageText(Poppler::Document &document)
     if (!page)
         return {};
     return foldLigatures(page->text(QRectF()));
+}
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+template<typename Trimmable>
+QString trimmed(QStringView text, Trimmable trimmable)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trimmable(text[begin]))
+        ++begin;
+    while (end > begin && trimmable(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+} // namespace
+
+QString trimmedBlanks(QStringView text)
+{
+    return trimmed(text, isBlank);
+}
+
+QString trimmedSpacesAndTabs(QStringView text)
+{
+    return trimmed(text, isSpaceOrTab);
+}
+
+Decimal groupedAmount(QString text)
+{
+    text.remove(u',');
+    return Decimal::fromString(text).value_or(Decimal());
 }
 
 } // namespace bw

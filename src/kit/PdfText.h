@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Decimal.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -47,6 +49,10 @@ QList<Row> rows(QList<Fragment> fragments);
 QList<Fragment> fragments(Poppler::Page &page);
 QList<Row> rows(Poppler::Page &page);
 
+// The rows of every page of the document; pages[i] is page i + 1, and a page poppler cannot
+// give stays an empty list so that the numbering holds.
+QList<QList<Row>> pageRows(Poppler::Document &document);
+
 // The whole match and each capture group of the first match (a group that did not take part
 // is empty); nothing when the expression does not match.
 std::optional<QStringList> groups(const QRegularExpression &re, QStringView text);
@@ -65,5 +71,17 @@ QString firstPageText(Poppler::Document &document);
 
 // U+FB00..U+FB06 ("ﬁ", "ﬄ", ...) replaced by their letters; other text unchanged.
 QString foldLigatures(QString text);
+
+// The text without tabs and Unicode space separators (the blank, the no-break space,
+// U+2000..U+200A, ...) at either end.
+QString trimmedBlanks(QStringView text);
+// The text without blanks (U+0020) and tabs at either end; a no-break space or any other space
+// stays. The card readers trim this way, the MACU readers with trimmedBlanks().
+QString trimmedSpacesAndTabs(QStringView text);
+
+// An amount printed with comma thousands separators: "1,234.56" -> 1234.56, "-1,234.56" ->
+// -1234.56. The commas are dropped and the number is read from the start of what is left
+// (whatever follows it is ignored); text that starts with no number gives 0.
+Decimal groupedAmount(QString text);
 
 } // namespace bw

@@ -1,12 +1,8 @@
 #include "SelfCardParser.h"
 
+#include "CardStatement.h"
 #include "PdfText.h"
 #include "Regex.h"
-#include "UtcCalendar.h"
-
-#include <poppler-qt6.h>
-
-#include <algorithm>
 
 namespace bw::SelfCardParser {
 
@@ -58,42 +54,6 @@ const QRegularExpression &yearTotalsPattern()
     return re;
 }
 
-const QRegularExpression &paymentWordPattern()
-{
-    static const QRegularExpression re =
-            makeRegex(QStringLiteral(R"(\bPAYMENT\b)"), QRegularExpression::CaseInsensitiveOption);
-    return re;
-}
-
-QString trimBlanksAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
-
-Decimal amountOf(QString text)
-{
-    text.remove(u',');
-    return Decimal::fromString(text).value_or(Decimal());
-}
-
-// The calendar day of groups month, day, year; nothing when they form no day.
-std::optional<QDate> dateOf(const QStringList &g)
-{
-    bool okYear = false, okMonth = false, okDay = false;
-    const int year = g.at(3).toInt(&okYear);
-    const int month = g.at(1).toInt(&okMonth);
-    const int day = g.at(2).toInt(&okDay);
-    if (!okYear || !okMonth || !okDay)
-        return std::nullopt;
-    return UtcCalendar::makeDay(year, month, day);
-}
-
 Section sectionOfHeading(const QString &text)
 {
     if (text == u"Payments, credits and adjustments")
@@ -121,7 +81,7 @@ QString typeOf(Section section, const QString &merchant)
         break;
     }
     // A reversed late-payment fee names the payment but is a credit.
-    if (paymentWordPattern().match(merchant).hasMatch() && !merchant.contains(u"fee", Qt::CaseInsensitive))
+    if (CardStatement::namesPayment(merchant) && !merchant.contains(u"fee", Qt::CaseInsensitive))
         return u"Credit Card Payment"_qs;
     return u"Credit Card Credit"_qs;
 }
@@ -150,16 +110,12 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
     std::optional<Decimal> previousBalance;
     std::optional<Decimal> newBalance;
     std::optional<int> days;
-    QList<Transaction> read;
+    QList<Transaction> read;   // ids, account, source and running balances come at the end
 
-    const int pageCount = document.numPages();
-    for (int index = 0; index < pageCount; ++index) {
-        const int n = index + 1;
-        const std::unique_ptr<Poppler::Page> page = document.page(index);
-        if (!page)
-            continue;
-        const QList<MACUParser::Row> rows = MACUParser::rows(*page);
-        for (const MACUParser::Row &row : rows) {
+    const QList<QList<MACUParser::Row>> pages = MACUParser::pageRows(document);
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const int n = int(index) + 1;
+        for (const MACUParser::Row &row : pages.at(index)) {
             const QString &t = row.text;
 
             // The last card number read names the account, for every transaction.
@@ -167,11 +123,11 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
                 account = u"Self Visa ("_qs + g->at(1) + u')';
             if (!previousBalance) {
                 if (const auto g = MACUParser::groups(previousPattern(), t))
-                    previousBalance = amountOf(g->at(1));
+                    previousBalance = groupedAmount(g->at(1));
             }
             if (!newBalance) {
                 if (const auto g = MACUParser::groups(newBalancePattern(), t))
-                    newBalance = amountOf(g->at(1));
+                    newBalance = groupedAmount(g->at(1));
             }
             if (!days) {
                 if (const auto g = MACUParser::groups(daysPattern(), t)) {
@@ -183,7 +139,7 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
             }
             if (!result.periodEnd) {
                 if (const auto g = MACUParser::groups(closingPattern(), t))
-                    result.periodEnd = dateOf(*g);
+                    result.periodEnd = CardStatement::dayOf(*g);
             }
 
             if (const Section heading = sectionOfHeading(t); heading != Section::None) {
@@ -201,20 +157,18 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
             const auto g = MACUParser::groups(transactionPattern(), t);
             if (!g)
                 continue;
-            const std::optional<QDate> date = dateOf(*g);
+            const std::optional<QDate> date = CardStatement::dayOf(*g);
             if (!date) {
                 // Never dated "today": a line whose date does not exist is left out, and said so.
-                result.warnings.append(u"Page "_qs + QString::number(n) + u": couldn't read the date of \u201C"_qs
-                                       + t + u"\u201D"_qs);
+                result.warnings.append(CardStatement::pageWarning(n, u"couldn't read the date of"_qs, t));
                 continue;
             }
             Transaction transaction;
-            transaction.merchant = trimBlanksAndTabs(QString(g->at(4)).replace(u"\\'"_qs, u"'"_qs));
-            transaction.amount = -amountOf(g->at(5));
+            transaction.merchant = trimmedSpacesAndTabs(QString(g->at(4)).replace(u"\\'"_qs, u"'"_qs));
+            transaction.amount = -groupedAmount(g->at(5));
             transaction.date = *date;
             transaction.type = typeOf(section, transaction.merchant);
             transaction.page = n;
-            transaction.sourceFile = fileName;
             read.append(std::move(transaction));
         }
     }
@@ -231,17 +185,7 @@ ParsedStatement parse(Poppler::Document &document, const QString &fileName)
         return result;
     }
 
-    std::stable_sort(read.begin(), read.end(),
-                     [](const Transaction &a, const Transaction &b) { return a.date < b.date; });
-
-    Decimal running = -previousBalance.value_or(Decimal());
-    for (qsizetype i = 0; i < read.size(); ++i) {
-        Transaction &transaction = read[i];
-        running += transaction.amount;
-        transaction.id = fileName + u'#' + QString::number(i + 1);
-        transaction.balance = running;
-        transaction.account = account;
-    }
+    const Decimal running = CardStatement::finishTransactions(read, fileName, account, previousBalance);
     result.transactions = std::move(read);
 
     if (!previousBalance || !newBalance) {

@@ -15,37 +15,22 @@ bool isCsvPath(const QString &path)
     return QFileInfo(path).suffix().toLower() == u"csv";
 }
 
-ParsedStatement withoutTransactions(const QString &fileName, const QString &warning)
-{
-    ParsedStatement statement;
-    statement.fileName = fileName;
-    statement.warnings.append(warning);
-    return statement;
-}
-
-// The built-in readers know their institution; it replaces whatever the reader put there.
-void markInstitution(ParsedStatement &statement, const QString &institution)
-{
-    for (Transaction &t : statement.transactions)
-        t.institution = institution;
-}
-
 ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> &label,
                          const QString &name)
 {
     const QString text = readUtf8File(path).value_or(QString());
     if (VenmoParser::isVenmo(text)) {
         ParsedStatement statement = VenmoParser::parse(text, QFileInfo(path).fileName());
-        markInstitution(statement, QStringLiteral("Venmo"));
+        statement.stampInstitution(QStringLiteral("Venmo"));
         return statement;
     }
     if (BankCSVParser::findHeading(CSV::parse(text))) {
         if (label)
             return BankCSVParser::parse(text, name, *label);
-        return withoutTransactions(
+        return ParsedStatement::withWarning(
             name, QStringLiteral("This bank export doesn't say which bank or account it's from; choose them when importing."));
     }
-    return withoutTransactions(
+    return ParsedStatement::withWarning(
         name, QStringLiteral("Not a recognized statement CSV (Venmo statements and bank transaction exports are supported)."));
 }
 

@@ -34,4 +34,40 @@ std::optional<QString> unclosedQuoteWarning(QStringView text, const QList<QStrin
         .arg(rows.size());
 }
 
+QString trimmedCell(const QStringList &row, qsizetype column)
+{
+    if (column < 0 || column >= row.size())
+        return {};
+    return row.at(column).trimmed();
+}
+
+QString unreadableDateWarning(qsizetype rowIndex, const QString &dateText)
+{
+    return QStringLiteral("Row %1: unreadable date “%2”").arg(QString::number(rowIndex + 1), dateText);
+}
+
+std::optional<Decimal> csvAmount(QStringView text, Parentheses parentheses)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch != u'$' && ch != u',' && ch != u' ')
+            cleaned.append(ch);
+    }
+    bool negate = false;
+    if (parentheses == Parentheses::Negative && cleaned.size() >= 2 && cleaned.startsWith(u'(')
+        && cleaned.endsWith(u')')) {
+        cleaned = cleaned.mid(1, cleaned.size() - 2);
+        negate = true;
+    }
+    if (cleaned.startsWith(u'+'))
+        cleaned.remove(0, 1);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    const auto value = Decimal::fromString(cleaned);
+    if (!value)
+        return std::nullopt;
+    return negate ? -*value : *value;
+}
+
 } // namespace bw

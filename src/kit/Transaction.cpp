@@ -11,6 +11,20 @@ QString upperCased(const QString &text)
     return text.toUpper();
 }
 
+ParsedStatement ParsedStatement::withWarning(const QString &fileName, const QString &warning)
+{
+    ParsedStatement statement;
+    statement.fileName = fileName;
+    statement.warnings.append(warning);
+    return statement;
+}
+
+void ParsedStatement::stampInstitution(const QString &institution)
+{
+    for (Transaction &transaction : transactions)
+        transaction.institution = institution;
+}
+
 QString Transaction::bank() const
 {
     if (institution)

@@ -56,6 +56,13 @@ struct ParsedStatement
     std::optional<QDate> periodEnd;
     QList<Transaction> transactions;
     QStringList warnings;
+
+    // A statement that gives nothing but the warning saying why.
+    static ParsedStatement withWarning(const QString &fileName, const QString &warning);
+
+    // Gives every transaction the institution. A built-in reader knows its institution, and it
+    // replaces whatever the reader put there.
+    void stampInstitution(const QString &institution);
 };
 
 // Full Unicode upper-casing, independent of the user's locale.

@@ -3,6 +3,7 @@
 #include "CSV.h"
 #include "Regex.h"
 #include "StatementText.h"
+#include "UtcCalendar.h"
 
 #include <QHash>
 #include <QTime>
@@ -49,13 +50,6 @@ struct Columns
     }
 };
 
-QString cell(const QStringList &row, int column)
-{
-    if (column < 0 || column >= row.size())
-        return {};
-    return row.at(column).trimmed();
-}
-
 // One activity row waiting to be mapped.
 struct Raw
 {
@@ -72,11 +66,12 @@ std::optional<std::pair<QDate, int>> parseDateTime(QStringView text)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate day(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
+    const auto day = UtcCalendar::makeDay(m.capturedView(1).toInt(), m.capturedView(2).toInt(),
+                                          m.capturedView(3).toInt());
     const QTime time(m.capturedView(4).toInt(), m.capturedView(5).toInt(), m.capturedView(6).toInt());
-    if (!day.isValid() || !time.isValid())
+    if (!day || !time.isValid())
         return std::nullopt;
-    return std::pair{day, time.msecsSinceStartOfDay() / 1000};
+    return std::pair{*day, time.msecsSinceStartOfDay() / 1000};
 }
 
 QString accountName(const QList<QStringList> &rows)
@@ -113,9 +108,9 @@ QString accountHolder(const QList<Raw> &kept, const Columns &c)
     QHash<QString, Tally> tallies;
     QStringList seen;
     for (const Raw &raw : kept) {
-        const Decimal amount = money(cell(raw.row, c.amount)).value_or(Decimal());
+        const Decimal amount = money(trimmedCell(raw.row, c.amount)).value_or(Decimal());
         for (int column : {c.sender, c.recipient}) {
-            const QString name = cell(raw.row, column);
+            const QString name = trimmedCell(raw.row, column);
             if (name.isEmpty())
                 continue;
             if (!tallies.contains(name))
@@ -147,14 +142,6 @@ bool isSkippedStatus(const QString &status)
     return skipped.contains(status.toLower());
 }
 
-ParsedStatement emptyResult(const QString &fileName, const QString &warning)
-{
-    ParsedStatement statement;
-    statement.fileName = fileName;
-    statement.warnings.append(warning);
-    return statement;
-}
-
 } // namespace
 
 bool isVenmo(QStringView text)
@@ -165,17 +152,7 @@ bool isVenmo(QStringView text)
 
 std::optional<Decimal> money(QStringView text)
 {
-    QString cleaned;
-    cleaned.reserve(text.size());
-    for (QChar ch : text) {
-        if (ch != u' ' && ch != u'$' && ch != u',')
-            cleaned.append(ch);
-    }
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    if (cleaned.startsWith(u'+'))
-        cleaned.remove(0, 1);
-    return Decimal::fromString(cleaned);
+    return csvAmount(text, Parentheses::NotANumber);
 }
 
 ParsedStatement parse(QStringView text, const QString &fileName)
@@ -191,10 +168,11 @@ ParsedStatement parse(QStringView text, const QString &fileName)
         }
     }
     if (headingIndex < 0)
-        return emptyResult(fileName, QStringLiteral("No Venmo account activity found — is this a Venmo statement CSV?"));
+        return ParsedStatement::withWarning(
+            fileName, QStringLiteral("No Venmo account activity found — is this a Venmo statement CSV?"));
     const Columns c(rows.at(headingIndex));
     if (c.id < 0 || c.type < 0)
-        return emptyResult(fileName, QStringLiteral("Unrecognized Venmo CSV columns"));
+        return ParsedStatement::withWarning(fileName, QStringLiteral("Unrecognized Venmo CSV columns"));
 
     ParsedStatement statement;
     statement.fileName = fileName;
@@ -204,22 +182,21 @@ ParsedStatement parse(QStringView text, const QString &fileName)
     QList<Raw> kept;
     for (qsizetype i = headingIndex + 1; i < rows.size(); ++i) {
         const QStringList &row = rows.at(i);
-        if (cell(row, 0).startsWith(u"Cryptocurrency"))
+        if (trimmedCell(row, 0).startsWith(u"Cryptocurrency"))
             break;
-        if (cell(row, c.id).isEmpty()) {
+        if (trimmedCell(row, c.id).isEmpty()) {
             if (!beginning)
-                beginning = money(cell(row, c.beginningBalance));
-            if (auto value = money(cell(row, c.endingBalance)))
+                beginning = money(trimmedCell(row, c.beginningBalance));
+            if (auto value = money(trimmedCell(row, c.endingBalance)))
                 ending = value;
             continue;
         }
-        if (c.status >= 0 && isSkippedStatus(cell(row, c.status)))
+        if (c.status >= 0 && isSkippedStatus(trimmedCell(row, c.status)))
             continue;
-        const QString dateText = cell(row, c.datetime);
+        const QString dateText = trimmedCell(row, c.datetime);
         const auto when = parseDateTime(dateText);
         if (!when) {
-            statement.warnings.append(
-                QStringLiteral("Row %1: unreadable date “%2”").arg(QString::number(i + 1), dateText));
+            statement.warnings.append(unreadableDateWarning(i, dateText));
             continue;
         }
         kept.append(Raw{row, when->first, when->second, int(i)});
@@ -241,14 +218,14 @@ ParsedStatement parse(QStringView text, const QString &fileName)
 
     for (const Raw &raw : kept) {
         const QStringList &row = raw.row;
-        const Decimal amount = money(cell(row, c.amount)).value_or(Decimal());
-        const Decimal fee = -money(cell(row, c.fee)).value_or(Decimal()).abs();
-        const QString note = cell(row, c.note).replace(QStringLiteral(":venmo_dollar:"), QStringLiteral("💵"));
-        const QString funding = cell(row, c.funding);
-        const QString sender = cell(row, c.sender);
-        const QString recipient = cell(row, c.recipient);
+        const Decimal amount = money(trimmedCell(row, c.amount)).value_or(Decimal());
+        const Decimal fee = -money(trimmedCell(row, c.fee)).value_or(Decimal()).abs();
+        const QString note = trimmedCell(row, c.note).replace(QStringLiteral(":venmo_dollar:"), QStringLiteral("💵"));
+        const QString funding = trimmedCell(row, c.funding);
+        const QString sender = trimmedCell(row, c.sender);
+        const QString recipient = trimmedCell(row, c.recipient);
         const QString party = sender == holder ? recipient : sender;
-        const QString typeWord = cell(row, c.type);
+        const QString typeWord = trimmedCell(row, c.type);
         const QString t = typeWord.toLower();
 
         // A payment made with a card or bank account never touches the Venmo balance.
@@ -273,12 +250,12 @@ ParsedStatement parse(QStringView text, const QString &fileName)
         } else if (t == u"venmo card transaction" || t == u"card transaction" || t == u"merchant transaction") {
             type = QStringLiteral("Card Purchase");
             merchant = recipient.isEmpty() ? note : recipient;
-            const QString location = cell(row, c.terminalLocation);
+            const QString location = trimmedCell(row, c.terminalLocation);
             if (!location.isEmpty() && location.toLower() != u"venmo")
                 merchant += u' ' + QString(location).remove(u',');
         } else if (t.contains(u"transfer")) {
             type = QStringLiteral("Transfer to Bank");
-            const QString destination = cell(row, c.destination);
+            const QString destination = trimmedCell(row, c.destination);
             merchant = typeWord + QStringLiteral(" to ") + (destination.isEmpty() ? QStringLiteral("bank") : destination);
         } else if (t.contains(u"add funds")) {
             type = QStringLiteral("Add Funds from Card");
@@ -294,7 +271,7 @@ ParsedStatement parse(QStringView text, const QString &fileName)
         const QString statementType = QString(typeWord).remove(QStringLiteral("Venmo "), Qt::CaseInsensitive);
         if (!statementType.isEmpty())
             details.append(QStringLiteral("Statement type: ") + statementType);
-        details.append(QStringLiteral("ID ") + cell(row, c.id));
+        details.append(QStringLiteral("ID ") + trimmedCell(row, c.id));
 
         Transaction main;
         main.date = raw.day;

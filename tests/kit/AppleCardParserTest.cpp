@@ -1,11 +1,7 @@
 #include "kit/AppleCardParser.h"
 #include "kit/PdfText.h"
-#include "StatementTestSupport.h"
+#include "PdfStatementTestSupport.h"
 #include "support/StatementPdf.h"
-
-#include <poppler-qt6.h>
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,23 +11,12 @@ using testsupport::dec;
 
 namespace {
 
-class AppleCardParserTest : public ::testing::Test
+class AppleCardParserTest : public testsupport::PdfStatementTest
 {
 protected:
-    std::unique_ptr<Poppler::Document> open(const StatementPdfBuilder &pdf)
-    {
-        const QString path = dir.filePath(QString::number(++files) + u".pdf"_qs);
-        EXPECT_TRUE(pdf.save(path));
-        return openPdf(path);
-    }
-
     ParsedStatement read(const StatementPdfBuilder &pdf)
     {
-        const auto document = open(pdf);
-        EXPECT_TRUE(document);
-        if (!document)
-            return {};
-        return AppleCardParser::parse(*document, u"apple.pdf"_qs);
+        return readWith(AppleCardParser::parse, pdf, u"apple.pdf"_qs);
     }
 
     // A first page with the holder, the period and the balances; more pages are added by tests.
@@ -42,9 +27,6 @@ protected:
         pdf.lines(40, 120, summary);
         return pdf;
     }
-
-    QTemporaryDir dir;
-    int files = 0;
 };
 
 QDate day(int y, int m, int d)

@@ -9,6 +9,7 @@
 
 using namespace bw;
 using testsupport::dec;
+using testsupport::merchants;
 
 namespace {
 
@@ -17,14 +18,6 @@ const BankCSVLabel harbor{u"Harbor CU"_qs, u"Checking (0773)"_qs};
 ParsedStatement read(const QString &csv, const QString &fileName = u"export.csv"_qs)
 {
     return BankCSVParser::parse(csv, fileName, harbor);
-}
-
-QStringList merchants(const ParsedStatement &s)
-{
-    QStringList out;
-    for (const Transaction &t : s.transactions)
-        out.append(t.merchant);
-    return out;
 }
 
 QStringList ids(const ParsedStatement &s)
@@ -141,8 +134,7 @@ TEST(BankCSVParser, ParseDate)
 
 TEST(BankCSVParser, Money)
 {
-    struct Case { QString text; const char *expected; };
-    const Case cases[] = {
+    const testsupport::AmountCase cases[] = {
         {u"$1,200.00"_qs, "1200"},
         {u"(15.00)"_qs, "-15"},
         {u"($1,015.25)"_qs, "-1015.25"},
@@ -157,15 +149,7 @@ TEST(BankCSVParser, Money)
         {u"n/a"_qs, nullptr},
         {u"123456789012345678901234567890123456789"_qs, nullptr},   // too large: refused, not wrapped
     };
-    for (const Case &c : cases) {
-        const auto value = BankCSVParser::money(c.text);
-        if (c.expected) {
-            ASSERT_TRUE(value) << c.text.toStdString();
-            EXPECT_EQ(value->toString(), QString::fromLatin1(c.expected)) << c.text.toStdString();
-        } else {
-            EXPECT_FALSE(value) << c.text.toStdString();
-        }
-    }
+    testsupport::expectAmounts(BankCSVParser::money, cases);
 }
 
 TEST(BankCSVParser, AmountsFromAmountOrDebitAndCredit)

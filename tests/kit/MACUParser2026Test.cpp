@@ -1,23 +1,18 @@
 #include "kit/MACUParser.h"
 #include "kit/MACUParser2026.h"
+#include "PdfStatementTestSupport.h"
 #include "support/StatementPdf.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace bw;
 using bw::test::StatementPdfBuilder;
 using MACUParser::Row;
+using testsupport::dec;
 
 namespace {
 
 using Pages = QList<QList<Row>>;
-
-Decimal dec(const char *text)
-{
-    return Decimal::fromString(QString::fromLatin1(text)).value();
-}
 
 const QString period = QStringLiteral("Statement For: 12/01/2025 - 01/02/2026");
 
@@ -306,17 +301,13 @@ StatementPdfBuilder statement2026(const QString &afterTransfer, const QString &l
     return pdf;
 }
 
-class MACUParser2026FileTest : public ::testing::Test
+class MACUParser2026FileTest : public testsupport::PdfStatementTest
 {
 protected:
     ParsedStatement read(const StatementPdfBuilder &pdf)
     {
-        const QString path = dir.filePath(QStringLiteral("MACU 2026-01.pdf"));
-        EXPECT_TRUE(pdf.save(path));
-        return MACUParser::parse(path);
+        return MACUParser::parse(save(pdf, QStringLiteral("MACU 2026-01.pdf")));
     }
-
-    QTemporaryDir dir;
 };
 
 } // namespace
@@ -330,17 +321,7 @@ TEST_F(MACUParser2026FileTest, ReadsAStatementWhoseBalancesCheckOut)
     EXPECT_EQ(result.periodEnd, QDate(2026, 1, 2));
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 
-    struct Expected
-    {
-        QDate date;
-        const char *amount;
-        const char *balance;
-        const char *account;
-        const char *type;
-        const char *merchant;
-        int page;
-    };
-    const Expected expected[] = {
+    const testsupport::ExpectedTransaction expected[] = {
         {QDate(2025, 12, 15), "-25", "975", "Share Draft (0009)", "Withdrawal Debit Card", "AMAZON MKTPL SEATTLE WA", 1},
         {QDate(2025, 12, 20), "-75", "900", "Share Draft (0009)", "Withdrawal Home Banking Transfer To Share 01",
          "Home Banking Transfer To Share 1", 1},
@@ -349,19 +330,7 @@ TEST_F(MACUParser2026FileTest, ReadsAStatementWhoseBalancesCheckOut)
          "Home Banking Transfer From Share 9", 2},
     };
     ASSERT_EQ(result.transactions.size(), std::size(expected));
-    for (qsizetype i = 0; i < result.transactions.size(); ++i) {
-        const Transaction &t = result.transactions[i];
-        const Expected &e = expected[i];
-        EXPECT_EQ(t.id, QStringLiteral("MACU 2026-01.pdf#%1").arg(i + 1));
-        EXPECT_EQ(t.date, e.date) << i;
-        EXPECT_EQ(t.amount, dec(e.amount)) << i;
-        EXPECT_EQ(t.balance, dec(e.balance)) << i;
-        EXPECT_EQ(t.account, QString::fromUtf8(e.account)) << i;
-        EXPECT_EQ(t.type, QString::fromUtf8(e.type)) << i;
-        EXPECT_EQ(t.merchant, QString::fromUtf8(e.merchant)) << i;
-        EXPECT_EQ(t.page, e.page) << i;
-        EXPECT_EQ(t.sourceFile, QStringLiteral("MACU 2026-01.pdf"));
-    }
+    testsupport::expectTransactions(result.transactions, expected, QStringLiteral("MACU 2026-01.pdf"));
     EXPECT_EQ(result.transactions[0].details,
               QStringList{QStringLiteral("Card Purchase AMAZON MKTPL Terminal ID: 12345678 SEATTLE WA")});
 }

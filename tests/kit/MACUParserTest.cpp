@@ -1,22 +1,17 @@
 #include "kit/MACUParser.h"
+#include "PdfStatementTestSupport.h"
 #include "support/StatementPdf.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace bw;
 using bw::test::StatementPdfBuilder;
 using MACUParser::Row;
+using testsupport::dec;
 
 namespace {
 
 using Pages = QList<QList<Row>>;
-
-Decimal dec(const char *text)
-{
-    return Decimal::fromString(QString::fromLatin1(text)).value();
-}
 
 // One account section of the older layout with a previous balance; rows at the left margin
 // are transaction lines, rows at x 100 detail lines.
@@ -286,18 +281,7 @@ StatementPdfBuilder olderStatement(const QString &afterUtilities, const QString 
     return pdf;
 }
 
-class MACUParserFileTest : public ::testing::Test
-{
-protected:
-    QString save(const StatementPdfBuilder &pdf, const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(pdf.save(path));
-        return path;
-    }
-
-    QTemporaryDir dir;
-};
+using MACUParserFileTest = testsupport::PdfStatementTest;
 
 } // namespace
 
@@ -312,17 +296,7 @@ TEST_F(MACUParserFileTest, ReadsAStatementWhoseBalancesCheckOut)
     EXPECT_EQ(result.periodEnd, QDate(2024, 1, 14));
     EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
 
-    struct Expected
-    {
-        QDate date;
-        const char *amount;
-        const char *balance;
-        const char *account;
-        const char *type;
-        const char *merchant;
-        int page;
-    };
-    const Expected expected[] = {
+    const testsupport::ExpectedTransaction expected[] = {
         {QDate(2023, 12, 28), "-34.56", "1200", "Share Savings (01)", "Withdrawal Debit Card", "AMAZON MKTPL WA", 1},
         {QDate(2023, 12, 31), "500", "1700", "Share Savings (01)", "ACH DEPOSIT", "ACH DEPOSIT", 1},
         {QDate(2024, 1, 3), "-200", "1500", "Share Savings (01)", "Withdrawal ACH", "ACME UTILITIES", 2},
@@ -331,19 +305,7 @@ TEST_F(MACUParserFileTest, ReadsAStatementWhoseBalancesCheckOut)
          "Home Banking Transfer From Share 01 — From SAVINGS", 2},
     };
     ASSERT_EQ(result.transactions.size(), std::size(expected));
-    for (qsizetype i = 0; i < result.transactions.size(); ++i) {
-        const Transaction &t = result.transactions[i];
-        const Expected &e = expected[i];
-        EXPECT_EQ(t.id, QStringLiteral("Statement Jan.pdf#%1").arg(i + 1));
-        EXPECT_EQ(t.date, e.date) << i;
-        EXPECT_EQ(t.amount, dec(e.amount)) << i;
-        EXPECT_EQ(t.balance, dec(e.balance)) << i;
-        EXPECT_EQ(t.account, QString::fromUtf8(e.account)) << i;
-        EXPECT_EQ(t.type, QString::fromUtf8(e.type)) << i;
-        EXPECT_EQ(t.merchant, QString::fromUtf8(e.merchant)) << i;
-        EXPECT_EQ(t.page, e.page) << i;
-        EXPECT_EQ(t.sourceFile, QStringLiteral("Statement Jan.pdf"));
-    }
+    testsupport::expectTransactions(result.transactions, expected, QStringLiteral("Statement Jan.pdf"));
     // The pending authorization under the deposit is not one of its details.
     EXPECT_TRUE(result.transactions[1].details.isEmpty());
 }

@@ -1,8 +1,6 @@
 #include "kit/PdfStatementReader.h"
-#include "StatementTestSupport.h"
+#include "PdfStatementTestSupport.h"
 #include "support/StatementPdf.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +17,10 @@ const QStringList selfVisa = {"Self Visa Credit Card", "CREDIT CARD NUMBER *4321
 const QString couldNotOpen = u"Could not open PDF"_qs;
 const QString notMacu = u"No account sections found \u2014 is this a MACU statement?"_qs;
 
-class PdfStatementReaderTest : public ::testing::Test
+class PdfStatementReaderTest : public testsupport::PdfStatementTest
 {
 protected:
-    QString write(const QString &name, const QStringList &rows)
-    {
-        StatementPdfBuilder pdf;
-        pdf.lines(40, 60, rows);
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(pdf.save(path));
-        return path;
-    }
+    QString write(const QString &name, const QStringList &rows) { return save(page(rows), name); }
 
     QString writeBytes(const QString &name, const QByteArray &bytes)
     {
@@ -37,8 +28,6 @@ protected:
         EXPECT_TRUE(StatementPdfBuilder::writeFile(path, bytes));
         return path;
     }
-
-    QTemporaryDir dir;
 };
 
 } // namespace

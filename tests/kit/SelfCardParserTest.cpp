@@ -1,57 +1,25 @@
 #include "kit/PdfText.h"
 #include "kit/SelfCardParser.h"
-#include "StatementTestSupport.h"
+#include "PdfStatementTestSupport.h"
 #include "support/StatementPdf.h"
-
-#include <poppler-qt6.h>
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace bw;
 using bw::test::StatementPdfBuilder;
 using testsupport::dec;
+using testsupport::merchants;
 
 namespace {
 
-class SelfCardParserTest : public ::testing::Test
+class SelfCardParserTest : public testsupport::PdfStatementTest
 {
 protected:
-    std::unique_ptr<Poppler::Document> open(const StatementPdfBuilder &pdf)
-    {
-        const QString path = dir.filePath(QString::number(++files) + u".pdf"_qs);
-        EXPECT_TRUE(pdf.save(path));
-        return openPdf(path);
-    }
-
     ParsedStatement read(const StatementPdfBuilder &pdf)
     {
-        const auto document = open(pdf);
-        EXPECT_TRUE(document);
-        if (!document)
-            return {};
-        return SelfCardParser::parse(*document, u"self.pdf"_qs);
+        return readWith(SelfCardParser::parse, pdf, u"self.pdf"_qs);
     }
-
-    static StatementPdfBuilder page(const QStringList &rows)
-    {
-        StatementPdfBuilder pdf;
-        pdf.lines(40, 60, rows);
-        return pdf;
-    }
-
-    QTemporaryDir dir;
-    int files = 0;
 };
-
-QStringList merchants(const ParsedStatement &s)
-{
-    QStringList out;
-    for (const Transaction &t : s.transactions)
-        out.append(t.merchant);
-    return out;
-}
 
 } // namespace
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // Small helpers shared by the statement reader tests: readable failure output for Qt types,
-// exact decimals from text, and fixture files in a temporary folder.
+// exact decimals from text, fixture files in a temporary folder, and checks of what was read.
 
 #include "kit/Decimal.h"
+#include "kit/Transaction.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <span>
 
 [[maybe_unused]] static void PrintTo(const QString &text, std::ostream *os)
 {
@@ -57,6 +60,36 @@ inline QString writeFile(const QString &folder, const QString &name, const QByte
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
     return path;
+}
+
+// The merchant of every transaction, in order.
+inline QStringList merchants(const bw::ParsedStatement &statement)
+{
+    QStringList out;
+    for (const bw::Transaction &t : statement.transactions)
+        out.append(t.merchant);
+    return out;
+}
+
+// An amount as printed and the number it reads as; nullptr where it reads as no amount.
+struct AmountCase
+{
+    QString text;
+    const char *expected;
+};
+
+template<typename Read>
+void expectAmounts(Read read, std::span<const AmountCase> cases)
+{
+    for (const AmountCase &c : cases) {
+        const std::optional<bw::Decimal> value = read(c.text);
+        if (c.expected) {
+            ASSERT_TRUE(value) << c.text.toStdString();
+            EXPECT_EQ(value->toString(), QString::fromLatin1(c.expected)) << c.text.toStdString();
+        } else {
+            EXPECT_FALSE(value) << c.text.toStdString();
+        }
+    }
 }
 
 } // namespace testsupport

@@ -94,8 +94,7 @@ TEST(VenmoParser, AccountName)
 
 TEST(VenmoParser, Money)
 {
-    struct Case { QString text; const char *expected; };
-    const Case cases[] = {
+    const testsupport::AmountCase cases[] = {
         {u"- $1,234.50"_qs, "-1234.5"},
         {u"+ $40.00"_qs, "40"},
         {u"$0.00"_qs, "0"},
@@ -104,15 +103,7 @@ TEST(VenmoParser, Money)
         {u"+"_qs, nullptr},
         {u"n/a"_qs, nullptr},
     };
-    for (const Case &c : cases) {
-        const auto value = VenmoParser::money(c.text);
-        if (c.expected) {
-            ASSERT_TRUE(value) << c.text.toStdString();
-            EXPECT_EQ(value->toString(), QString::fromLatin1(c.expected)) << c.text.toStdString();
-        } else {
-            EXPECT_FALSE(value) << c.text.toStdString();
-        }
-    }
+    testsupport::expectAmounts(VenmoParser::money, cases);
 }
 
 TEST(VenmoParser, ReadsAStatement)

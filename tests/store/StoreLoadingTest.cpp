@@ -54,10 +54,12 @@ TEST(StoreLoading, BringsInTheOlderSingleFileLayoutOnce)
         // The earlier folder's file has another merchant, to tell which one was taken.
         QByteArray other = olderFile;
         other.replace("BLUE MOOSE CAFE", "ELSEWHERE");
-        if (c.here)
+        if (c.here) {
             ASSERT_TRUE(writeBytes(here, olderFile));
-        if (c.earlier)
+        }
+        if (c.earlier) {
             ASSERT_TRUE(writeBytes(earlier, other));
+        }
         const QByteArray expected = c.here ? olderFile : other;
 
         StoreEnvironment env = h.environment();
@@ -158,16 +160,18 @@ TEST(StoreLoading, MigratesOnlyWhatIsOlderAndNeverReplacesAnEarlierCopy)
         EXPECT_EQ(store->state().rulesVersion, c.file.contains("\"rulesVersion\": 6") ? 6 : 5);
         EXPECT_EQ(store->state().idScheme, 2);
         EXPECT_EQ(QFileInfo::exists(backupFile(h, workspaceId(1), "rules-v5")), c.rulesStep);
-        if (c.rulesStep)
+        if (c.rulesStep) {
             EXPECT_EQ(readBytes(backupFile(h, workspaceId(1), "rules-v5")), c.file);
+        }
         EXPECT_EQ(readBytes(backupFile(h, workspaceId(1), "ids-v2")), "earlier");
         if (c.file != "{}") {
             // The user's rule stays first; only the rule migration adds the defaults.
             EXPECT_EQ(store->state().rules.constFirst().category, u"Pets");
             EXPECT_EQ(store->state().rules.size() > 1, c.rulesStep);
         }
-        if (c.rulesStep || c.idsStep)
+        if (c.rulesStep || c.idsStep) {
             EXPECT_EQ(workspaceOnDisk(h, workspaceId(1)), store->state());
+        }
         else
             EXPECT_EQ(readBytes(workspacePath(h, workspaceId(1))), c.file);   // not written at all
     }
@@ -215,12 +219,14 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         ASSERT_TRUE(writeIndex(h, {Workspace{workspaceId(1), u"Business"_qs}}));
         const QString path = workspacePath(h, workspaceId(1));
         const QString aside = h.dataFolder() + u"/Workspaces/"_qs + asideName;
-        if (c.fileIsFolder)
+        if (c.fileIsFolder) {
             ASSERT_TRUE(QDir().mkpath(path));
+        }
         else
             ASSERT_TRUE(writeBytes(path, cutOff));
-        if (c.asideIsTaken)
+        if (c.asideIsTaken) {
             ASSERT_TRUE(QDir().mkpath(aside));
+        }
 
         const auto store = h.makeStore();
         store->start();
@@ -230,8 +236,9 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         EXPECT_TRUE(text.startsWith(u"“Business” couldn't be read ("_qs)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(hint)) << text.toStdString();
-        if (!c.fileIsFolder && !c.asideIsTaken)
+        if (!c.fileIsFolder && !c.asideIsTaken) {
             EXPECT_EQ(readBytes(aside), cutOff);
+        }
 
         // Nothing the workspace does afterwards writes over the file.
         store->setStorageProblem(std::nullopt);
@@ -240,8 +247,9 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         store->setState(s);
         store->save();
         EXPECT_TRUE(store->storageProblem());
-        if (c.fileIsFolder)
+        if (c.fileIsFolder) {
             EXPECT_TRUE(QFileInfo(path).isDir());
+        }
         else
             EXPECT_EQ(readBytes(path), cutOff);
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace bw {
+
+// The colours and fonts of the transaction table, the selection bar and the inspector, named by
+// their role. Fonts are sized from the application's body font so that the proportions hold
+// under any desktop's font settings; colours are a shade lighter on a dark palette.
+namespace TableStyle {
+
+bool isDark(const QPalette &palette);
+
+// Money in, a checked check box, the "Check" button.
+QColor green(const QPalette &palette);
+// An uncategorized transaction's category.
+QColor orange(const QPalette &palette);
+// The secondary text colour: an unchecked check box, the selected sum, hints and captions.
+QColor secondary(const QPalette &palette);
+// The accent colour: the selection bar's icon and its background tint.
+QColor accent(const QPalette &palette);
+
+QFont headlineFont();      // body size, semibold
+QFont captionFont();       // a little smaller than the body
+QFont largeTitleFont();    // twice the body, semibold
+QFont monospacedCalloutFont();
+
+} // namespace TableStyle
+} // namespace bw

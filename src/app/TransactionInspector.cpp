@@ -1,0 +1,220 @@
+#include "TransactionInspector.h"
+
+#include "StatementFile.h"
+#include "TableStyle.h"
+#include "TransactionSelection.h"
+
+#include "store/Fmt.h"
+#include "store/Store.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace bw {
+
+namespace {
+
+QLabel *plainLabel(const QString &objectName, QWidget *parent, const QFont &font = {})
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    if (font != QFont())
+        label->setFont(font);
+    return label;
+}
+
+void makeSecondary(QLabel *label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, TableStyle::secondary(palette));
+    label->setPalette(palette);
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A page whose items stand at the top, leading edge, across the column's width.
+QVBoxLayout *pageLayout(QWidget *page, int spacing)
+{
+    auto *layout = new QVBoxLayout(page);
+    const int margin = page->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    layout->setAlignment(Qt::AlignTop);
+    return layout;
+}
+
+} // namespace
+
+TransactionInspector::TransactionInspector(Store *store, TransactionSelection *selection, QWidget *parent)
+    : QScrollArea(parent), m_store(store), m_selection(selection)
+{
+    setObjectName(QStringLiteral("inspector"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    m_pages = new QStackedWidget;
+
+    // Nothing selected.
+    auto *hintPage = new QWidget;
+    auto *hintLayout = pageLayout(hintPage, 0);
+    auto *hint = plainLabel(QStringLiteral("hint"), hintPage);
+    hint->setText(QStringLiteral("Select a transaction to see its details."));
+    hint->setWordWrap(true);
+    makeSecondary(hint);
+    hintLayout->addWidget(hint);
+    m_pages->addWidget(hintPage);
+
+    // One transaction.
+    auto *one = new QWidget;
+    auto *oneLayout = pageLayout(one, 12);
+    m_amount = plainLabel(QStringLiteral("amount"), one, TableStyle::largeTitleFont());
+    m_merchant = plainLabel(QStringLiteral("merchant"), one, TableStyle::headlineFont());
+    m_merchant->setWordWrap(true);
+    m_merchant->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    oneLayout->addWidget(m_amount);
+    oneLayout->addWidget(m_merchant);
+
+    auto *values = new QGridLayout;
+    values->setHorizontalSpacing(12);
+    values->setVerticalSpacing(12);
+    values->setColumnStretch(1, 1);
+    const auto addValue = [one, values](const QString &title, const QString &objectName) {
+        const int row = values->rowCount();
+        auto *name = plainLabel(objectName + QStringLiteral("Label"), one);
+        name->setText(title);
+        auto *value = plainLabel(objectName, one);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        values->addWidget(name, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        values->addWidget(value, row, 1);
+        return value;
+    };
+    m_date = addValue(QStringLiteral("Date"), QStringLiteral("date"));
+    m_category = addValue(QStringLiteral("Category"), QStringLiteral("category"));
+    m_account = addValue(QStringLiteral("Account"), QStringLiteral("account"));
+    m_balance = addValue(QStringLiteral("Balance after"), QStringLiteral("balance"));
+    oneLayout->addLayout(values);
+
+    oneLayout->addWidget(divider(one));
+    auto *printed = plainLabel(QStringLiteral("printedCaption"), one, TableStyle::captionFont());
+    printed->setText(QStringLiteral("As printed on the statement"));
+    makeSecondary(printed);
+    oneLayout->addWidget(printed);
+    m_statementText = plainLabel(QStringLiteral("statementText"), one, TableStyle::monospacedCalloutFont());
+    m_statementText->setWordWrap(true);
+    m_statementText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    oneLayout->addWidget(m_statementText);
+    oneLayout->addWidget(divider(one));
+    m_source = plainLabel(QStringLiteral("source"), one, TableStyle::captionFont());
+    m_source->setWordWrap(true);
+    makeSecondary(m_source);
+    oneLayout->addWidget(m_source);
+    m_open = new QPushButton(QStringLiteral("Open Statement File"), one);
+    m_open->setObjectName(QStringLiteral("openStatement"));
+    connect(m_open, &QPushButton::clicked, this, [this] { StatementFile::open(m_statementPath); });
+    oneLayout->addWidget(m_open, 0, Qt::AlignLeft);
+    m_pages->addWidget(one);
+
+    // Several.
+    auto *several = new QWidget;
+    auto *severalLayout = pageLayout(several, 8);
+    m_count = plainLabel(QStringLiteral("count"), several, TableStyle::headlineFont());
+    m_sum = plainLabel(QStringLiteral("sum"), several, TableStyle::largeTitleFont());
+    severalLayout->addWidget(m_count);
+    severalLayout->addWidget(m_sum);
+    m_pages->addWidget(several);
+
+    setWidget(m_pages);
+
+    connect(selection, &TransactionSelection::changed, this, &TransactionInspector::schedule);
+    connect(store, &Store::stateChanged, this, &TransactionInspector::schedule);
+    connect(store, &Store::rowsChanged, this, &TransactionInspector::schedule);
+    refreshNow();
+}
+
+void TransactionInspector::showPage(int page)
+{
+    // Only the page shown counts for the scroll area's size.
+    for (int i = 0; i < m_pages->count(); ++i)
+        m_pages->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    m_pages->setCurrentIndex(page);
+}
+
+int TransactionInspector::page() const
+{
+    return m_pages->currentIndex();
+}
+
+void TransactionInspector::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &TransactionInspector::refreshNow, Qt::QueuedConnection);
+}
+
+void TransactionInspector::refreshNow()
+{
+    m_scheduled = false;
+    const QSet<QString> &ids = m_selection->ids();
+    const Row *first = nullptr;
+    qsizetype count = 0;
+    Decimal sum;
+    if (!ids.isEmpty()) {
+        for (const Row &row : m_store->rows()) {
+            if (!ids.contains(row.id()))
+                continue;
+            if (!first)
+                first = &row;
+            ++count;
+            sum += row.amount();
+        }
+    }
+
+    if (count == 0) {
+        showPage(0);
+        m_statementPath.clear();
+        return;
+    }
+    if (count >= 2) {
+        m_count->setText(QString::number(count) + QStringLiteral(" selected"));
+        m_sum->setText(Fmt::currency(sum));
+        showPage(2);
+        m_statementPath.clear();
+        return;
+    }
+
+    const Transaction &t = first->txn;
+    m_amount->setText(Fmt::currency(t.amount));
+    m_merchant->setText(t.merchant);
+    m_date->setText(Fmt::date(t.date));
+    m_category->setText(first->category);
+    m_account->setText(t.account);
+    m_balance->setText(Fmt::currency(t.balance));
+    QStringList lines{t.type};
+    lines.append(t.details);
+    m_statementText->setText(lines.join(u'\n'));
+    m_source->setText(t.sourceFile + QStringLiteral(", page ") + QString::number(t.page));
+    const auto path = m_store->state().sources.constFind(t.sourceFile);
+    m_statementPath = path != m_store->state().sources.cend() ? *path : QString();
+    m_open->setVisible(path != m_store->state().sources.cend());
+    showPage(1);
+}
+
+} // namespace bw

@@ -1,0 +1,86 @@
+#include "TransactionSelection.h"
+
+#include "IdKey.h"
+
+#include "store/Store.h"
+
+#include <QMetaObject>
+
+namespace bw {
+
+TransactionSelection::TransactionSelection(Store *store, QObject *parent)
+    : QObject(parent), m_store(store), m_lastShown(shownKeys(store->filteredPositions()))
+{
+    // Every property the filtered rows depend on. One operation can change several of them in
+    // turn, so the prune waits until control is back in the event loop.
+    const auto later = [this] { schedulePrune(); };
+    connect(store, &Store::rowsChanged, this, later);
+    connect(store, &Store::searchChanged, this, later);
+    connect(store, &Store::directionChanged, this, later);
+    connect(store, &Store::hideOwnTransfersChanged, this, later);
+    connect(store, &Store::institutionChanged, this, later);
+    connect(store, &Store::accountChanged, this, later);
+    connect(store, &Store::periodChanged, this, later);
+    connect(store, &Store::customFromChanged, this, later);
+    connect(store, &Store::customToChanged, this, later);
+    connect(store, &Store::viewCategoriesChanged, this, later);
+    connect(store, &Store::workspaceIDChanged, this, later);
+}
+
+void TransactionSelection::setIds(const QSet<QString> &ids)
+{
+    if (ids == m_ids)
+        return;
+    if (m_ids.isEmpty() && m_baselineStale) {
+        // The shown list as it is now is the one the new selection is made in.
+        m_lastShown = shownKeys(m_store->filteredPositions());
+        m_baselineStale = false;
+    }
+    m_ids = ids;
+    Q_EMIT changed();
+}
+
+void TransactionSelection::schedulePrune()
+{
+    if (m_prunePending)
+        return;
+    m_prunePending = true;
+    QMetaObject::invokeMethod(this, &TransactionSelection::pruneNow, Qt::QueuedConnection);
+}
+
+QList<size_t> TransactionSelection::shownKeys(const QList<qsizetype> &positions) const
+{
+    const QList<Row> &rows = m_store->rows();
+    QList<size_t> keys;
+    keys.reserve(positions.size());
+    for (const qsizetype position : positions)
+        keys.append(idKey(rows[position].id()));
+    return keys;
+}
+
+void TransactionSelection::pruneNow()
+{
+    m_prunePending = false;
+    if (m_ids.isEmpty()) {
+        // Nothing to drop. Reading the shown list is left until something is selected again.
+        m_baselineStale = true;
+        return;
+    }
+    const QList<qsizetype> positions = m_store->filteredPositions();
+    QList<size_t> shown = shownKeys(positions);
+    if (shown == m_lastShown)
+        return;
+    m_lastShown = std::move(shown);
+    // Walk the shown ids against the (usually much smaller) selection rather than hash them all.
+    const QList<Row> &rows = m_store->rows();
+    QSet<QString> kept;
+    kept.reserve(m_ids.size());
+    for (const qsizetype position : positions) {
+        if (m_ids.contains(rows[position].id()))
+            kept.insert(rows[position].id());
+    }
+    if (kept.size() != m_ids.size())
+        setIds(kept);
+}
+
+} // namespace bw
