@@ -6,8 +6,13 @@
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "RowMenu.h"
 #include "SegmentedPicker.h"
+#include "SelectionBar.h"
 #include "Symbols.h"
+#include "TransactionInspector.h"
+#include "TransactionSelection.h"
+#include "TransactionTableView.h"
 #include "TransactionsCsv.h"
 #include "WelcomeWindow.h"
 
@@ -58,7 +63,8 @@ QStringList localPaths(const QMimeData *mime)
 
 } // namespace
 
-MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent), m_app(app)
+MainWindow::MainWindow(Application &app, QWidget *parent)
+    : QMainWindow(parent), m_app(app), m_selection(new TransactionSelection(&app.store(), this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     setMinimumSize(1000, 600);
@@ -80,20 +86,7 @@ MainWindow::MainWindow(Application &app, QWidget *parent) : QMainWindow(parent),
             m_search->setText(store().search());
     });
 
-    // The selection follows what can be seen: a filter, search, category or workspace change
-    // drops the selected rows it hides. The check runs once the store is consistent again.
-    auto *pruneTimer = new QTimer(this);
-    pruneTimer->setSingleShot(true);
-    pruneTimer->setInterval(0);
-    connect(pruneTimer, &QTimer::timeout, this, &MainWindow::pruneSelection);
-    for (auto signal : {&Store::rowsChanged, &Store::searchChanged, &Store::directionChanged,
-                        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
-                        &Store::periodChanged, &Store::customFromChanged, &Store::customToChanged,
-                        &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
-        connect(&s, signal, pruneTimer, qOverload<>(&QTimer::start));
-    for (const Row &row : s.filtered())
-        m_lastVisibleIDs << row.id();
-
+    connectTable();
     connectSheets();
     updateTitle();
     updateContent();
@@ -205,12 +198,12 @@ void MainWindow::buildFrame()
     auto *transactions = new QVBoxLayout(m_transactionsView);
     transactions->setContentsMargins(0, 0, 0, 0);
     transactions->setSpacing(0);
-    m_selectionBar = new PlaceholderPane(QStringLiteral("selectionBar"), QStringLiteral("Selection"), m_transactionsView);
-    m_selectionBar->setFixedHeight(40);
-    m_selectionBar->setVisible(false);
+    m_selectionBar = new SelectionBar(&store(), m_selection, m_transactionsView);
+    m_selectionBar->setObjectName(QStringLiteral("selectionBar"));
     transactions->addWidget(m_selectionBar);
-    transactions->addWidget(
-        new PlaceholderPane(QStringLiteral("transactionTable"), QStringLiteral("Transactions"), m_transactionsView), 1);
+    m_table = new TransactionTableView(&store(), m_selection, m_transactionsView);
+    m_table->setObjectName(QStringLiteral("transactionTable"));
+    transactions->addWidget(m_table, 1);
     m_content->addWidget(m_transactionsView);
 
     m_merchantsView = new PlaceholderPane(QStringLiteral("merchantSummary"), QStringLiteral("By Merchant"), m_content);
@@ -226,8 +219,9 @@ void MainWindow::buildFrame()
     totalsBar->setFixedHeight(40);
     column->addWidget(totalsBar);
 
-    // The transaction inspector's place, shown by "Details".
-    m_inspector = new PlaceholderPane(QStringLiteral("inspector"), QStringLiteral("Details"), m_splitter);
+    // The transaction inspector, shown by "Details".
+    m_inspector = new TransactionInspector(&store(), m_selection, m_splitter);
+    m_inspector->setObjectName(QStringLiteral("inspector"));
     m_inspector->setMinimumWidth(260);
     m_inspector->setVisible(false);
 
@@ -322,21 +316,45 @@ void MainWindow::setMode(ViewMode mode)
     Q_EMIT modeChanged(mode);
 }
 
+const QSet<QString> &MainWindow::selection() const
+{
+    return m_selection->ids();
+}
+
 void MainWindow::setSelection(const QSet<QString> &ids)
 {
-    if (m_selection == ids)
-        return;
-    m_selection = ids;
-    m_selectionBar->setVisible(!m_selection.isEmpty());
-    Q_EMIT selectionChanged();
+    m_selection->setIds(ids);
+}
+
+const SortOrder &MainWindow::sortOrder() const
+{
+    return m_table->sortOrder();
 }
 
 void MainWindow::setSortOrder(const SortOrder &order)
 {
-    if (m_sortOrder == order)
-        return;
-    m_sortOrder = order;
-    Q_EMIT sortOrderChanged();
+    m_table->setSortOrder(order);
+}
+
+void MainWindow::connectTable()
+{
+    // What the table, its row menu and the selection bar need of the window.
+    const auto newCategoryForRows = [this](const QSet<QString> &ids) {
+        requestNewCategory({NewCategoryTarget::Kind::Rows, ids, {}});
+    };
+    const auto newCategoryForMerchant = [this](const QString &key) {
+        requestNewCategory({NewCategoryTarget::Kind::Merchant, {}, key});
+    };
+    connect(m_table, &TransactionTableView::inspectorRequested, this, [this] { setShowInspector(true); });
+    connect(m_table, &TransactionTableView::newCategoryRequested, this, newCategoryForRows);
+    RowMenu *menu = m_table->rowMenu();
+    connect(menu, &RowMenu::newCategoryRequested, this, newCategoryForRows);
+    connect(menu, &RowMenu::merchantCategoryRequested, this, newCategoryForMerchant);
+    connect(menu, &RowMenu::copyRequested, this, &MainWindow::copy);
+    connect(menu, &RowMenu::relabelRequested, this, &MainWindow::requestRelabel);
+    connect(m_selectionBar, &SelectionBar::newCategoryRequested, this, newCategoryForRows);
+    connect(m_selectionBar, &SelectionBar::merchantCategoryRequested, this, newCategoryForMerchant);
+    connect(m_selectionBar, &SelectionBar::chartRequested, this, [this] { setMode(ViewMode::Reports); });
 }
 
 void MainWindow::setShowInspector(bool show)
@@ -363,26 +381,6 @@ void MainWindow::setCopiedNote(const std::optional<QString> &note)
         return;
     m_copiedNote = note;
     Q_EMIT copiedNoteChanged();
-}
-
-void MainWindow::pruneSelection()
-{
-    QStringList visible;
-    const QList<Row> rows = store().filtered();
-    visible.reserve(rows.size());
-    for (const Row &row : rows)
-        visible << row.id();
-    if (visible == m_lastVisibleIDs)
-        return;
-    m_lastVisibleIDs = visible;
-    if (m_selection.isEmpty())
-        return;
-    const QSet<QString> visibleSet(visible.cbegin(), visible.cend());
-    if (!visibleSet.contains(m_selection)) {
-        QSet<QString> kept = m_selection;
-        kept.intersect(visibleSet);
-        setSelection(kept);
-    }
 }
 
 // ---- start-up ---------------------------------------------------------------------------------
@@ -461,7 +459,7 @@ void MainWindow::openImportPanel()
 QList<Row> MainWindow::exportRows() const
 {
     QList<Row> rows = m_app.store().filtered();
-    sortRows(rows, m_sortOrder);
+    sortRows(rows, m_table->sortOrder());
     return rows;
 }
 

@@ -25,7 +25,11 @@ class Application;
 class EmptyState;
 class ImportOverlay;
 class SegmentedPicker;
+class SelectionBar;
 class Store;
+class TransactionInspector;
+class TransactionSelection;
+class TransactionTableView;
 
 // What the "New Category" alert applies to: transactions, or a merchant key that becomes a
 // rule.
@@ -59,9 +63,13 @@ public:
 
     ViewMode mode() const { return m_mode; }
     void setMode(ViewMode mode);
-    const QSet<QString> &selection() const { return m_selection; }
+    // The selected transactions: shared with the table, the selection bar, the inspector and
+    // the reports; it drops the ids that filters hide.
+    TransactionSelection *transactionSelection() const { return m_selection; }
+    const QSet<QString> &selection() const;
     void setSelection(const QSet<QString> &ids);
-    const SortOrder &sortOrder() const { return m_sortOrder; }
+    // The table's sort order, which the CSV export follows too.
+    const SortOrder &sortOrder() const;
     void setSortOrder(const SortOrder &order);
     bool showInspector() const { return m_showInspector; }
     void setShowInspector(bool show);
@@ -114,7 +122,9 @@ public:
     EmptyState *emptyState() const { return m_emptyState; }
     ImportOverlay *importOverlay() const { return m_overlay; }
     QWidget *sidebar() const { return m_sidebar; }
-    QWidget *inspector() const { return m_inspector; }
+    TransactionInspector *inspector() const { return m_inspector; }
+    TransactionTableView *table() const { return m_table; }
+    SelectionBar *selectionBar() const { return m_selectionBar; }
     QSplitter *splitter() const { return m_splitter; }
     // The widget the detail column shows now.
     QWidget *currentContent() const;
@@ -126,8 +136,6 @@ public:
 
 Q_SIGNALS:
     void modeChanged(bw::ViewMode mode);
-    void selectionChanged();
-    void sortOrderChanged();
     void showInspectorChanged(bool shown);
     void copiedNoteChanged();
 
@@ -145,7 +153,7 @@ private:
     void updateTitle();
     void updateStatementsButton();
     void updateOverlay();
-    void pruneSelection();
+    void connectTable();
 
     // Sheets and alerts, each shown while its value is set (MainWindowSheets.cpp).
     void connectSheets();
@@ -163,8 +171,7 @@ private:
     Application &m_app;
 
     ViewMode m_mode = ViewMode::Transactions;
-    QSet<QString> m_selection;
-    SortOrder m_sortOrder = defaultSortOrder();
+    TransactionSelection *m_selection = nullptr;
     bool m_showRules = false;
     bool m_showInspector = false;
     bool m_showImportMessages = false;
@@ -172,7 +179,6 @@ private:
     std::optional<NewCategoryTarget> m_newCategoryTarget;
     std::optional<QString> m_relabelSource;
     bool m_appeared = false;
-    QStringList m_lastVisibleIDs;
 
     SegmentedPicker *m_picker = nullptr;
     QLineEdit *m_search = nullptr;
@@ -180,11 +186,12 @@ private:
     QAction *m_statementsAction = nullptr;
     QSplitter *m_splitter = nullptr;
     QWidget *m_sidebar = nullptr;
-    QWidget *m_inspector = nullptr;
+    TransactionInspector *m_inspector = nullptr;
+    TransactionTableView *m_table = nullptr;
     QStackedWidget *m_content = nullptr;
     EmptyState *m_emptyState = nullptr;
     QWidget *m_transactionsView = nullptr;
-    QWidget *m_selectionBar = nullptr;
+    SelectionBar *m_selectionBar = nullptr;
     QWidget *m_merchantsView = nullptr;
     QWidget *m_monthsView = nullptr;
     QWidget *m_reportsView = nullptr;

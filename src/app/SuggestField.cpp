@@ -1,5 +1,6 @@
 #include "SuggestField.h"
 
+#include "PlainText.h"
 #include "Symbols.h"
 
 #include <QHBoxLayout>
@@ -55,10 +56,7 @@ void SuggestField::fillMenu()
     QMenu *menu = m_button->menu();
     menu->clear();
     for (const QString &name : m_suggestions()) {
-        // Names come from statement files: shown as written, never as a mnemonic.
-        QString shown = name;
-        shown.replace(u'&', QStringLiteral("&&"));
-        QAction *action = menu->addAction(shown);
+        QAction *action = menu->addAction(PlainText::menuText(name));
         connect(action, &QAction::triggered, this, [this, name] { m_edit->setText(name); });
     }
 }

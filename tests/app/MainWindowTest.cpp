@@ -1,6 +1,10 @@
 #include "app/EmptyState.h"
 #include "app/ImportOverlay.h"
 #include "app/SegmentedPicker.h"
+#include "app/RowMenu.h"
+#include "app/SelectionBar.h"
+#include "app/TransactionInspector.h"
+#include "app/TransactionTableView.h"
 #include "app/WelcomeWindow.h"
 
 #include "support/AppTesting.h"
@@ -355,4 +359,46 @@ TEST(MainWindow, SelectionDropsRowsThatFiltersHide)
     app.store().setSearch(QStringLiteral("coffee"));
     processEvents();
     EXPECT_EQ(window->selection(), (QSet<QString>{u"a"_qs, u"c"_qs}));
+}
+
+TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    SavedState state;
+    state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"COFFEE"_qs), txn("b", QDate(2024, 3, 2), "-2", u"FUEL"_qs)};
+    app.store().setState(state);
+    app.store().rebuild();
+    processEvents();
+    EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
+
+    // One selection for the table, the bar and the inspector.
+    window->setSelection({u"a"_qs});
+    EXPECT_EQ(window->table()->transactionSelection(), window->transactionSelection());
+    processEvents();
+    EXPECT_TRUE(window->selectionBar()->isVisibleTo(window));
+
+    Q_EMIT window->table()->inspectorRequested();
+    EXPECT_TRUE(window->showInspector());
+
+    Q_EMIT window->table()->rowMenu()->copyRequested(u"3"_qs);
+    EXPECT_EQ(window->copiedNote(), QStringLiteral("Copied 3"));
+
+    Q_EMIT window->selectionBar()->merchantCategoryRequested(u"COFFEE"_qs);
+    ASSERT_TRUE(window->newCategoryTarget());
+    EXPECT_EQ(window->newCategoryTarget()->kind, NewCategoryTarget::Kind::Merchant);
+    EXPECT_EQ(window->newCategoryTarget()->merchantKey, QStringLiteral("COFFEE"));
+    window->newCategoryAlert()->dismiss();
+    processEvents();
+
+    Q_EMIT window->selectionBar()->chartRequested();
+    EXPECT_EQ(window->mode(), ViewMode::Reports);
+
+    // The export follows the table's sort order.
+    window->setSortOrder({SortKey{SortColumn::Amount, Qt::DescendingOrder}});
+    EXPECT_EQ(window->table()->sortOrder(), window->sortOrder());
+    const QList<Row> rows = window->exportRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].id(), QStringLiteral("a"));
 }
