@@ -227,7 +227,7 @@ TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
 
     h.reading->gated = false;
     h.reading->gate.release();
-    ASSERT_TRUE(waitUntil([&] { return !app.store().isImporting(); }));
+    ASSERT_TRUE(waitFor([&] { return !app.store().isImporting(); }));
     EXPECT_FALSE(window->importOverlay()->isVisible());
     EXPECT_EQ(merchants(app.store()), QStringList{u"A"_qs});
 }

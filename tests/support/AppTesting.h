@@ -162,7 +162,7 @@ inline void processEvents()
         QCoreApplication::processEvents();
 }
 
-inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 20000)
+inline bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
