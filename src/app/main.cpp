@@ -1,41 +1,26 @@
-// A stand-in entry point that shows the transaction table of the remembered workspace, until
-// the application shell takes its place.
+// Brindlewick: statements in, one categorized list of transactions out.
 
-#include "SelectionBar.h"
-#include "TransactionInspector.h"
-#include "TransactionSelection.h"
-#include "TransactionTableView.h"
-
-#include "store/Store.h"
+#include "Application.h"
+#include "MainWindow.h"
+#include "Symbols.h"
 
 #include <QApplication>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brindlewick"));
     QApplication::setApplicationName(QStringLiteral("Brindlewick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brindlewick"));
+    QApplication::setApplicationVersion(QStringLiteral(BRINDLEWICK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("brindlewick"));
+    QApplication::setWindowIcon(bw::applicationIcon());
 
-    bw::Store store;
-    store.start();
-    bw::TransactionSelection selection(&store);
-
-    QSplitter window;
-    window.setWindowTitle(QStringLiteral("Brindlewick"));
-    auto *detail = new QWidget(&window);
-    auto *column = new QVBoxLayout(detail);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new bw::SelectionBar(&store, &selection, detail));
-    auto *table = new bw::TransactionTableView(&store, &selection, detail);
-    column->addWidget(table, 1);
-    auto *inspector = new bw::TransactionInspector(&store, &selection, &window);
-    inspector->setMinimumWidth(260);
-    inspector->hide();
-    QObject::connect(table, &bw::TransactionTableView::inspectorRequested, inspector, &QWidget::show);
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    // The store is made, loaded and given the launch options before the first window opens,
+    // so that window already shows the workspace.
+    bw::StoreEnvironment environment;
+    environment.arguments = QApplication::arguments();
+    bw::Application app(std::move(environment));
+    app.newMainWindow();
+    return QApplication::exec();
 }

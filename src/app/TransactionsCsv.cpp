@@ -1,0 +1,97 @@
+#include "TransactionsCsv.h"
+
+#include "store/Fmt.h"
+
+#include <QSaveFile>
+
+namespace bw::TransactionsCsv {
+
+QString textCell(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 3);
+    out += u'"';
+    if (!text.isEmpty()) {
+        switch (text.front().unicode()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@':
+        case u'\t':
+        case u'\r':
+            out += u'\'';
+            break;
+        default:
+            break;
+        }
+    }
+    for (QChar c : text) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
+    return out;
+}
+
+QString line(const Row &row)
+{
+    const Transaction &t = row.txn;
+    QString out;
+    out += Fmt::isoDate(t.date);
+    out += u',';
+    out += textCell(t.merchant);
+    out += u',';
+    out += textCell(row.category);
+    out += u',';
+    out += textCell(t.account);
+    out += u',';
+    out += t.amount.toString();
+    out += u',';
+    out += textCell(t.type);
+    out += u',';
+    out += textCell(t.details.join(detailsSeparator));
+    out += u',';
+    out += textCell(t.sourceFile);
+    return out;
+}
+
+QString text(const QList<Row> &rows)
+{
+    QString out = header.toString();
+    Decimal total;
+    for (const Row &row : rows) {
+        out += u'\n';
+        out += line(row);
+        total += row.amount();
+    }
+    out += u"\n,TOTAL,,,";
+    out += total.toString();
+    out += u",,,";
+    return out;
+}
+
+bool write(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace bw::TransactionsCsv

@@ -1,0 +1,404 @@
+#include "app/EmptyState.h"
+#include "app/ImportOverlay.h"
+#include "app/SegmentedPicker.h"
+#include "app/RowMenu.h"
+#include "app/SelectionBar.h"
+#include "app/TransactionInspector.h"
+#include "app/TransactionTableView.h"
+#include "app/WelcomeWindow.h"
+
+#include "support/AppTesting.h"
+#include "support/StoreScenario.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::testing;
+
+namespace {
+
+void drop(MainWindow &window, const QStringList &paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &dropEvent);
+    EXPECT_TRUE(dropEvent.isAccepted());
+    processEvents();
+}
+
+QStringList merchants(Store &store)
+{
+    QStringList out;
+    for (const Transaction &t : store.state().transactions)
+        out << t.merchant;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    processEvents();
+
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 600));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Brindlewick")));
+    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Main")));   // no index entry: "Main"
+    EXPECT_EQ(window->emptyState()->titleText(), QStringLiteral("No statements in “Main” yet"));
+    EXPECT_EQ(window->emptyState()->addButton()->text(), QStringLiteral("Add Statements…"));
+    EXPECT_EQ(window->emptyState()->addButton()->shortcut(), QKeySequence(QKeySequence::Open));
+
+    for (ViewMode mode : allViewModes) {
+        window->viewPicker()->segment(int(mode))->click();
+        EXPECT_EQ(window->mode(), mode);
+        EXPECT_EQ(window->currentContent(), window->emptyState());
+    }
+
+    // Once transactions exist the mode picked meanwhile takes effect.
+    SavedState state;
+    state.transactions = {transaction(QDate(2024, 3, 5), "-1", u"SHOP"_qs)};
+    app.store().setState(state);
+    EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Reports));
+    app.store().setState(SavedState());
+    EXPECT_EQ(window->currentContent(), window->emptyState());
+}
+
+TEST(MainWindow, ToolbarHasThePickerButtonsAndSearch)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+
+    SegmentedPicker *picker = window->viewPicker();
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->segment(1)->text(), QStringLiteral("By Merchant"));
+    EXPECT_EQ(picker->width(), 420);
+    EXPECT_EQ(window->searchField()->placeholderText(), QStringLiteral("Search: maverik, sinclair  (comma = OR)"));
+
+    const QStringList names{u"addStatements"_qs, u"exportCSV"_qs, u"categoryRules"_qs, u"statements"_qs, u"details"_qs};
+    const QStringList texts{u"Add Statements"_qs, u"Export CSV"_qs, u"Category Rules"_qs, u"Statements"_qs, u"Details"_qs};
+    for (int i = 0; i < names.size(); ++i) {
+        QAction *action = window->toolbarAction(names[i]);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), texts[i]);
+        EXPECT_TRUE(action->isEnabled());
+        EXPECT_FALSE(action->toolTip().isEmpty());
+    }
+    EXPECT_EQ(window->toolbarAction(u"statements"_qs)->toolTip(),
+              QStringLiteral("Statements, their balance checks, and which months each account covers"));
+
+    // "Details" turns the inspector column on and off again.
+    QAction *details = window->toolbarAction(u"details"_qs);
+    details->trigger();
+    EXPECT_TRUE(window->showInspector());
+    EXPECT_TRUE(window->inspector()->isVisibleTo(window));
+    EXPECT_GE(window->inspector()->minimumWidth(), 260);
+    details->trigger();
+    EXPECT_FALSE(window->showInspector());
+    EXPECT_FALSE(window->inspector()->isVisibleTo(window));
+
+    // The search field writes the store's search, which every window shares.
+    window->searchField()->setText(QStringLiteral("maverik"));
+    EXPECT_EQ(app.store().search(), QStringLiteral("maverik"));
+    app.store().setSearch(QStringLiteral("sinclair"));
+    EXPECT_EQ(window->searchField()->text(), QStringLiteral("sinclair"));
+}
+
+TEST(MainWindow, StatementsButtonWarnsWhenStatementsNeedAttention)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    SavedState state;
+    state.transactions = {transaction(QDate(2024, 3, 5), "-1", u"SHOP"_qs)};
+    SourceInfo info;
+    info.warnings = {QStringLiteral("March.pdf: the balances don't add up.")};
+    state.sourceInfo.insert(QStringLiteral("March.pdf"), info);
+    app.store().setState(state);
+    EXPECT_EQ(window->toolbarAction(u"statements"_qs)->toolTip(),
+              QStringLiteral("Some statements didn't check out against their balances, or months are missing"));
+}
+
+TEST(MainWindow, SplitViewColumns)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    processEvents();
+    QSplitter *split = window->splitter();
+    ASSERT_EQ(split->count(), 3);
+    EXPECT_EQ(split->widget(0), window->sidebar());
+    EXPECT_EQ(window->sidebar()->minimumWidth(), 240);
+    EXPECT_EQ(window->sidebar()->maximumWidth(), 380);
+    EXPECT_EQ(split->sizes().at(0), 290);
+    // Every later view has its place in the frame.
+    for (const char *name : {"categorySidebar", "filterBar", "transactionTable", "selectionBar", "merchantSummary",
+                             "monthSummary", "reportsPane", "totalsBar", "inspector"})
+        EXPECT_NE(window->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST(MainWindow, DroppedFilesAndFoldersAreImported)
+{
+    AppHarness h;
+    const QString a = h.file(u"drop/a.pdf"_qs);
+    h.file(u"folder/b.pdf"_qs);
+    h.file(u"folder/deeper/c.PDF"_qs);
+    h.file(u"folder/notes.txt"_qs, "not a statement");
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+
+    drop(*window, {a});
+    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs}));
+    EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
+
+    drop(*window, {h.path(u"folder"_qs)});
+    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+
+    // A drop of nothing that is a statement says so.
+    app.store().setImportMessages({});
+    drop(*window, {h.path(u"folder/notes.txt"_qs)});
+    EXPECT_EQ(app.store().importMessages(), QStringList{u"No PDF or CSV statements found."_qs});
+}
+
+TEST(MainWindow, ImportPanelHandsItsChoiceToTheImport)
+{
+    AppHarness h;
+    h.panels.statementsToChoose = {h.file(u"p/one.pdf"_qs), h.file(u"p/two.pdf"_qs), h.path(u"p"_qs)};
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+
+    window->emptyState()->addButton()->click();
+    ASSERT_EQ(h.panels.importMessagesShown.size(), 1);
+    EXPECT_EQ(h.panels.importMessagesShown[0],
+              QStringLiteral("Choose MACU, Self or Apple Card statement PDFs, Venmo statement CSVs, bank transaction "
+                             "export CSVs, or a folder that contains them. They'll be added to “Main”."));
+    EXPECT_EQ(merchants(app.store()), (QStringList{u"ONE"_qs, u"TWO"_qs}));
+
+    // A cancelled panel does nothing.
+    h.panels.statementsToChoose.clear();
+    app.store().setImportMessages({});
+    window->toolbarAction(u"addStatements"_qs)->trigger();
+    EXPECT_EQ(h.panels.importMessagesShown.size(), 2);
+    EXPECT_TRUE(app.store().importMessages().isEmpty());
+}
+
+TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
+{
+    AppHarness h;
+    h.synchronous = false;
+    h.reading->gated = true;
+    const QString a = h.file(u"a.pdf"_qs);
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    processEvents();
+    EXPECT_FALSE(window->importOverlay()->isVisible());
+
+    window->importPaths({a});
+    ASSERT_TRUE(app.store().isImporting());
+    EXPECT_TRUE(window->importOverlay()->isVisible());
+    EXPECT_TRUE(window->importOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(app.undoAction()->isEnabled());
+    // The toolbar stays usable while reading.
+    EXPECT_TRUE(window->toolbarAction(u"addStatements"_qs)->isEnabled());
+
+    h.reading->gated = false;
+    h.reading->gate.release();
+    ASSERT_TRUE(waitFor([&] { return !app.store().isImporting(); }));
+    EXPECT_FALSE(window->importOverlay()->isVisible());
+    EXPECT_EQ(merchants(app.store()), QStringList{u"A"_qs});
+}
+
+TEST(MainWindow, TwoWindowsShareTheStoreButNotTheirViewState)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *first = app.newMainWindow();
+    app.action(u"newWindow"_qs)->trigger();
+    ASSERT_EQ(app.mainWindows().size(), 2);
+    MainWindow *second = app.mainWindows().at(1);
+    processEvents();
+
+    first->setMode(ViewMode::Months);
+    EXPECT_EQ(second->mode(), ViewMode::Transactions);
+    first->setShowInspector(true);
+    EXPECT_FALSE(second->showInspector());
+
+    first->searchField()->setText(QStringLiteral("coffee"));
+    EXPECT_EQ(second->searchField()->text(), QStringLiteral("coffee"));
+
+    // Closing one window leaves the store and the other window as they were.
+    first->close();
+    processEvents();
+    EXPECT_EQ(app.mainWindows().size(), 1);
+    EXPECT_EQ(app.store().search(), QStringLiteral("coffee"));
+}
+
+TEST(MainWindow, ViewOptionAppliesToEveryWindow)
+{
+    struct Case
+    {
+        QStringList options;
+        ViewMode expected;
+    };
+    const Case cases[] = {
+        {{u"--view"_qs, u"By Merchant"_qs}, ViewMode::Merchants},
+        {{u"--view"_qs, u"by merchant"_qs}, ViewMode::Transactions},
+        {{u"--view"_qs}, ViewMode::Transactions},
+        {{u"--view"_qs, u"Nowhere"_qs}, ViewMode::Transactions},
+        {{u"--view"_qs, u"Reports"_qs, u"--view"_qs, u"By Month"_qs}, ViewMode::Reports},
+    };
+    for (const Case &c : cases) {
+        AppHarness h;
+        h.arguments << c.options;
+        Application &app = h.start();
+        MainWindow *first = app.newMainWindow();
+        EXPECT_EQ(first->mode(), c.expected) << c.options.join(u' ').toStdString();
+        first->setMode(ViewMode::Transactions);
+        MainWindow *second = app.newMainWindow();
+        EXPECT_EQ(second->mode(), c.expected) << c.options.join(u' ').toStdString();
+    }
+}
+
+TEST(MainWindow, ExportWritesTheShownRowsInTheTableOrder)
+{
+    AppHarness h;
+    h.panels.exportPath = h.path(u"out/export.csv"_qs);
+    QDir().mkpath(h.path(u"out"_qs));
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    SavedState state;
+    state.transactions = {transaction(QDate(2024, 3, 1), "-1.5", u"OLD"_qs),
+                          transaction(QDate(2024, 3, 9), "-2", u"NEW"_qs),
+                          transaction(QDate(2024, 3, 5), "3", u"PAY"_qs)};
+    app.store().setState(state);
+    app.store().rebuild();
+    app.store().setDirection(Direction::Out);
+    window->setSelection({state.transactions[0].id});
+    window->setMode(ViewMode::Reports);
+
+    window->toolbarAction(u"exportCSV"_qs)->trigger();
+    EXPECT_EQ(h.panels.proposedExportNames, QStringList{u"Main Transactions.csv"_qs});
+    QFile file(h.panels.exportPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    // Money out only, every shown row whatever is selected, newest first.
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2024-03-09,\"NEW\"")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2024-03-01,\"OLD\"")));
+    EXPECT_EQ(lines[3], QStringLiteral(",TOTAL,,,-3.5,,,"));
+
+    // A file that cannot be written is reported, and the old one stays whole.
+    const QByteArray before = [&] { QFile f(h.panels.exportPath); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_FALSE(window->exportCSV(h.path(u"missing/folder/x.csv"_qs)));
+    processEvents();
+    const auto failures = visibleDialogs<Alert>(u"exportFailure"_qs);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0]->title(), QStringLiteral("The CSV File Couldn't Be Saved"));
+    EXPECT_TRUE(failures[0]->message().startsWith(QStringLiteral("“x.csv” could not be written")));
+    QFile again(h.panels.exportPath);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), before);
+}
+
+TEST(MainWindow, CopyPutsTextOnTheClipboardWithANote)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    window->copy(QStringLiteral("12.5"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(window->copiedNote(), QStringLiteral("Copied 12.5"));
+}
+
+TEST(MainWindow, SelectionDropsRowsThatFiltersHide)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    SavedState state;
+    state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"COFFEE"_qs), txn("b", QDate(2024, 3, 2), "-2", u"FUEL"_qs),
+                          txn("c", QDate(2024, 3, 3), "-3", u"COFFEE BEANS"_qs)};
+    app.store().setState(state);
+    app.store().rebuild();
+    processEvents();
+
+    window->setSelection({u"a"_qs, u"b"_qs});
+    app.store().setSearch(QStringLiteral("coffee"));
+    processEvents();
+    EXPECT_EQ(window->selection(), (QSet<QString>{u"a"_qs}));
+    // Clearing the search does not bring the hidden row back.
+    app.store().setSearch(QString());
+    processEvents();
+    EXPECT_EQ(window->selection(), (QSet<QString>{u"a"_qs}));
+    // A selection that stays visible is left alone.
+    window->setSelection({u"a"_qs, u"c"_qs});
+    app.store().setSearch(QStringLiteral("coffee"));
+    processEvents();
+    EXPECT_EQ(window->selection(), (QSet<QString>{u"a"_qs, u"c"_qs}));
+}
+
+TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    SavedState state;
+    state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"COFFEE"_qs), txn("b", QDate(2024, 3, 2), "-2", u"FUEL"_qs)};
+    app.store().setState(state);
+    app.store().rebuild();
+    processEvents();
+    EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
+
+    // One selection for the table, the bar and the inspector.
+    window->setSelection({u"a"_qs});
+    EXPECT_EQ(window->table()->transactionSelection(), window->transactionSelection());
+    processEvents();
+    EXPECT_TRUE(window->selectionBar()->isVisibleTo(window));
+
+    Q_EMIT window->table()->inspectorRequested();
+    EXPECT_TRUE(window->showInspector());
+
+    Q_EMIT window->table()->rowMenu()->copyRequested(u"3"_qs);
+    EXPECT_EQ(window->copiedNote(), QStringLiteral("Copied 3"));
+
+    Q_EMIT window->selectionBar()->merchantCategoryRequested(u"COFFEE"_qs);
+    ASSERT_TRUE(window->newCategoryTarget());
+    EXPECT_EQ(window->newCategoryTarget()->kind, NewCategoryTarget::Kind::Merchant);
+    EXPECT_EQ(window->newCategoryTarget()->merchantKey, QStringLiteral("COFFEE"));
+    window->newCategoryAlert()->dismiss();
+    processEvents();
+
+    Q_EMIT window->selectionBar()->chartRequested();
+    EXPECT_EQ(window->mode(), ViewMode::Reports);
+
+    // The export follows the table's sort order.
+    window->setSortOrder({SortKey{SortColumn::Amount, Qt::DescendingOrder}});
+    EXPECT_EQ(window->table()->sortOrder(), window->sortOrder());
+    const QList<Row> rows = window->exportRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].id(), QStringLiteral("a"));
+}
