@@ -2,6 +2,7 @@
 
 #include "Alert.h"
 #include "Application.h"
+#include "CategorySidebar.h"
 #include "EmptyState.h"
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
@@ -172,7 +173,7 @@ void MainWindow::buildFrame()
 
     // The category sidebar's place (with the combined total and the workspace and account
     // switchers inside it).
-    m_sidebar = new PlaceholderPane(QStringLiteral("categorySidebar"), QStringLiteral("Categories"), m_splitter);
+    m_sidebar = new CategorySidebar(&store(), m_splitter);
     m_sidebar->setMinimumWidth(240);
     m_sidebar->setMaximumWidth(380);
 
