@@ -110,10 +110,14 @@ void AccountSwitcher::refreshNow()
 {
     m_scheduled = false;
 
+    // Refilled only when the list changes, so that a refresh does not close an open pop-up.
     const QStringList institutions = m_store->institutions();
-    m_institution->clear();
-    for (const QString &name : institutions)
-        m_institution->addItem(name == Store::allInstitutions ? QStringLiteral("All Institutions") : name, name);
+    if (institutions != m_institutionNames) {
+        m_institution->clear();
+        for (const QString &name : institutions)
+            m_institution->addItem(name == Store::allInstitutions ? QStringLiteral("All Institutions") : name, name);
+        m_institutionNames = institutions;
+    }
     m_institution->setCurrentIndex(qMax(0, institutions.indexOf(m_store->institution())));
 
     const QStringList accounts = m_store->accounts();

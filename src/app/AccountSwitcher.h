@@ -48,6 +48,7 @@ private:
     QVBoxLayout *m_layout;
     QComboBox *m_institution;
     SegmentedPicker *m_accounts = nullptr;
+    QStringList m_institutionNames;
     QStringList m_accountNames;
     QLabel *m_note;
     QPushButton *m_renameLink;
