@@ -450,27 +450,9 @@ QMenu *CategorySidebar::makeGroupMenu(const QString &name)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction *remove = menu->addAction(QStringLiteral("Delete Group “%1”").arg(PlainText::menuText(name)), this,
-                                      [this, name] { confirmDeleteGroup(name); });
+                                      [this, name] { m_store->deleteGroup(name); });
     remove->setObjectName(QStringLiteral("deleteGroup"));
     return menu;
-}
-
-Alert *CategorySidebar::confirmDeleteGroup(const QString &name)
-{
-    auto *alert = new Alert(QStringLiteral("Delete the group “%1”?").arg(name),
-                            QStringLiteral("Only the saved group goes; its categories and transactions stay as they are. "
-                                           "You can undo this."),
-                            this);
-    alert->setObjectName(QStringLiteral("deleteGroupAlert"));
-    QPushButton *remove = alert->addButton(QStringLiteral("Delete"), Alert::Role::Normal);
-    alert->addButton(QStringLiteral("Cancel"), Alert::Role::Cancel);
-    connect(alert, &Alert::buttonPressed, this, [this, remove, name](QPushButton *pressed) {
-        if (pressed == remove)
-            m_store->deleteGroup(name);
-    });
-    connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
-    alert->open();
-    return alert;
 }
 
 Alert *CategorySidebar::showSaveGroup()

@@ -55,8 +55,6 @@ public:
 
     // A group row's context menu.
     QMenu *makeGroupMenu(const QString &name);
-    // Asks before deleting the group; "Delete Group" deletes it (one undo step).
-    Alert *confirmDeleteGroup(const QString &name);
     // The "Save Category Group" alert for the ticked categories.
     Alert *showSaveGroup();
 

@@ -229,19 +229,13 @@ TEST(CategorySidebar, SavesAppliesAndDeletesGroupsWithUndo)
     EXPECT_EQ(s.ticked(), names({"Rent", "Salary"}));
     EXPECT_EQ(s.viewed(), names({"Rent", "Salary"}));
 
-    // Deleting asks first; "Cancel" keeps the group.
+    // Deleting is one undoable step, so it does not ask first.
     QMenu *menu = s.sidebar->makeGroupMenu(u"Bills"_qs);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), u"Delete Group “Bills”");
     menu->actions().first()->trigger();
     settle();
-    Alert *confirm = s.alert("deleteGroupAlert");
-    ASSERT_NE(confirm, nullptr);
-    s.click(confirm->button(u"Cancel"_qs));
-    EXPECT_TRUE(s.store->state().groups.contains(u"Bills"_qs));
     delete menu;
-
-    s.click(s.sidebar->confirmDeleteGroup(u"Bills"_qs)->button(u"Delete"_qs));
     EXPECT_TRUE(s.store->state().groups.isEmpty());
     EXPECT_EQ(s.sidebar->groupButton(u"Bills"_qs), nullptr);
     EXPECT_TRUE(s.sidebar->listedGroups().isEmpty());
