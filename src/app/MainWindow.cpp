@@ -416,6 +416,9 @@ void MainWindow::followDrill(const ReportDrill &drill, std::optional<Direction> 
         break;
     case ReportDrill::Kind::period: {
         const QDate start = drill.periodStart();
+        // A period without a day names no label the filter bar offers; the period stays.
+        if (!start.isValid())
+            break;
         switch (drill.periodGrouping()) {
         case PeriodGrouping::month:
             s.setPeriod(PeriodLabel::month(start.year(), start.month()));

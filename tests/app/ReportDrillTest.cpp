@@ -171,6 +171,12 @@ TEST(ReportDrill, PeriodSelectsTheLabelTheFilterBarOffers)
     }
     s.window->followDrill(ReportDrill::period(QDate(2024, 3, 1), PeriodGrouping::month), Direction::Out);
     EXPECT_EQ(s.shownIds(), (QStringList{u"a"_qs}));
+
+    // A period without a day changes no filter; the table is still shown.
+    s.window->setMode(ViewMode::Reports);
+    s.window->followDrill(ReportDrill::period(QDate(), PeriodGrouping::month), Direction::Out);
+    EXPECT_EQ(s.store().period(), u"2024 – March"_qs);
+    EXPECT_EQ(s.window->mode(), ViewMode::Transactions);
 }
 
 TEST(ReportDrill, TransactionIsSelectedAndChangesNoOtherFilter)
