@@ -351,6 +351,9 @@ QWidget *StatementsView::makeFileRow(const FileRow &row, QWidget *parent)
     detailsLabel->setObjectName(QStringLiteral("fileDetails"));
     detailsLabel->setFont(Style::captionFont());
     Style::makeSecondary(detailsLabel);
+    // A file with neither transactions nor a check record has nothing to say here; an empty
+    // line would only push its other lines apart.
+    detailsLabel->setHidden(detailsLabel->text().isEmpty());
     lines->addWidget(detailsLabel);
 
     const QColor orange = TableStyle::orange(palette());
