@@ -340,9 +340,10 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
     const QString pdf = h.file(u"folder/March.pdf"_qs);
     app.store().importURLs({pdf});
     ASSERT_EQ(app.store().state().sources.value(u"March.pdf"_qs), pdf);
-    // A second source whose file has gone.
+    // A second source whose file has gone, and the first as if imported before checks were kept.
     SavedState state = app.store().state();
     state.sources.insert(u"Gone.pdf"_qs, h.path(u"folder/Gone.pdf"_qs));
+    state.sourceInfo.remove(u"March.pdf"_qs);
     app.store().setState(state);
 
     QList<QUrl> opened;
@@ -364,11 +365,28 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
     here->actions().at(0)->trigger();
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(pdf).absolutePath())});
 
+    const auto statusOf = [&sheet](const QString &name) {
+        for (const auto &row : sheet.shownFiles()) {
+            if (row.name == name)
+                return row.status();
+        }
+        return Status::Problems;
+    };
+    ASSERT_EQ(statusOf(u"March.pdf"_qs), Status::NotChecked);
     const qsizetype readsBefore = h.reading->labelsGiven.size();
     ASSERT_TRUE(here->actions().at(1)->isEnabled());
     here->actions().at(1)->trigger();
+    processEvents();
     EXPECT_EQ(h.reading->labelsGiven.size(), readsBefore + 1);
-    EXPECT_TRUE(app.store().state().sourceInfo.contains(u"March.pdf"_qs));
+    // The open sheet shows the new check at once.
+    EXPECT_EQ(statusOf(u"March.pdf"_qs), Status::CheckedOut);
+    // (The merge keeps no source that lends no transaction, so the gone one is dropped.)
+    EXPECT_EQ(sheet.summaryText(), u"1 file · 1 checked out · no missing months"_qs);
+
+    // "Re-read All Statements" reads the file that is still there again.
+    sheet.rereadAllButton()->click();
+    processEvents();
+    EXPECT_GT(h.reading->labelsGiven.size(), readsBefore + 1);
 
     // While statements are read, nothing is read again; showing the folder still works.
     StoreAccess::setImporting(app.store(), true);
