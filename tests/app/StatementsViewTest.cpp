@@ -355,7 +355,11 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
 
     std::unique_ptr<QMenu> gone(sheet.makeRowMenu(u"Gone.pdf"_qs, &sheet));
     ASSERT_EQ(gone->actions().size(), 2);
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(gone->actions().at(0)->text(), u"Show in Finder"_qs);
+#else
     EXPECT_EQ(gone->actions().at(0)->text(), u"Show in File Manager"_qs);
+#endif
     EXPECT_EQ(gone->actions().at(1)->text(), u"Read Again"_qs);
     EXPECT_FALSE(gone->actions().at(0)->isEnabled());
     EXPECT_FALSE(gone->actions().at(1)->isEnabled());
