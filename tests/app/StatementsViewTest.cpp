@@ -344,6 +344,8 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
     SavedState state = app.store().state();
     state.sources.insert(u"Gone.pdf"_qs, h.path(u"folder/Gone.pdf"_qs));
     state.sourceInfo.remove(u"March.pdf"_qs);
+    // A damaged record whose path names something that is no statement.
+    state.sources.insert(u"Odd.pdf"_qs, h.file(u"folder/notes.txt"_qs, "notes"));
     app.store().setState(state);
 
     QList<QUrl> opened;
@@ -363,6 +365,10 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
     EXPECT_EQ(gone->actions().at(1)->text(), u"Read Again"_qs);
     EXPECT_FALSE(gone->actions().at(0)->isEnabled());
     EXPECT_FALSE(gone->actions().at(1)->isEnabled());
+
+    std::unique_ptr<QMenu> odd(sheet.makeRowMenu(u"Odd.pdf"_qs, &sheet));
+    EXPECT_FALSE(odd->actions().at(0)->isEnabled());
+    EXPECT_FALSE(odd->actions().at(1)->isEnabled());
 
     std::unique_ptr<QMenu> here(sheet.makeRowMenu(u"March.pdf"_qs, &sheet));
     ASSERT_TRUE(here->actions().at(0)->isEnabled());
