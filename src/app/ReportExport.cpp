@@ -17,6 +17,17 @@ QString fileBase(const QString &workspaceName, ReportKind kind)
     return workspaceName + QStringLiteral(" – ") + rawValue(kind);
 }
 
+PrintableReport printable(ReportKind kind, const QString &workspaceName, const QString &scopeText,
+                          const ReportOutput &output, ChartStyle effectiveStyle)
+{
+    PrintableReport report;
+    report.title = rawValue(kind);
+    report.subtitle = workspaceName + QStringLiteral(" · ") + scopeText;
+    report.output = output;
+    report.style = output.chart ? effectiveStyle : ChartStyle::bar;
+    return report;
+}
+
 QString csvText(const ReportTable &table)
 {
     QString out;

@@ -21,6 +21,12 @@ namespace ReportExport {
 // "Main – Summary": the workspace's display name, an en dash, the report kind's title.
 QString fileBase(const QString &workspaceName, ReportKind kind);
 
+// The pages of "Save PDF" and "Print": titled with the kind, the subtitle the workspace's
+// display name, " · " and the header's scope line; the chart in the pane's effective style
+// (bar when the report has no chart).
+PrintableReport printable(ReportKind kind, const QString &workspaceName, const QString &scopeText,
+                          const ReportOutput &output, ChartStyle effectiveStyle);
+
 // The report CSV: the column titles as quoted fields, then one line per table line (whatever
 // its style): numbers as plain decimal text, other cells quoted, short lines padded with empty
 // fields. Line feeds between lines, none after the last.

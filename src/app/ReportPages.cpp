@@ -30,10 +30,12 @@ constexpr double tableHeader = 24;
 const QColor ink(0, 0, 0);
 const QColor secondaryInk(0, 0, 0, 150);
 
-QFont printFont(double points, QFont::Weight weight = QFont::Normal)
+// Sizes are in page points whatever the device: a printer's painter is scaled from points to
+// its own pixels, so a font is given the size that comes out right after that scaling.
+QFont printFont(const QPainter &painter, double points, QFont::Weight weight = QFont::Normal)
 {
     QFont font;
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * 72.0 / painter.device()->logicalDpiY());
     font.setWeight(weight);
     return font;
 }
@@ -162,13 +164,13 @@ void PrintableReport::drawPage(QPainter &painter, int index) const
 double PrintableReport::drawFirstPageBlock(QPainter &painter, double y, double width) const
 {
     constexpr double spacing = 8;
-    const QFont titleFont = printFont(18, QFont::Bold);
+    const QFont titleFont = printFont(painter, 18, QFont::Bold);
     const double titleHeight = textHeight(painter, titleFont);
     painter.setPen(ink);
     drawFitted(painter, QRectF(margin, y, width, titleHeight), title, titleFont, Qt::AlignLeft, 1);
     y += titleHeight + spacing;
 
-    const QFont subtitleFont = printFont(9);
+    const QFont subtitleFont = printFont(painter, 9);
     painter.setFont(subtitleFont);
     painter.setPen(secondaryInk);
     {
@@ -184,7 +186,7 @@ double PrintableReport::drawFirstPageBlock(QPainter &painter, double y, double w
     }
 
     if (output.note) {
-        const QFont noteFont = printFont(8);
+        const QFont noteFont = printFont(painter, 8);
         const double h = textHeight(painter, noteFont);
         drawFitted(painter, QRectF(margin, y, width, h), *output.note, noteFont, Qt::AlignLeft, 1);
         y += h + spacing;
@@ -192,8 +194,8 @@ double PrintableReport::drawFirstPageBlock(QPainter &painter, double y, double w
 
     if (!output.kpis.isEmpty()) {
         y += 4;
-        const QFont kpiTitle = printFont(8);
-        const QFont kpiValue = printFont(11, QFont::DemiBold);
+        const QFont kpiTitle = printFont(painter, 8);
+        const QFont kpiValue = printFont(painter, 11, QFont::DemiBold);
         const QFontMetricsF titleMetrics(kpiTitle, painter.device());
         const QFontMetricsF valueMetrics(kpiValue, painter.device());
         double x = margin;
@@ -241,7 +243,7 @@ double PrintableReport::drawTable(QPainter &painter, double y, double width, con
     const double rowWidth = x - margin;
     const auto alignment = [&](qsizetype i) { return columns.at(i).numeric ? Qt::AlignRight : Qt::AlignLeft; };
 
-    const QFont headerFont = printFont(8, QFont::DemiBold);
+    const QFont headerFont = printFont(painter, 8, QFont::DemiBold);
     painter.setPen(secondaryInk);
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QRectF &c = cells.at(i);
@@ -254,8 +256,8 @@ double PrintableReport::drawTable(QPainter &painter, double y, double width, con
     painter.restore();
     y += 1;
 
-    const QFont regular = printFont(8.5);
-    const QFont bold = printFont(8.5, QFont::Bold);
+    const QFont regular = printFont(painter, 8.5);
+    const QFont bold = printFont(painter, 8.5, QFont::Bold);
     for (const ReportLine &line : lines) {
         if (line.style == ReportLine::Style::total)
             painter.fillRect(QRectF(margin, y, std::max(rowWidth, width), lineHeight), QColor(0, 0, 0, 18));
@@ -274,7 +276,7 @@ double PrintableReport::drawTable(QPainter &painter, double y, double width, con
 void PrintableReport::drawFooter(QPainter &painter, int number, int of) const
 {
     const QSizeF page = pageSize();
-    const QFont font = printFont(8);
+    const QFont font = printFont(painter, 8);
     const double h = textHeight(painter, font);
     const QRectF row(margin, page.height() - margin - h, page.width() - 2 * margin, h);
     const QDate day = footerDate.isValid() ? footerDate : QDateTime::currentDateTimeUtc().date();

@@ -16,10 +16,11 @@ constexpr int categoryMarkLimit = 12;
 constexpr int horizontalRowLimit = 12;
 const QString allOthers = QStringLiteral("All others");
 
-QFont chartFont(double points)
+// In page points, as on the rest of the page (see ReportPages).
+QFont chartFont(const QPainter &painter, double points)
 {
     QFont font;
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * 72.0 / painter.device()->logicalDpiY());
     return font;
 }
 
@@ -89,7 +90,7 @@ std::pair<double, double> extent(const ReportChart &chart, bool stacking, const 
 
 double drawLegend(QPainter &painter, const QRectF &area, const QStringList &names, const QList<QColor> &palette)
 {
-    const QFont font = chartFont(7);
+    const QFont font = chartFont(painter, 7);
     const QFontMetricsF metrics(font, painter.device());
     painter.setFont(font);
     double x = area.left();
@@ -119,7 +120,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
     const QList<double> tickValues = ticks(low, high);
     const double axisLow = tickValues.constFirst(), axisHigh = tickValues.constLast();
 
-    const QFont axisFont = chartFont(7);
+    const QFont axisFont = chartFont(painter, 7);
     const QFontMetricsF metrics(axisFont, painter.device());
     painter.setFont(axisFont);
 
@@ -242,7 +243,7 @@ void drawPie(QPainter &painter, const QRectF &area, const ReportChart &chart)
         legend.append(text);
     }
     const QList<QColor> palette = colors(int(slices.size()));
-    const QFont font = chartFont(7);
+    const QFont font = chartFont(painter, 7);
     const QFontMetricsF metrics(font, painter.device());
     double legendWidth = 0;
     for (const QString &l : legend)

@@ -7,6 +7,7 @@
 #include "store/Store.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ ScheduleCMappingSheet::ScheduleCMappingSheet(Store *store, QList<Row> rows, QWid
     connect(m_filter, &QLineEdit::textChanged, this, &ScheduleCMappingSheet::scheduleRefresh);
     connect(confirm, &QPushButton::clicked, this, &ScheduleCMappingSheet::confirmAllSuggestions);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    m_list->viewport()->installEventFilter(this);
     if (m_store)
         connect(m_store, &Store::stateChanged, this, &ScheduleCMappingSheet::scheduleRefresh);
     refresh();
@@ -168,7 +170,26 @@ void ScheduleCMappingSheet::refresh()
         entry->setSizeHint(row->sizeHint());
         m_list->setItemWidget(entry, row);
     }
+    fitRows();
     m_list->verticalScrollBar()->setValue(scroll);
+}
+
+void ScheduleCMappingSheet::fitRows()
+{
+    // A list item is as wide as its size hint: make every row span the list, so that the
+    // pickers line up at its trailing edge.
+    const int width = m_list->viewport()->width();
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem *entry = m_list->item(i);
+        entry->setSizeHint(QSize(width, entry->sizeHint().height()));
+    }
+}
+
+bool ScheduleCMappingSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitRows();
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget *ScheduleCMappingSheet::makeRow(const Item &item)
@@ -201,7 +222,9 @@ QWidget *ScheduleCMappingSheet::makeRow(const Item &item)
         suggested->setObjectName(QStringLiteral("suggested"));
         suggested->setFont(Style::captionFont());
         QPalette pal = suggested->palette();
-        pal.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        // Inside the list the label draws with the Text role.
+        pal.setColor(QPalette::WindowText, QColor(230, 126, 0));
+        pal.setColor(QPalette::Text, QColor(230, 126, 0));
         suggested->setPalette(pal);
         layout->addWidget(suggested);
     }

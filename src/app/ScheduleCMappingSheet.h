@@ -47,8 +47,12 @@ public:
     QLineEdit *filterField() const { return m_filter; }
     QListWidget *list() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void scheduleRefresh();
+    void fitRows();
     void refresh();
     QWidget *makeRow(const Item &item);
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -108,6 +109,13 @@ TEST(ReportCsv, WritesHeaderNumbersAndQuotedTexts)
     ReportTable empty;
     empty.columns = table.columns;
     EXPECT_EQ(ReportExport::csvText(empty), QStringLiteral("\"Merchant \"\"A\"\"\",\"Amount\",\"Share\""));
+    ReportOutput noChart;
+    const PrintableReport pages = ReportExport::printable(ReportKind::summary, QStringLiteral("Main"),
+                                                          QStringLiteral("Shown transactions · 3 transactions"), noChart,
+                                                          ChartStyle::pie);
+    EXPECT_EQ(pages.title, QStringLiteral("Summary"));
+    EXPECT_EQ(pages.subtitle, QStringLiteral("Main · Shown transactions · 3 transactions"));
+    EXPECT_EQ(pages.style, ChartStyle::bar);
     EXPECT_EQ(ReportExport::fileBase(QStringLiteral("Main"), ReportKind::largest),
               QStringLiteral("Main – Largest Transactions"));
 }
@@ -313,4 +321,31 @@ TEST(PrintableReport, SavePdfWritesTheDocument)
     ASSERT_TRUE(document);
     EXPECT_EQ(document->numPages(), 1);
     EXPECT_TRUE(pageText(*document, 0).contains(QStringLiteral("MERCHANT 3")));
+}
+
+TEST(PrintableReport, PrintingTurnsAWidePageToThePaper)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageOrientation(QPageLayout::Portrait);
+
+    ReportTable wide = merchantTable(40);
+    wide.columns.append({QStringLiteral("Wide"), false, 300});
+    const PrintableReport r = report(wide);
+    ASSERT_TRUE(r.landscape());
+    ASSERT_TRUE(r.print(printer));
+
+    auto document = Poppler::Document::load(path);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->numPages(), int(r.pages().size()));
+    EXPECT_EQ(document->page(0)->pageSizeF(), QSizeF(612, 792));
+    const QString first = pageText(*document, 0);
+    EXPECT_TRUE(first.contains(QStringLiteral("By Merchant"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2"))) << first.toStdString();
+    if (const QByteArray out = qgetenv("BRINDLEWICK_PRINTED_PDF"); !out.isEmpty())
+        QFile::copy(path, QString::fromLocal8Bit(out));
 }

@@ -166,6 +166,15 @@ TEST(ScheduleCMappingSheet, ConfirmingAllStoresTheListedSuggestionsAsOneStep)
     EXPECT_EQ(store->state().taxLines.keys(), (QStringList{QStringLiteral("Groceries"), QStringLiteral("Odd")}));
     EXPECT_EQ(savedOnDisk(*store)->taxLines, store->state().taxLines);
 
+    if (const QByteArray out = qgetenv("BRINDLEWICK_SHEET_PNG"); !out.isEmpty()) {
+        sheet.filterField()->clear();
+        h.undoStack.undo();
+        sheet.show();
+        shown(sheet);
+        sheet.grab().save(QString::fromLocal8Bit(out));
+        h.undoStack.redo();
+    }
+
     // Nothing left to confirm: no step.
     h.undoStack.redo();
     sheet.confirmAllSuggestions();
