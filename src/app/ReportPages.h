@@ -1,0 +1,77 @@
+#pragma once
+
+#include "reports/ReportModel.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+namespace bw {
+
+// One computed report as printed pages: US-letter, portrait or landscape by the width of its
+// table, 36 points of margin; page 1 carries the title block, the headline figures and the
+// chart, every page a table that shrinks to the page width and a footer. Pages are drawn with
+// 1 unit = 1 point, for a PDF file as for a printer.
+class PrintableReport
+{
+public:
+    // Draws the chart into the rectangle; the page hands in its own chart view's drawing.
+    using ChartPainter = std::function<void(QPainter &, const QRectF &, const ReportChart &, ChartStyle)>;
+
+    QString title;      // the report kind's title
+    QString subtitle;   // workspace name, " · ", the scope line
+    ReportOutput output;
+    ChartStyle style = ChartStyle::bar;
+    // The footer's day; by default today in UTC, taken when the pages are drawn.
+    QDate footerDate;
+    // Empty: the built-in print chart (ReportPrintChart).
+    ChartPainter chartPainter;
+
+    static constexpr double margin = 36;
+    static constexpr double lineHeight = 15;
+    static constexpr double headerHeight = 15;
+    static constexpr double footerHeight = 24;
+    static constexpr double chartBlock = 250;
+    static constexpr double cellPadding = 4;
+    static constexpr double firstColumnCap = 150;
+
+    bool landscape() const;
+    QSizeF pageSize() const;
+    bool hasChart() const;
+    int linesOnFirstPage() const;
+    int linesOnLaterPages() const;
+    // The table lines of each page; always at least one page.
+    QList<QList<ReportLine>> pages() const;
+
+    // The factor other columns than the first shrink by to fit the content width (at most 1).
+    static double tableScale(const QList<ReportColumn> &columns, double contentWidth);
+    // What a cell prints as: money in a narrow numeric column is shortened.
+    static QString cellText(const ReportCell &cell, const ReportColumn &column, double scale);
+
+    // Draws page `index` (from 0) with its top-left corner at the painter's origin.
+    void drawPage(QPainter &painter, int index) const;
+    // Every page, one after another, on a paged device that is already laid out for them.
+    bool drawPages(QPagedPaintDevice &device) const;
+
+    // The PDF document; empty bytes when it could not be made.
+    QByteArray pdf() const;
+    // Prints every page on a configured printer, each scaled down (never up) to the printable
+    // area and turned to its orientation.
+    bool print(QPrinter &printer) const;
+
+private:
+    double drawFirstPageBlock(QPainter &painter, double y, double width) const;
+    double drawTable(QPainter &painter, double y, double width, const QList<ReportLine> &lines) const;
+    void drawFooter(QPainter &painter, int number, int of) const;
+};
+
+} // namespace bw
