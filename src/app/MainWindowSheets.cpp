@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "RulesEditor.h"
 
 #include "store/Store.h"
 
@@ -20,8 +21,7 @@ namespace bw {
 
 namespace {
 
-// Stands where a sheet not built yet goes (the statements sheet, the category rules
-// editor): its name and a "Done" button that closes it.
+// Stands where a sheet not built yet goes (the statements sheet): its name and a "Done" button that closes it.
 QDialog *placeholderSheet(const QString &objectName, const QString &title, QWidget *parent)
 {
     auto *sheet = new QDialog(parent);
@@ -99,8 +99,7 @@ void MainWindow::setShowRules(bool show)
 void MainWindow::syncRulesSheet()
 {
     if (m_showRules && !m_rulesSheet) {
-        // The category rules editor's place: filled once that sheet is built.
-        QDialog *sheet = placeholderSheet(QStringLiteral("rulesSheet"), QStringLiteral("Category Rules"), this);
+        QDialog *sheet = new RulesEditor(&store(), this);
         m_rulesSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             sheet->deleteLater();
