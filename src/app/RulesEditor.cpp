@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bw {
 
@@ -141,7 +142,6 @@ RulesEditor::RulesEditor(Store *store, QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::StyledPanel);
-    m_list->viewport()->installEventFilter(this);
     // A drag moves one list row; the rows follow and the controls are made again for the
     // new order once the list has finished the move.
     connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
@@ -315,14 +315,11 @@ bool RulesEditor::eventFilter(QObject *watched, QEvent *event)
                 m_save->click();
                 return true;
             }
-        } else if (event->type() == QEvent::Resize) {
-            fitKeywords(edit);
         }
-    } else if (watched == m_list->viewport() && event->type() == QEvent::Resize) {
-        // Wrapped keywords take more lines in a narrower list.
-        for (int i = 0; i < m_list->count(); ++i) {
-            if (QPlainTextEdit *edit = rowControls(i).keywords)
-                fitKeywords(edit);
+    } else if (event->type() == QEvent::Resize) {
+        if (auto *owner = qobject_cast<QPlainTextEdit *>(watched->parent());
+            owner && owner->viewport() == watched) {
+            fitKeywords(owner);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -378,8 +375,10 @@ QWidget *RulesEditor::makeRow(const EditableRule &row)
     connect(keywords, &QPlainTextEdit::textChanged, this, [this, id, keywords] {
         if (const qsizetype i = indexOf(id); i >= 0)
             m_rows[i].keywords = keywords->toPlainText();
-        fitKeywords(keywords);
     });
+    connect(keywords, &QPlainTextEdit::textChanged, this, [this, keywords] { fitKeywords(keywords); });
+    // The line count also changes with the width the text wraps in.
+    keywords->viewport()->installEventFilter(this);
     fitKeywords(keywords);
 
     auto *test = new QToolButton(w);
@@ -404,13 +403,22 @@ QWidget *RulesEditor::makeRow(const EditableRule &row)
 
 void RulesEditor::fitKeywords(QPlainTextEdit *edit)
 {
-    // One to four lines tall, growing with the text; beyond four it scrolls.
-    const int lines = std::clamp(int(edit->document()->size().height()), 1, maxKeywordLines);
-    const int margins = int(2 * edit->document()->documentMargin()) + 2 * edit->frameWidth()
-                        + edit->contentsMargins().top() + edit->contentsMargins().bottom();
-    const int height = lines * edit->fontMetrics().lineSpacing() + margins;
-    edit->setVerticalScrollBarPolicy(int(edit->document()->size().height()) > maxKeywordLines
-                                         ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // One to four lines tall, growing with the text; beyond four it scrolls. The lines are
+    // counted here, as the edit's own layout counts only the blocks it has laid out so far.
+    const qreal margin = edit->document()->documentMargin();
+    const int wrapWidth = std::max(1, edit->viewport()->width() - int(2 * margin));
+    const QFontMetrics metrics(edit->font());
+    int textLines = 0;
+    const QStringList paragraphs = edit->toPlainText().split(u'\n');
+    for (const QString &paragraph : paragraphs) {
+        const QRect box = metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20),
+                                               Qt::TextWordWrap, paragraph);
+        textLines += std::max(1, int(std::lround(qreal(box.height()) / metrics.lineSpacing())));
+    }
+    const int lines = std::clamp(textLines, 1, maxKeywordLines);
+    const int margins = int(2 * margin) + 2 * edit->frameWidth();
+    const int height = lines * metrics.lineSpacing() + margins;
+    edit->setVerticalScrollBarPolicy(textLines > maxKeywordLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (edit->height() == height && edit->minimumHeight() == height)
         return;
     edit->setFixedHeight(height);

@@ -285,3 +285,20 @@ TEST(RulesEditor, OpensFromTheWindowAndClosesOnCancel)
     EXPECT_FALSE(window->showRules());
     EXPECT_EQ(window->rulesSheet(), nullptr);
 }
+
+TEST(RulesEditor, KeywordsFieldGrowsFromOneToFourLines)
+{
+    EditorFixture f(coffeeAndFood);
+    RulesEditor editor(f.store.get());
+    editor.show();
+    processEvents();
+    QPlainTextEdit *keywords = editor.rowControls(0).keywords;
+    keywords->setPlainText(u"A"_qs);
+    const int one = keywords->height();
+    keywords->setPlainText(u"A,\nB,\nC,\nD"_qs);
+    const int four = keywords->height();
+    keywords->setPlainText(u"A,\nB,\nC,\nD,\nE,\nF"_qs);
+    EXPECT_GT(four, one + 2 * keywords->fontMetrics().lineSpacing());
+    EXPECT_EQ(keywords->height(), four);
+    EXPECT_GE(editor.list()->item(0)->sizeHint().height(), four);
+}
