@@ -7,8 +7,8 @@
 #include "Alert.h"
 #include "Application.h"
 #include "ImportRoad.h"
-#include "PlaceholderPane.h"
 #include "RulesEditor.h"
+#include "StatementsView.h"
 
 #include "store/Store.h"
 
@@ -20,24 +20,6 @@
 namespace bw {
 
 namespace {
-
-// Stands where a sheet not built yet goes (the statements sheet): its name and a "Done" button that closes it.
-QDialog *placeholderSheet(const QString &objectName, const QString &title, QWidget *parent)
-{
-    auto *sheet = new QDialog(parent);
-    sheet->setObjectName(objectName);
-    sheet->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(sheet);
-    auto *pane = new PlaceholderPane(objectName + QStringLiteral("Content"), title, sheet);
-    pane->setMinimumSize(520, 320);
-    layout->addWidget(pane, 1);
-    auto *buttons = new QDialogButtonBox(sheet);
-    QPushButton *done = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    done->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
-    layout->addWidget(buttons);
-    return sheet;
-}
 
 // Blanks and tabs, not line breaks, at both ends.
 QString trimBlanks(const QString &text)
@@ -71,8 +53,7 @@ void MainWindow::syncStatementsSheet()
         return;
     const bool wanted = store().showStatements();
     if (wanted && !m_statementsSheet) {
-        // The statements sheet's place: filled once that sheet is built.
-        QDialog *sheet = placeholderSheet(QStringLiteral("statementsSheet"), QStringLiteral("Statements"), this);
+        QDialog *sheet = new StatementsView(&store(), this);
         m_statementsSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             sheet->deleteLater();
