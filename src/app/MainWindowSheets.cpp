@@ -7,7 +7,7 @@
 #include "Alert.h"
 #include "Application.h"
 #include "ImportRoad.h"
-#include "PlaceholderPane.h"
+#include "RulesEditor.h"
 #include "StatementsView.h"
 
 #include "store/Store.h"
@@ -20,25 +20,6 @@
 namespace bw {
 
 namespace {
-
-// Stands where a sheet not built yet goes (the statements sheet, the category rules
-// editor): its name and a "Done" button that closes it.
-QDialog *placeholderSheet(const QString &objectName, const QString &title, QWidget *parent)
-{
-    auto *sheet = new QDialog(parent);
-    sheet->setObjectName(objectName);
-    sheet->setWindowTitle(title);
-    auto *layout = new QVBoxLayout(sheet);
-    auto *pane = new PlaceholderPane(objectName + QStringLiteral("Content"), title, sheet);
-    pane->setMinimumSize(520, 320);
-    layout->addWidget(pane, 1);
-    auto *buttons = new QDialogButtonBox(sheet);
-    QPushButton *done = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
-    done->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, sheet, &QDialog::accept);
-    layout->addWidget(buttons);
-    return sheet;
-}
 
 // Blanks and tabs, not line breaks, at both ends.
 QString trimBlanks(const QString &text)
@@ -99,8 +80,7 @@ void MainWindow::setShowRules(bool show)
 void MainWindow::syncRulesSheet()
 {
     if (m_showRules && !m_rulesSheet) {
-        // The category rules editor's place: filled once that sheet is built.
-        QDialog *sheet = placeholderSheet(QStringLiteral("rulesSheet"), QStringLiteral("Category Rules"), this);
+        QDialog *sheet = new RulesEditor(&store(), this);
         m_rulesSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             sheet->deleteLater();

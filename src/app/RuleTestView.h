@@ -1,0 +1,69 @@
+#pragma once
+
+#include "kit/Categorizer.h"
+#include "kit/Decimal.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace bw {
+
+class Store;
+struct SavedState;
+
+// What one rule of the rules editor would catch in the current workspace, before the rules are
+// saved: its matches by merchant, how many a rule above it takes first and how many are set by
+// hand. Shown as a popover; reads the store and changes nothing.
+class RuleTestView final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    // One merchant line of the result.
+    struct Group
+    {
+        QString name;            // the merchant key
+        int count = 0;
+        Decimal total;           // money out negative
+        int takenEarlier = 0;    // how many a rule above also matches
+        int overridden = 0;      // how many have a category set by hand
+    };
+
+    struct Analysis
+    {
+        int count = 0;           // matched transactions
+        int earlier = 0;         // distinct matched transactions a rule above takes first
+        QList<Group> groups;     // largest count first
+    };
+
+    static constexpr int maxGroupRows = 80;
+
+    RuleTestView(Store *store, CategoryRule rule, QList<CategoryRule> earlier, QWidget *parent = nullptr);
+
+    // Internal transfers never reach a keyword rule, so they are left out of the pool. Each rule
+    // above is matched only against the tested rule's matches, not the whole workspace.
+    static Analysis analyze(const SavedState &state, const CategoryRule &rule, const QList<CategoryRule> &earlier);
+    static QString note(const Group &group);
+    static QString headline(const QString &category, int count);
+
+    // Opens as a popover on the trailing side of the anchor, vertically centred on it.
+    void popUp(QWidget *anchor);
+
+    const CategoryRule &rule() const { return m_rule; }
+    const QList<CategoryRule> &earlierRules() const { return m_earlier; }
+
+private:
+    void rebuild();
+
+    QPointer<Store> m_store;
+    CategoryRule m_rule;
+    QList<CategoryRule> m_earlier;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+};
+
+} // namespace bw
