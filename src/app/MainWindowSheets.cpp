@@ -10,6 +10,7 @@
 #include "RulesEditor.h"
 #include "StatementsView.h"
 
+#include "kit/TextTrim.h"
 #include "store/Store.h"
 
 #include <QDialogButtonBox>
@@ -18,23 +19,6 @@
 #include <QVBoxLayout>
 
 namespace bw {
-
-namespace {
-
-// Blanks and tabs, not line breaks, at both ends.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-} // namespace
 
 void MainWindow::connectSheets()
 {
@@ -265,7 +249,7 @@ void MainWindow::syncNewCategoryAlert()
 
 void MainWindow::createNewCategory()
 {
-    const QString name = trimBlanks(newCategoryName());
+    const QString name = trimmedSpacesAndTabs(newCategoryName());
     if (name.isEmpty() || !m_newCategoryTarget)
         return;
     const NewCategoryTarget target = *m_newCategoryTarget;

@@ -3,6 +3,7 @@
 #include "RuleTestView.h"
 #include "Style.h"
 
+#include "kit/TextTrim.h"
 #include "store/Store.h"
 
 #include <QAbstractItemModel>
@@ -32,18 +33,6 @@ constexpr int categoryWidth = 210;
 constexpr int maxKeywordLines = 4;
 const char *const rowIdProperty = "ruleRowId";
 
-// Blanks and tabs at both ends; line breaks stay.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text.at(begin)))
-        ++begin;
-    while (end > begin && blank(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 enum class RowSymbol { Test, Trash, Grip };
 
@@ -188,11 +177,11 @@ CategoryRule RulesEditor::parse(const EditableRule &row)
     QStringList keywords;
     const QStringList pieces = row.keywords.split(u',', Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        const QString keyword = trimBlanks(piece);
+        const QString keyword = trimmedSpacesAndTabs(piece);
         if (!keyword.isEmpty())
             keywords << keyword;
     }
-    return CategoryRule(trimBlanks(row.category), keywords);
+    return CategoryRule(trimmedSpacesAndTabs(row.category), keywords);
 }
 
 void RulesEditor::moveRows(const QList<int> &sources, int destination)
@@ -305,7 +294,7 @@ RulesEditor::RowControls RulesEditor::rowControls(int row) const
 
 bool RulesEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (auto *edit = qobject_cast<QPlainTextEdit *>(watched)) {
+    if (qobject_cast<QPlainTextEdit *>(watched)) {
         if (event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             // Return saves, as in every other field of the sheet; with Shift or Option it

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TextTrim.h"
+
 #include <memory>
 #include <optional>
 
@@ -71,13 +73,6 @@ QString firstPageText(Poppler::Document &document);
 
 // U+FB00..U+FB06 ("ﬁ", "ﬄ", ...) replaced by their letters; other text unchanged.
 QString foldLigatures(QString text);
-
-// The text without tabs and Unicode space separators (the blank, the no-break space,
-// U+2000..U+200A, ...) at either end.
-QString trimmedBlanks(QStringView text);
-// The text without blanks (U+0020) and tabs at either end; a no-break space or any other space
-// stays. The card readers trim this way, the MACU readers with trimmedBlanks().
-QString trimmedSpacesAndTabs(QStringView text);
 
 // An amount printed with comma thousands separators: "1,234.56" -> 1234.56, "-1,234.56" ->
 // -1234.56. The commas are dropped and the number is read from the start of what is left
