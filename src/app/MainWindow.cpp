@@ -6,6 +6,7 @@
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "ReportsPane.h"
 #include "RowMenu.h"
 #include "SegmentedPicker.h"
 #include "SelectionBar.h"
@@ -210,7 +211,7 @@ void MainWindow::buildFrame()
     m_content->addWidget(m_merchantsView);
     m_monthsView = new PlaceholderPane(QStringLiteral("monthSummary"), QStringLiteral("By Month"), m_content);
     m_content->addWidget(m_monthsView);
-    m_reportsView = new PlaceholderPane(QStringLiteral("reportsPane"), QStringLiteral("Reports"), m_content);
+    m_reportsView = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
     m_content->addWidget(m_reportsView);
     column->addWidget(m_content, 1);
 
