@@ -252,7 +252,8 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     QChart *chart = m_view->chart();
     chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // Room for the last amount label, which stands centred on the axis's end.
+    chart->setMargins(QMargins(0, 0, 14, 0));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     chart->legend()->setFont(Style::captionFont());
@@ -348,6 +349,8 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     chart->addSeries(bars);
 
     auto *categories = new QBarCategoryAxis;
+    // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
+    categories->setTruncateLabels(false);
     if (horizontal) {
         categories->append(labels);
         categories->setReverse(true);   // the first label at the top
@@ -421,6 +424,7 @@ void ReportChartView::drawLines(const ReportChart &data)
         chart->addSeries(line);
 
     auto *categories = new QBarCategoryAxis;
+    categories->setTruncateLabels(false);
     const QList<int> marked = markedLabels(int(data.labels.size()), m_printing);
     QStringList shown;
     for (int i = 0; i < data.labels.size(); ++i)

@@ -68,6 +68,11 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     m_kinds->setObjectName(QStringLiteral("reportKinds"));
     m_kinds->setFrameShape(QFrame::NoFrame);
     m_kinds->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_kinds->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } "
+                                          "QListWidget::item { padding: 4px 10px; border-radius: 5px; } "
+                                          "QListWidget::item:selected { background: palette(highlight); "
+                                          "color: palette(highlighted-text); }"));
+    m_kinds->setContentsMargins(6, 0, 6, 0);
     for (ReportKind kind : allCases<ReportKind>())
         m_kinds->addItem(new QListWidgetItem(rawValue(kind), m_kinds));
     connect(m_kinds, &QListWidget::currentRowChanged, this, [this](int row) {
