@@ -1,4 +1,5 @@
 #include "AppTesting.h"
+#include "support/AppTesting.h"
 
 #include "app/KPIRow.h"
 #include "app/ReportChartView.h"
@@ -444,4 +445,25 @@ TEST(KPIRow, OneTitleAndValuePerFigureInOrder)
     for (QLabel *label : values)
         texts << label->text();
     EXPECT_TRUE(texts.contains(u"$125.50"_qs) && texts.contains(u"3"_qs));
+}
+
+TEST(ReportsPane, TheMainWindowShowsItInReportsModeWithTheWindowsSelection)
+{
+    AppHarness h;
+    Application &app = h.start();
+    SavedState state = reportState();
+    app.store().setState(state);
+    app.store().rebuild();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+    app.store().setReportSource(ReportSource::Selected);
+    window->setSelection(ids({"c"}));
+    window->setMode(ViewMode::Reports);
+    settle();
+    EXPECT_EQ(window->currentContent(), pane);
+    ASSERT_EQ(pane->lastSourceRows().size(), 1);
+    EXPECT_EQ(pane->lastSourceRows().first().id(), u"c"_qs);
 }
