@@ -2,7 +2,9 @@
 
 #include "Alert.h"
 #include "Application.h"
+#include "CategorySidebar.h"
 #include "EmptyState.h"
+#include "GroupSummaries.h"
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
@@ -17,6 +19,7 @@
 #include "TransactionsCsv.h"
 #include "WelcomeWindow.h"
 
+#include "store/PeriodLabel.h"
 #include "store/Store.h"
 
 #include <QAbstractButton>
@@ -173,7 +176,7 @@ void MainWindow::buildFrame()
 
     // The category sidebar's place (with the combined total and the workspace and account
     // switchers inside it).
-    m_sidebar = new PlaceholderPane(QStringLiteral("categorySidebar"), QStringLiteral("Categories"), m_splitter);
+    m_sidebar = new CategorySidebar(&store(), m_splitter);
     m_sidebar->setMinimumWidth(240);
     m_sidebar->setMaximumWidth(380);
 
@@ -207,9 +210,9 @@ void MainWindow::buildFrame()
     transactions->addWidget(m_table, 1);
     m_content->addWidget(m_transactionsView);
 
-    m_merchantsView = new PlaceholderPane(QStringLiteral("merchantSummary"), QStringLiteral("By Merchant"), m_content);
+    m_merchantsView = new MerchantSummary(&store(), m_content);
     m_content->addWidget(m_merchantsView);
-    m_monthsView = new PlaceholderPane(QStringLiteral("monthSummary"), QStringLiteral("By Month"), m_content);
+    m_monthsView = new MonthSummary(&store(), m_content);
     m_content->addWidget(m_monthsView);
     m_reportsView = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
     m_content->addWidget(m_reportsView);
@@ -382,6 +385,59 @@ void MainWindow::setCopiedNote(const std::optional<QString> &note)
         return;
     m_copiedNote = note;
     Q_EMIT copiedNoteChanged();
+}
+
+// ---- report drill -----------------------------------------------------------------------------
+
+void MainWindow::followDrill(const ReportDrill &drill, std::optional<Direction> direction)
+{
+    Store &s = store();
+    if (drill.kind() == ReportDrill::Kind::transaction) {
+        // Selected before the direction changes, so that a transaction the new direction hides
+        // is dropped again at once, as any selected row that a filter hides is.
+        setSelection({drill.text()});
+    }
+    if (direction)
+        s.setDirection(*direction);
+
+    switch (drill.kind()) {
+    case ReportDrill::Kind::category:
+        s.setViewCategories({drill.text()});
+        break;
+    case ReportDrill::Kind::categories:
+        s.setViewCategories(drill.categoryNames());
+        break;
+    case ReportDrill::Kind::merchant:
+        s.setSearch(drill.text());
+        break;
+    case ReportDrill::Kind::account:
+        // An account of another institution is only offered once every institution is.
+        if (!s.accounts().contains(drill.text()))
+            s.setInstitution(Store::allInstitutions);
+        s.setAccount(drill.text());
+        break;
+    case ReportDrill::Kind::period: {
+        const QDate start = drill.periodStart();
+        // A period without a day names no label the filter bar offers; the period stays.
+        if (!start.isValid())
+            break;
+        switch (drill.periodGrouping()) {
+        case PeriodGrouping::month:
+            s.setPeriod(PeriodLabel::month(start.year(), start.month()));
+            break;
+        case PeriodGrouping::quarter:
+            s.setPeriod(PeriodLabel::quarter(start.year(), (start.month() - 1) / 3 + 1));
+            break;
+        case PeriodGrouping::year:
+            s.setPeriod(PeriodLabel::fullYear(start.year()));
+            break;
+        }
+        break;
+    }
+    case ReportDrill::Kind::transaction:
+        break;
+    }
+    setMode(ViewMode::Transactions);
 }
 
 // ---- start-up ---------------------------------------------------------------------------------

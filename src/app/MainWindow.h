@@ -5,6 +5,8 @@
 #include "RowSort.h"
 #include "ViewMode.h"
 
+#include "reports/ReportModel.h"
+#include "store/Direction.h"
 #include "store/Row.h"
 
 #include <QMainWindow>
@@ -97,6 +99,14 @@ public:
     void copy(const QString &text);
     // Files and folders dropped on the window or chosen in a panel.
     void importPaths(const QStringList &paths);
+
+    // ---- report drill --------------------------------------------------------------------------
+
+    // Leads from a report line back to its transactions: sets the money direction (none: the
+    // direction stays), then exactly one filter (the categories viewed, the search text, the
+    // account or the period) or, for a single transaction, the selection, and shows the
+    // transaction table. Every other filter keeps its value.
+    void followDrill(const ReportDrill &drill, std::optional<Direction> direction);
 
     // ---- sheets and alerts ---------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "StatementsView.h"
 
 #include "store/Store.h"
 
@@ -71,8 +72,7 @@ void MainWindow::syncStatementsSheet()
         return;
     const bool wanted = store().showStatements();
     if (wanted && !m_statementsSheet) {
-        // The statements sheet's place: filled once that sheet is built.
-        QDialog *sheet = placeholderSheet(QStringLiteral("statementsSheet"), QStringLiteral("Statements"), this);
+        QDialog *sheet = new StatementsView(&store(), this);
         m_statementsSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, sheet] {
             sheet->deleteLater();

@@ -38,6 +38,17 @@ bool open(const QString &path)
     return true;
 }
 
+bool showInFolder(const QString &path)
+{
+    if (!canOpen(path))
+        return false;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (opener())
+        return opener()(url);
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
 void setOpenerForTesting(std::function<bool(const QUrl &)> replacement)
 {
     opener() = std::move(replacement);

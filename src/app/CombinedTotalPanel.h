@@ -1,0 +1,81 @@
+#pragma once
+
+#include "store/Row.h"
+
+#include "kit/Decimal.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace bw {
+
+class Store;
+
+// The rows that pass every filter but the categories viewed, by effective category.
+using RowsByCategory = QHash<QString, QList<Row>>;
+
+// The ticked categories added up at the bottom of the sidebar: one line per category, the
+// grand total, copying it, showing those categories, saving them as a group.
+class CombinedTotalPanel final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How long "Copied!" stays after a copy.
+    static constexpr int copiedNoteMs = 1500;
+
+    struct Figures
+    {
+        struct Line
+        {
+            QString category;
+            Decimal total;   // never negative
+        };
+        QList<Line> lines;   // ticked names in plain string order
+        Decimal total;       // the sum of the lines' totals
+        qsizetype count = 0; // rows of the ticked categories
+    };
+    // Each category counts as its absolute sum, so money in and money out both add up; a
+    // ticked name without rows counts zero.
+    static Figures figures(const QSet<QString> &ticked, const RowsByCategory &byCategory);
+
+    CombinedTotalPanel(Store *store, QWidget *parent = nullptr);
+
+    // Shows the figures for the store's ticked set over these rows.
+    void setRows(const RowsByCategory &byCategory);
+
+    QPushButton *copyButton() const { return m_copy; }
+    QPushButton *showButton() const { return m_show; }
+    QPushButton *saveButton() const { return m_save; }
+    bool copied() const { return m_copied; }
+
+Q_SIGNALS:
+    // "Save as Group…": the sidebar asks for the group's name.
+    void saveGroupRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void copyTotal();
+    void setCopied(bool copied);
+
+    Store *m_store;
+    QLabel *m_header;
+    QVBoxLayout *m_lines;
+    QLabel *m_countLine;
+    QLabel *m_totalLabel;
+    QPushButton *m_copy;
+    QPushButton *m_show;
+    QPushButton *m_save;
+    Figures m_figures;
+    bool m_copied = false;
+};
+
+} // namespace bw
