@@ -214,7 +214,9 @@ void MainWindow::buildFrame()
     m_content->addWidget(m_merchantsView);
     m_monthsView = new MonthSummary(&store(), m_content);
     m_content->addWidget(m_monthsView);
-    m_reportsView = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
+    auto *reports = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
+    connect(reports, &ReportsPane::drillRequested, this, &MainWindow::followDrill);
+    m_reportsView = reports;
     m_content->addWidget(m_reportsView);
     column->addWidget(m_content, 1);
 

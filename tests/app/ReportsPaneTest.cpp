@@ -467,3 +467,24 @@ TEST(ReportsPane, TheMainWindowShowsItInReportsModeWithTheWindowsSelection)
     ASSERT_EQ(pane->lastSourceRows().size(), 1);
     EXPECT_EQ(pane->lastSourceRows().first().id(), u"c"_qs);
 }
+
+TEST(ReportsPane, ActivatingALineInTheWindowShowsItsTransactions)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.store().setState(reportState());
+    app.store().rebuild();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    window->setMode(ViewMode::Reports);
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+    ReportLine line;
+    line.drill = ReportDrill::category(u"Groceries"_qs);
+    line.drillDirection = Direction::Out;
+    pane->activate(line);
+    EXPECT_EQ(window->mode(), ViewMode::Transactions);
+    EXPECT_EQ(app.store().viewCategories(), QSet<QString>{u"Groceries"_qs});
+    EXPECT_EQ(app.store().direction(), Direction::Out);
+}
