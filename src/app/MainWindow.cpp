@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CategorySidebar.h"
 #include "EmptyState.h"
+#include "FilterBar.h"
 #include "GroupSummaries.h"
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
@@ -13,6 +14,7 @@
 #include "SegmentedPicker.h"
 #include "SelectionBar.h"
 #include "Symbols.h"
+#include "TotalsBar.h"
 #include "TransactionInspector.h"
 #include "TransactionSelection.h"
 #include "TransactionTableView.h"
@@ -185,9 +187,7 @@ void MainWindow::buildFrame()
     auto *column = new QVBoxLayout(detail);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *filterBar = new PlaceholderPane(QStringLiteral("filterBar"), QStringLiteral("Filters"), detail);
-    filterBar->setFixedHeight(44);
-    column->addWidget(filterBar);
+    column->addWidget(new FilterBar(&store(), detail));
     column->addWidget(divider(detail));
 
     m_content = new QStackedWidget(detail);
@@ -221,8 +221,10 @@ void MainWindow::buildFrame()
     column->addWidget(m_content, 1);
 
     column->addWidget(divider(detail));
-    auto *totalsBar = new PlaceholderPane(QStringLiteral("totalsBar"), QStringLiteral("Totals"), detail);
-    totalsBar->setFixedHeight(40);
+    // The copied note is the window's, bound both ways with the bar.
+    auto *totalsBar = new TotalsBar(&store(), m_selection, detail);
+    connect(this, &MainWindow::copiedNoteChanged, totalsBar, [this, totalsBar] { totalsBar->setCopiedNote(m_copiedNote); });
+    connect(totalsBar, &TotalsBar::copiedNoteChanged, this, [this, totalsBar] { setCopiedNote(totalsBar->copiedNote()); });
     column->addWidget(totalsBar);
 
     // The transaction inspector, shown by "Details".

@@ -1,0 +1,284 @@
+#include "AppTesting.h"
+
+#include "app/TotalsBar.h"
+#include "support/AppTesting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::testing;
+
+namespace {
+
+struct TotalsScenario : TableScenario
+{
+    QWidget window;
+    TotalsBar *bar = nullptr;
+
+    explicit TotalsScenario(SavedState state, Direction direction = Direction::Out) : TableScenario(std::move(state))
+    {
+        store->setDirection(direction);
+        bar = new TotalsBar(store.get(), selection.get(), &window);
+        window.resize(1400, 80);
+        bar->setGeometry(0, 0, 1400, bar->sizeHint().height());
+        window.show();
+        settle();
+    }
+
+    TotalsTile *tile(const char *name) const { return bar->findChild<TotalsTile *>(QString::fromLatin1(name)); }
+    QLabel *label(const char *name) const { return bar->findChild<QLabel *>(QString::fromLatin1(name)); }
+    QPushButton *button(const char *name) const { return bar->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    bool shows(const char *name) const
+    {
+        QWidget *child = bar->findChild<QWidget *>(QString::fromLatin1(name));
+        return child && child->isVisibleTo(bar);
+    }
+    // The amount tiles shown, left to right.
+    QStringList amountTiles() const
+    {
+        QStringList shown;
+        for (const char *name : {"totalSpentTile", "moneyOutTile", "moneyInTile", "netTile"}) {
+            if (shows(name))
+                shown << tile(name)->title() + u'=' + tile(name)->value();
+        }
+        return shown;
+    }
+    void click(QWidget *widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+};
+
+// A card refund: money back that counts as spending given back.
+Transaction refund(const char *id, const char *amount)
+{
+    Transaction t = txn(id, QDate(2024, 3, 10), amount, QStringLiteral("TARGET"));
+    t.type = QStringLiteral("Credit Voucher");
+    return t;
+}
+
+SavedState withRefunds(QList<Transaction> transactions)
+{
+    SavedState state;
+    state.transactions = std::move(transactions);
+    for (const Transaction &t : std::as_const(state.transactions))
+        state.overrides.insert(t.id, QStringLiteral("Shopping"));
+    return state;
+}
+
+SavedState mixed()
+{
+    return withRefunds({
+        txn("a", QDate(2024, 3, 1), "-12.50", QStringLiteral("MAVERIK")),
+        txn("b", QDate(2024, 3, 2), "-50.00", QStringLiteral("SINCLAIR")),
+        txn("c", QDate(2024, 4, 3), "20.25", QStringLiteral("PAYROLL")),
+    });
+}
+
+} // namespace
+
+TEST(TotalsBar, RowSums)
+{
+    const QList<Row> rows = {Row(txn("a", {}, "-12.50", u"A"_qs), {}, {}), Row(txn("b", {}, "0", u"B"_qs), {}, {}),
+                             Row(txn("c", {}, "20.25", u"C"_qs), {}, {}), Row(txn("d", {}, "-0.5", u"D"_qs), {}, {})};
+    EXPECT_EQ(TotalsBar::moneyOut(rows), money("13"));
+    EXPECT_EQ(TotalsBar::moneyIn(rows), money("20.25"));
+    EXPECT_EQ(TotalsBar::moneyOut({}), money("0"));
+}
+
+TEST(TotalsBar, RefundNoteTakesTheSingularForOne)
+{
+    EXPECT_EQ(TotalsBar::refundNote(1, money("5")), u"after 1 refund of $5.00"_qs);
+    EXPECT_EQ(TotalsBar::refundNote(2, money("1234.5")), u"after 2 refunds of $1,234.50"_qs);
+    EXPECT_EQ(TotalsBar::refundNote(11, money("0.1")), u"after 11 refunds of $0.10"_qs);
+}
+
+TEST(TotalsBar, MoneyOutShowsTheSpendingNetOfRefunds)
+{
+    TotalsScenario s(withRefunds({
+        txn("a", QDate(2024, 3, 1), "-12.50", QStringLiteral("MAVERIK")),
+        txn("b", QDate(2024, 3, 2), "-1000.00", QStringLiteral("SINCLAIR")),
+        refund("r1", "2.50"),
+    }));
+    EXPECT_EQ(s.tile("accountTile")->title(), u"Account"_qs);
+    EXPECT_EQ(s.tile("accountTile")->value(), u"All Accounts"_qs);
+    EXPECT_EQ(s.tile("showingTile")->title(), u"Showing"_qs);
+    EXPECT_EQ(s.tile("showingTile")->value(), u"3"_qs);
+    EXPECT_EQ(s.amountTiles(), QStringList{u"Total Spent=$1,010.00"_qs});
+    ASSERT_TRUE(s.shows("refundNote"));
+    EXPECT_EQ(s.label("refundNote")->text(), u"after 1 refund of $2.50"_qs);
+
+    // No refund among the shown rows: no note, and the total is what went out.
+    s.store->setSearch(u"maverik"_qs);
+    settle();
+    EXPECT_FALSE(s.shows("refundNote"));
+    EXPECT_EQ(s.tile("showingTile")->value(), u"1"_qs);
+    EXPECT_EQ(s.amountTiles(), QStringList{u"Total Spent=$12.50"_qs});
+
+    // The scope follows the institution.
+    s.store->setSearch(QString());
+    s.store->setInstitution(u"MACU"_qs);
+    settle();
+    EXPECT_EQ(s.tile("accountTile")->value(), u"All MACU Accounts"_qs);
+}
+
+TEST(TotalsBar, OtherDirectionsShowOnlyTheSumsThatAreThere)
+{
+    TotalsScenario s(mixed(), Direction::Both);
+    EXPECT_EQ(s.amountTiles(), (QStringList{u"Money Out=$62.50"_qs, u"Money In=$20.25"_qs, u"Net=-$42.25"_qs}));
+    EXPECT_FALSE(s.shows("refundNote"));
+
+    // Only money out shown: no "Net" without both sums.
+    s.store->setPeriod(u"2024 – March"_qs);
+    settle();
+    EXPECT_EQ(s.amountTiles(), QStringList{u"Money Out=$62.50"_qs});
+
+    s.store->setPeriod(u"All Dates"_qs);
+    s.store->setDirection(Direction::Inflow);
+    settle();
+    EXPECT_EQ(s.amountTiles(), QStringList{u"Money In=$20.25"_qs});
+
+    // Nothing shown at all: no amount tile.
+    s.store->setSearch(u"nothing like it"_qs);
+    settle();
+    EXPECT_EQ(s.amountTiles(), QStringList());
+    EXPECT_EQ(s.tile("showingTile")->value(), u"0"_qs);
+}
+
+TEST(TotalsBar, SelectedCountsOnlyShownRowsAndShowsTheMagnitude)
+{
+    TotalsScenario s(mixed(), Direction::Both);
+    s.selection->setIds(ids({"a"}));
+    settle();
+    EXPECT_FALSE(s.shows("selectedTile"));
+
+    s.selection->setIds(ids({"a", "b", "c"}));
+    settle();
+    ASSERT_TRUE(s.shows("selectedTile"));
+    EXPECT_EQ(s.tile("selectedTile")->title(), u"Selected (3)"_qs);
+    EXPECT_EQ(s.tile("selectedTile")->value(), u"$42.25"_qs);
+
+    // The window prunes its selection later; the bar already counts only what is shown.
+    s.store->setSearch(u"maverik,sinclair"_qs);
+    s.bar->refreshNow();
+    EXPECT_EQ(s.tile("selectedTile")->title(), u"Selected (2)"_qs);
+    EXPECT_EQ(s.tile("selectedTile")->value(), u"$62.50"_qs);
+
+    s.click(s.tile("selectedTile"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"62.5"_qs);
+    EXPECT_EQ(s.bar->copiedNote(), u"Copied 62.5 to clipboard"_qs);
+}
+
+TEST(TotalsBar, ClickingAnAmountCopiesItAndNotesIt)
+{
+    TotalsScenario s(mixed(), Direction::Both);
+    QSignalSpy noteChanged(s.bar, &TotalsBar::copiedNoteChanged);
+    EXPECT_FALSE(s.shows("copiedNote"));
+    EXPECT_EQ(s.tile("netTile")->toolTip(), u"Click to copy this amount"_qs);
+    EXPECT_TRUE(s.tile("accountTile")->toolTip().isEmpty());
+
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+    s.click(s.tile("accountTile"));
+    s.click(s.tile("showingTile"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_qs);
+    EXPECT_EQ(noteChanged.count(), 0);
+
+    // Plain decimal text, the sign kept where the figure has one.
+    s.click(s.tile("netTile"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"-42.25"_qs);
+    EXPECT_EQ(s.bar->copiedNote(), u"Copied -42.25 to clipboard"_qs);
+    EXPECT_EQ(noteChanged.count(), 1);
+    ASSERT_TRUE(s.shows("copiedNote"));
+    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied -42.25 to clipboard"_qs);
+
+    s.click(s.tile("moneyOutTile"));
+    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 62.5 to clipboard"_qs);
+
+    // A note the window sets is shown in the same place.
+    s.bar->setCopiedNote(u"Copied 3"_qs);
+    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 3"_qs);
+}
+
+TEST(TotalsBar, CheckedSectionCountsHiddenCheckedRows)
+{
+    TotalsScenario s(mixed(), Direction::Out);
+    ASSERT_TRUE(s.shows("nothingChecked"));
+    EXPECT_FALSE(s.shows("someChecked"));
+    EXPECT_TRUE(s.button("checkAllShownAlone")->isEnabled());
+
+    // Check All Shown checks the two money-out rows only.
+    s.button("checkAllShownAlone")->click();
+    settle();
+    EXPECT_EQ(s.checked(), ids({"a", "b"}));
+    EXPECT_EQ(s.harness.undoStack.undoText(), u"Check"_qs);
+    ASSERT_TRUE(s.shows("someChecked"));
+    EXPECT_EQ(s.label("checkedTitle")->text(), u"Checked (2)"_qs);
+    EXPECT_EQ(s.label("checkedTotal")->text(), u"$62.50"_qs);
+    EXPECT_TRUE(s.label("checkedTitle")->parentWidget()->toolTip().isEmpty());
+
+    // Filters hide one checked row: it still counts, and says so.
+    s.store->setSearch(u"sinclair"_qs);
+    settle();
+    EXPECT_EQ(s.label("checkedTitle")->text(), u"Checked (2) · 1 not shown"_qs);
+    EXPECT_EQ(s.label("checkedTitle")->parentWidget()->toolTip(),
+              u"Some checked transactions are hidden by your current filters or search, but are still counted."_qs);
+    EXPECT_EQ(s.label("checkedTotal")->text(), u"$62.50"_qs);
+
+    s.button("copyChecked")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"62.5"_qs);
+    EXPECT_EQ(s.bar->copiedNote(), u"Copied 62.5 to clipboard"_qs);
+
+    // Uncheck All takes the hidden one too.
+    s.button("uncheckAll")->click();
+    settle();
+    EXPECT_TRUE(s.checked().isEmpty());
+    EXPECT_EQ(s.harness.undoStack.undoText(), u"Uncheck"_qs);
+    EXPECT_TRUE(s.shows("nothingChecked"));
+}
+
+TEST(TotalsBar, CheckAllShownWithNothingShown)
+{
+    TotalsScenario s(mixed(), Direction::Out);
+    s.store->setSearch(u"nothing like it"_qs);
+    settle();
+    EXPECT_FALSE(s.button("checkAllShownAlone")->isEnabled());
+
+    // With checked rows it stays enabled, checks nothing, and is still one undo step.
+    s.store->setChecked(ids({"c"}), true);
+    settle();
+    ASSERT_TRUE(s.shows("someChecked"));
+    EXPECT_EQ(s.label("checkedTitle")->text(), u"Checked (1) · 1 not shown"_qs);
+    EXPECT_EQ(s.label("checkedTotal")->text(), u"$20.25"_qs);
+    EXPECT_TRUE(s.button("checkAllShown")->isEnabled());
+    const int steps = s.undoSteps();
+    s.button("checkAllShown")->click();
+    settle();
+    EXPECT_EQ(s.checked(), ids({"c"}));
+    EXPECT_EQ(s.undoSteps(), steps + 1);
+    EXPECT_EQ(s.harness.undoStack.undoText(), u"Check"_qs);
+}
+
+TEST(TotalsBar, SharesTheWindowsCopiedNote)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    processEvents();
+    auto *bar = window->findChild<TotalsBar *>(u"totalsBar"_qs);
+    ASSERT_NE(bar, nullptr);
+
+    window->copy(u"12.5"_qs);
+    EXPECT_EQ(bar->copiedNote(), u"Copied 12.5"_qs);
+
+    bar->copyAmount(money("-3.10"));
+    EXPECT_EQ(window->copiedNote(), u"Copied -3.1 to clipboard"_qs);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"-3.1"_qs);
+}
