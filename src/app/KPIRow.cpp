@@ -15,6 +15,7 @@ KPIRow::KPIRow(QWidget *parent, bool compact) : QWidget(parent), m_compact(compa
     row->setSpacing(compact ? 14 : 22);
     row->addStretch(1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAutoFillBackground(false);
 }
 
 void KPIRow::setKPIs(const QList<ReportKPI> &kpis)
@@ -52,6 +53,9 @@ void KPIRow::setKPIs(const QList<ReportKPI> &kpis)
         stack->addWidget(title);
         stack->addWidget(value);
         row->insertWidget(at++, item, 0, Qt::AlignTop);
+        // Shown now rather than on the next turn of the event loop, so the row's size hint
+        // counts it at once.
+        item->show();
     }
 }
 

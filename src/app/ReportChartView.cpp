@@ -373,6 +373,7 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     bars->attachAxis(categories);
 
     auto *amounts = new QCategoryAxis;
+    amounts->setTruncateLabels(false);
     const QList<double> values = ticks(low, high);
     amounts->setRange(values.first(), values.last());
     amounts->setStartValue(values.first() - (values.last() - values.first()) * 1e-9);
@@ -436,6 +437,7 @@ void ReportChartView::drawLines(const ReportChart &data)
     chart->addAxis(categories, Qt::AlignBottom);
 
     auto *amounts = new QCategoryAxis;
+    amounts->setTruncateLabels(false);
     const QList<double> values = ticks(low, high);
     amounts->setRange(values.first(), values.last());
     amounts->setStartValue(values.first() - (values.last() - values.first()) * 1e-9);

@@ -66,6 +66,7 @@ ReportHeader::ReportHeader(Store *store, QWidget *parent) : QWidget(parent), m_s
     m_blurb = new QLabel(this);
     m_blurb->setObjectName(QStringLiteral("reportBlurb"));
     m_blurb->setFont(Style::calloutFont());
+    m_blurb->setWordWrap(true);
     Style::makeSecondary(m_blurb);
     m_scope = new QLabel(this);
     m_scope->setObjectName(QStringLiteral("reportScope"));

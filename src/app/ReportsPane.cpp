@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -132,12 +134,21 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     auto *chartLayout = new QVBoxLayout(m_chartArea);
     chartLayout->setContentsMargins(14, 14, 14, 14);
     chartLayout->setSpacing(10);
-    m_kpis = new KPIRow(m_chartArea);
+    // Many figures in a narrow window scroll sideways rather than being cut.
+    m_kpiScroll = new QScrollArea(m_chartArea);
+    m_kpiScroll->setFrameShape(QFrame::NoFrame);
+    m_kpiScroll->setWidgetResizable(true);
+    m_kpiScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_kpiScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_kpiScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_kpiScroll->viewport()->setAutoFillBackground(false);
+    m_kpis = new KPIRow(m_kpiScroll);
     m_kpis->setObjectName(QStringLiteral("kpiRow"));
+    m_kpiScroll->setWidget(m_kpis);
     m_chart = new ReportChartView(m_chartArea);
     m_chart->setObjectName(QStringLiteral("reportChart"));
     m_chartSpace = new QWidget(m_chartArea);
-    chartLayout->addWidget(m_kpis);
+    chartLayout->addWidget(m_kpiScroll);
     chartLayout->addWidget(m_chart, 1);
     chartLayout->addWidget(m_chartSpace, 1);
     m_table = new ReportTableView(m_split);
@@ -302,7 +313,10 @@ void ReportsPane::refreshNow()
     }
     m_body->setCurrentWidget(m_split);
     m_kpis->setKPIs(m_output.kpis);
-    m_kpis->setVisible(!m_output.kpis.isEmpty());
+    m_kpis->adjustSize();
+    m_kpiScroll->setMinimumWidth(0);
+    m_kpiScroll->setFixedHeight(m_kpis->sizeHint().height() + m_kpiScroll->horizontalScrollBar()->sizeHint().height());
+    m_kpiScroll->setVisible(!m_output.kpis.isEmpty());
     const bool chart = m_output.chart && !m_output.chart->points.isEmpty();
     if (chart)
         m_chart->setChart(*m_output.chart, style);

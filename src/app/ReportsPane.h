@@ -12,6 +12,7 @@
 
 class QLabel;
 class QListWidget;
+class QScrollArea;
 class QSettings;
 class QSplitter;
 class QStackedWidget;
@@ -104,6 +105,7 @@ private:
     QLabel *m_emptyText;
     QSplitter *m_split;
     QWidget *m_chartArea;
+    QScrollArea *m_kpiScroll;
     KPIRow *m_kpis;
     ReportChartView *m_chart;
     QWidget *m_chartSpace;
