@@ -9,6 +9,7 @@
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "ReportsPane.h"
 #include "RowMenu.h"
 #include "SegmentedPicker.h"
 #include "SelectionBar.h"
@@ -213,7 +214,9 @@ void MainWindow::buildFrame()
     m_content->addWidget(m_merchantsView);
     m_monthsView = new MonthSummary(&store(), m_content);
     m_content->addWidget(m_monthsView);
-    m_reportsView = new PlaceholderPane(QStringLiteral("reportsPane"), QStringLiteral("Reports"), m_content);
+    auto *reports = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
+    connect(reports, &ReportsPane::drillRequested, this, &MainWindow::followDrill);
+    m_reportsView = reports;
     m_content->addWidget(m_reportsView);
     column->addWidget(m_content, 1);
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "reports/ReportModel.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+class QChart;
+class QChartView;
+
+namespace bw {
+
+// The chart of one computed report in one style: vertical or horizontal bars, lines, or a
+// ring-shaped pie, drawn with Qt Charts. The pane shows it above the table; a printed page
+// shows it with `printing` set (fewer axis labels, at most 12 horizontal rows, no scrolling).
+// Everything is computed afresh from the three inputs on every setChart().
+class ReportChartView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportChartView(QWidget *parent = nullptr, bool printing = false);
+
+    void setChart(const ReportChart &chart, ChartStyle style);
+
+    QChart *chart() const;
+    QChartView *chartView() const { return m_view; }
+    // The height the horizontal bars take on screen; 0 for the other drawings.
+    int contentHeight() const { return m_contentHeight; }
+
+    // "$1.2K", "-$2.5K", "$12K", "$1.5M", "$1000": the amount axes' labels.
+    static QString shortMoney(double value);
+    // The standard palette (blue, green, orange … gray) repeated to n entries.
+    static QList<QColor> colors(int n);
+    // The distinct series names in the order of their first point.
+    static QStringList seriesNames(const ReportChart &chart);
+    // The positions of the labels that get a mark on the category axis: all of them up to 16
+    // (12 in print), else every step-th so that no more than that many remain.
+    static QList<int> markedLabels(int labelCount, bool printing);
+    // The pie's slices: positive points only, the nine largest others by value and one
+    // "All others" slice, last, holding the rest and the engine's own "All others".
+    static QList<ReportChartPoint> pieData(const ReportChart &chart);
+    // The height of one row of horizontal bars.
+    static int rowHeight(const ReportChart &chart);
+    // Round tick values covering the range, zero included.
+    static QList<double> ticks(double low, double high, int wanted = 5);
+
+private:
+    void drawBars(const ReportChart &chart, bool horizontal);
+    void drawLines(const ReportChart &chart);
+    void drawPie(const ReportChart &chart);
+
+    bool m_printing;
+    QWidget *m_scroll = nullptr;
+    QChartView *m_view = nullptr;
+    int m_contentHeight = 0;
+};
+
+} // namespace bw

@@ -1,0 +1,376 @@
+#include "ReportsPane.h"
+
+#include "KPIRow.h"
+#include "ReportChartView.h"
+#include "ReportChoices.h"
+#include "ReportTableView.h"
+#include "Style.h"
+#include "TransactionSelection.h"
+
+#include "reports/ReportEngine.h"
+#include "reports/TaxLine.h"
+#include "store/Store.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace bw {
+
+namespace {
+
+QFrame *line(QFrame::Shape shape, QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(shape);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setForegroundRole(QPalette::Mid);
+    if (shape == QFrame::HLine)
+        frame->setFixedHeight(1);
+    else
+        frame->setFixedWidth(1);
+    return frame;
+}
+
+} // namespace
+
+ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection *selection, QWidget *parent)
+    : QWidget(parent), m_store(store), m_selection(selection), m_choices(ReportChoices::of(settings))
+{
+    setObjectName(QStringLiteral("reportsPane"));
+    // The controls of a wide report want more than the detail column has at the window's
+    // smallest size; the pane gives way rather than widening the window's columns.
+    setMinimumSize(560, 320);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The kind list.
+    auto *sidebar = new QWidget(this);
+    sidebar->setFixedWidth(210);
+    auto *sidebarLayout = new QVBoxLayout(sidebar);
+    sidebarLayout->setContentsMargins(0, 8, 0, 0);
+    sidebarLayout->setSpacing(4);
+    auto *section = new QLabel(QStringLiteral("Reports"), sidebar);
+    QFont sectionFont = Style::captionFont();
+    sectionFont.setWeight(QFont::DemiBold);
+    section->setFont(sectionFont);
+    section->setContentsMargins(12, 0, 0, 0);
+    Style::makeSecondary(section);
+    m_kinds = new QListWidget(sidebar);
+    m_kinds->setObjectName(QStringLiteral("reportKinds"));
+    m_kinds->setFrameShape(QFrame::NoFrame);
+    m_kinds->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_kinds->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } "
+                                          "QListWidget::item { padding: 4px 10px; border-radius: 5px; } "
+                                          "QListWidget::item:selected { background: palette(highlight); "
+                                          "color: palette(highlighted-text); }"));
+    m_kinds->setContentsMargins(6, 0, 6, 0);
+    for (ReportKind kind : allCases<ReportKind>())
+        m_kinds->addItem(new QListWidgetItem(rawValue(kind), m_kinds));
+    connect(m_kinds, &QListWidget::currentRowChanged, this, [this](int row) {
+        // Clicking beside the rows selects nothing; the kind stays.
+        if (row >= 0 && row < int(allCases<ReportKind>().size()))
+            m_choices->setKind(allCases<ReportKind>().at(row));
+    });
+    connect(m_kinds, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_kinds->selectedItems().isEmpty())
+            scheduleRefresh();
+    });
+    sidebarLayout->addWidget(section);
+    sidebarLayout->addWidget(m_kinds, 1);
+    row->addWidget(sidebar);
+    row->addWidget(line(QFrame::VLine, this));
+
+    // The report column.
+    auto *column = new QWidget(this);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    m_header = new ReportHeader(store, column);
+    columnLayout->addWidget(m_header);
+    columnLayout->addWidget(line(QFrame::HLine, column));
+    m_body = new QStackedWidget(column);
+    columnLayout->addWidget(m_body, 1);
+    row->addWidget(column, 1);
+
+    // The empty message.
+    m_empty = new QWidget(m_body);
+    m_empty->setObjectName(QStringLiteral("reportEmptyMessage"));
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addStretch(1);
+    m_emptyIcon = new QLabel(m_empty);
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
+    m_emptyTitle = new QLabel(m_empty);
+    m_emptyTitle->setObjectName(QStringLiteral("reportEmptyTitle"));
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setFont(Style::titleFont(2, QFont::Bold));
+    m_emptyText = new QLabel(m_empty);
+    m_emptyText->setObjectName(QStringLiteral("reportEmptyText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    Style::makeSecondary(m_emptyText);
+    emptyLayout->addWidget(m_emptyIcon);
+    emptyLayout->addWidget(m_emptyTitle);
+    emptyLayout->addWidget(m_emptyText);
+    emptyLayout->addStretch(1);
+    m_body->addWidget(m_empty);
+
+    // Chart area over table.
+    m_split = new QSplitter(Qt::Vertical, m_body);
+    m_split->setObjectName(QStringLiteral("reportSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_chartArea = new QWidget(m_split);
+    m_chartArea->setMinimumHeight(180);
+    auto *chartLayout = new QVBoxLayout(m_chartArea);
+    chartLayout->setContentsMargins(14, 14, 14, 14);
+    chartLayout->setSpacing(10);
+    // Many figures in a narrow window scroll sideways rather than being cut.
+    m_kpiScroll = new QScrollArea(m_chartArea);
+    m_kpiScroll->setFrameShape(QFrame::NoFrame);
+    m_kpiScroll->setWidgetResizable(true);
+    m_kpiScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_kpiScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_kpiScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_kpiScroll->viewport()->setAutoFillBackground(false);
+    m_kpis = new KPIRow(m_kpiScroll);
+    m_kpis->setObjectName(QStringLiteral("kpiRow"));
+    m_kpiScroll->setWidget(m_kpis);
+    m_chart = new ReportChartView(m_chartArea);
+    m_chart->setObjectName(QStringLiteral("reportChart"));
+    m_chartSpace = new QWidget(m_chartArea);
+    chartLayout->addWidget(m_kpiScroll);
+    chartLayout->addWidget(m_chart, 1);
+    chartLayout->addWidget(m_chartSpace, 1);
+    m_table = new ReportTableView(m_split);
+    m_table->setObjectName(QStringLiteral("reportTable"));
+    m_table->setMinimumHeight(140);
+    m_split->addWidget(m_chartArea);
+    m_split->addWidget(m_table);
+    m_split->setStretchFactor(0, 0);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({320, 400});
+    m_body->addWidget(m_split);
+
+    connect(m_table, &ReportTableView::lineActivated, this, &ReportsPane::activate);
+    connect(m_header, &ReportHeader::measureChosen, this, &ReportsPane::setMeasure);
+    connect(m_header, &ReportHeader::groupingChosen, m_choices, &ReportChoices::setGrouping);
+    connect(m_header, &ReportHeader::topNChosen, m_choices, &ReportChoices::setTopN);
+    connect(m_header, &ReportHeader::styleChosen, m_choices, &ReportChoices::setStyle);
+    connect(m_header, &ReportHeader::mapCategoriesClicked, this, [this] { Q_EMIT mapCategoriesRequested(m_rows); });
+    connect(m_header, &ReportHeader::exportCSVClicked, this, [this] { Q_EMIT exportCSVRequested(m_output); });
+    connect(m_header, &ReportHeader::exportPDFClicked, this, [this] { Q_EMIT exportPDFRequested(m_output); });
+    connect(m_header, &ReportHeader::printClicked, this, [this] { Q_EMIT printRequested(m_output); });
+
+    connect(m_choices, &ReportChoices::changed, this, &ReportsPane::scheduleRefresh);
+    connect(m_selection, &TransactionSelection::changed, this, [this] {
+        if (m_store->reportSource() == ReportSource::Selected)
+            scheduleRefresh();
+    });
+    connect(store, &Store::directionChanged, this, [this] { setMeasure(measure(m_store->direction())); });
+    for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::reportSourceChanged, &Store::searchChanged,
+                        &Store::directionChanged, &Store::hideOwnTransfersChanged, &Store::institutionChanged,
+                        &Store::accountChanged, &Store::periodChanged, &Store::customFromChanged,
+                        &Store::customToChanged, &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
+        connect(store, signal, this, &ReportsPane::scheduleRefresh);
+
+    m_measure = measure(store->direction());
+}
+
+// ---- choices ----------------------------------------------------------------------------------
+
+Direction ReportsPane::direction(ReportMeasure measure)
+{
+    switch (measure) {
+    case ReportMeasure::spent:
+        return Direction::Out;
+    case ReportMeasure::moneyIn:
+        return Direction::Inflow;
+    case ReportMeasure::net:
+        return Direction::Both;
+    }
+    return Direction::Both;
+}
+
+ReportMeasure ReportsPane::measure(Direction direction)
+{
+    switch (direction) {
+    case Direction::Out:
+        return ReportMeasure::spent;
+    case Direction::Inflow:
+        return ReportMeasure::moneyIn;
+    case Direction::Both:
+        return ReportMeasure::net;
+    }
+    return ReportMeasure::net;
+}
+
+ChartStyle ReportsPane::effectiveStyle(const ReportChart &chart, ChartStyle kept)
+{
+    if (chart.styles.contains(kept) || chart.styles.isEmpty())
+        return kept;
+    return chart.styles.first();
+}
+
+void ReportsPane::setMeasure(ReportMeasure measure)
+{
+    if (m_measure == measure)
+        return;
+    m_measure = measure;
+    scheduleRefresh();
+}
+
+// ---- rows and computation ---------------------------------------------------------------------
+
+QList<Row> ReportsPane::sourceRows() const
+{
+    // The money direction never narrows a report: the measure decides what it adds up.
+    switch (m_store->reportSource()) {
+    case ReportSource::Shown: {
+        QList<Row> rows = m_store->filteredRows(Direction::Both);
+        const QSet<QString> &categories = m_store->viewCategories();
+        if (!categories.isEmpty())
+            rows.removeIf([&](const Row &row) { return !categories.contains(row.category); });
+        return rows;
+    }
+    case ReportSource::Selected: {
+        QList<Row> rows;
+        if (m_selection->isEmpty())
+            return rows;
+        for (const Row &row : m_store->rows()) {
+            if (m_selection->contains(row.id()))
+                rows << row;
+        }
+        return rows;
+    }
+    case ReportSource::Checked: {
+        QList<Row> rows = m_store->filteredRows(Direction::Both);
+        const QSet<QString> &checked = m_store->state().checked;
+        rows.removeIf([&](const Row &row) { return !checked.contains(row.id()); });
+        return rows;
+    }
+    }
+    return {};
+}
+
+void ReportsPane::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_refreshPending)
+            return;
+        // A hidden pane computes when it is shown again.
+        if (isVisible())
+            refreshNow();
+    });
+}
+
+void ReportsPane::refreshNow()
+{
+    m_refreshPending = false;
+    ++m_refreshes;
+    const ReportKind kind = m_choices->kind();
+
+    ReportEngine engine;
+    engine.rows = sourceRows();
+    engine.isRefund = &Store::isSpendingRefund;
+    engine.measure = m_measure;
+    engine.grouping = m_choices->grouping();
+    engine.topN = m_choices->topN();
+    engine.includesOwnTransfers = !m_store->hideOwnTransfers();
+    const QMap<QString, QString> mapping = m_store->state().taxLines;
+    engine.taxLine = [mapping](const QString &category) { return taxLineFor(category, mapping); };
+    // Computed also without rows: the header reads the chart's styles and the note.
+    m_output = engine.run(kind);
+    m_rows = std::move(engine.rows);
+
+    const int row = int(std::find(allCases<ReportKind>().begin(), allCases<ReportKind>().end(), kind)
+                        - allCases<ReportKind>().begin());
+    if (m_kinds->currentRow() != row || m_kinds->selectedItems().isEmpty()) {
+        const QSignalBlocker blocker(m_kinds);
+        m_kinds->setCurrentRow(row);
+    }
+
+    const ChartStyle style = m_output.chart ? effectiveStyle(*m_output.chart, m_choices->style()) : m_choices->style();
+    m_header->showReport(m_output, int(m_rows.size()),
+                         {kind, m_choices->grouping(), m_choices->topN(), m_choices->style(), m_measure});
+
+    if (m_rows.isEmpty()) {
+        showEmptyMessage(m_store->reportSource());
+        m_table->setTable({});
+        return;
+    }
+    m_body->setCurrentWidget(m_split);
+    m_kpis->setKPIs(m_output.kpis);
+    m_kpis->adjustSize();
+    m_kpiScroll->setMinimumWidth(0);
+    m_kpiScroll->setFixedHeight(m_kpis->sizeHint().height() + m_kpiScroll->horizontalScrollBar()->sizeHint().height());
+    m_kpiScroll->setVisible(!m_output.kpis.isEmpty());
+    const bool chart = m_output.chart && !m_output.chart->points.isEmpty();
+    if (chart)
+        m_chart->setChart(*m_output.chart, style);
+    m_chart->setVisible(chart);
+    m_chartSpace->setVisible(!chart);
+    m_table->setTable(m_output.table);
+}
+
+void ReportsPane::showEmptyMessage(ReportSource source)
+{
+    QStyle::StandardPixmap icon = QStyle::SP_FileDialogListView;
+    switch (source) {
+    case ReportSource::Shown:
+        m_emptyTitle->setText(QStringLiteral("No Transactions"));
+        m_emptyText->setText(QStringLiteral("Nothing matches the current filters. Try All Dates or All Accounts."));
+        icon = QStyle::SP_FileDialogContentsView;
+        break;
+    case ReportSource::Selected:
+        m_emptyTitle->setText(QStringLiteral("No Transactions Selected"));
+        m_emptyText->setText(QStringLiteral("In the Transactions view, select rows (⌘-click or ⇧-click for several, ⌘A "
+                                            "for all), then click Chart Selected."));
+        icon = QStyle::SP_ArrowUp;
+        break;
+    case ReportSource::Checked:
+        m_emptyTitle->setText(QStringLiteral("No Checked Transactions"));
+        m_emptyText->setText(QStringLiteral("None of the transactions in the current filters are check-marked."));
+        icon = QStyle::SP_DialogApplyButton;
+        break;
+    }
+    m_emptyIcon->setPixmap(style()->standardIcon(icon).pixmap(40, 40));
+    m_body->setCurrentWidget(m_empty);
+}
+
+QWidget *ReportsPane::currentBody() const
+{
+    return m_body->currentWidget();
+}
+
+void ReportsPane::activate(const ReportLine &line)
+{
+    if (!line.drill)
+        return;
+    const Direction direction = line.drillDirection.value_or(ReportsPane::direction(m_measure));
+    Q_EMIT drillRequested(*line.drill, direction);
+}
+
+void ReportsPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Each showing starts from the filter bar's direction.
+    m_measure = measure(m_store->direction());
+    refreshNow();
+}
+
+} // namespace bw

@@ -1,0 +1,174 @@
+#include "app/ReportChartView.h"
+#include "app/ReportsPane.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QLegend>
+#include <QPieSeries>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+
+namespace {
+
+ReportChart chartOf(std::initializer_list<std::tuple<const char *, const char *, double>> points)
+{
+    ReportChart chart;
+    for (const auto &[label, series, value] : points) {
+        ReportChartPoint p;
+        p.label = QString::fromUtf8(label);
+        p.series = QString::fromUtf8(series);
+        p.value = value;
+        chart.points << p;
+        if (!chart.labels.contains(p.label))
+            chart.labels << p.label;
+    }
+    chart.styles = {ChartStyle::bar, ChartStyle::line, ChartStyle::pie};
+    return chart;
+}
+
+QStringList labelsOf(const QList<ReportChartPoint> &points)
+{
+    QStringList labels;
+    for (const ReportChartPoint &p : points)
+        labels << p.label + u'=' + QString::number(p.value);
+    return labels;
+}
+
+} // namespace
+
+TEST(ReportChartView, ShortMoney)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "$0"},          {-0.0, "$0"},        {-0.4, "-$0"},      {999.6, "$1000"},    {999'999, "$1000K"},
+        {9'999, "$10.0K"},  {10'000, "$10K"},    {1'234, "$1.2K"},   {-2'500, "-$2.5K"},  {1'000'000, "$1.0M"},
+        {-1'234'567, "-$1.2M"}, {1'500'000, "$1.5M"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(ReportChartView::shortMoney(value), QString::fromUtf8(text)) << value;
+}
+
+TEST(ReportChartView, ColorsRepeatAfterThirteen)
+{
+    const QList<QColor> colors = ReportChartView::colors(14);
+    ASSERT_EQ(colors.size(), 14);
+    EXPECT_EQ(colors.at(13), colors.at(0));
+    EXPECT_NE(colors.at(12), colors.at(0));
+}
+
+TEST(ReportChartView, MarkedCategoryLabels)
+{
+    auto marks = [](int count, bool printing) { return ReportChartView::markedLabels(count, printing); };
+    EXPECT_EQ(marks(16, false).size(), 16);
+    EXPECT_EQ(marks(17, false), (QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16}));
+    EXPECT_EQ(marks(30, false).size(), 15);
+    EXPECT_EQ(marks(12, true).size(), 12);
+    EXPECT_EQ(marks(13, true).size(), 7);
+    EXPECT_EQ(marks(25, true), (QList<int>{0, 3, 6, 9, 12, 15, 18, 21, 24}));
+    EXPECT_TRUE(marks(0, false).isEmpty());
+}
+
+TEST(ReportChartView, PieSlices)
+{
+    EXPECT_EQ(labelsOf(ReportChartView::pieData(chartOf({{"a", "", 5}, {"b", "", -3}, {"c", "", 0}, {"d", "", 7}}))),
+              (QStringList{u"d=7"_qs, u"a=5"_qs}));
+
+    // The engine's "All others" goes last whatever its size; a look-alike label is a slice.
+    EXPECT_EQ(labelsOf(ReportChartView::pieData(chartOf({{"All others", "", 50}, {"a", "", 1}, {"All others 2", "", 2},
+                                                         {"b", "", 3}, {"c", "", 3}}))),
+              (QStringList{u"b=3"_qs, u"c=3"_qs, u"All others 2=2"_qs, u"a=1"_qs, u"All others=50"_qs}));
+
+    ReportChart twelve;
+    for (int i = 1; i <= 12; ++i) {
+        ReportChartPoint p;
+        p.label = QString::number(i);
+        p.value = i;
+        twelve.points << p;
+    }
+    QList<ReportChartPoint> slices = ReportChartView::pieData(twelve);
+    ASSERT_EQ(slices.size(), 10);
+    EXPECT_EQ(slices.first().label, u"12"_qs);
+    EXPECT_EQ(slices.at(8).label, u"4"_qs);
+    EXPECT_EQ(slices.last().label, u"All others"_qs);
+    EXPECT_EQ(slices.last().value, 1 + 2 + 3);
+
+    twelve.points.resize(10);
+    slices = ReportChartView::pieData(twelve);
+    ASSERT_EQ(slices.size(), 10);
+    EXPECT_EQ(slices.last().label, u"All others"_qs);
+    EXPECT_EQ(slices.last().value, 1);
+
+    EXPECT_TRUE(ReportChartView::pieData(chartOf({{"a", "", 0}, {"b", "", -1}})).isEmpty());
+}
+
+TEST(ReportChartView, HorizontalRowsAndTheirHeight)
+{
+    ReportChart three = chartOf({{"a", "x", 1}, {"a", "y", 2}, {"a", "z", 3}});
+    three.horizontal = true;
+    EXPECT_EQ(ReportChartView::rowHeight(three), 44);
+    three.stacked = true;
+    EXPECT_EQ(ReportChartView::rowHeight(three), 22);
+
+    ReportChart forty;
+    forty.horizontal = true;
+    forty.styles = {ChartStyle::bar};
+    for (int i = 0; i < 40; ++i) {
+        ReportChartPoint p;
+        p.label = QStringLiteral("Merchant %1").arg(i);
+        p.series = u"Spent"_qs;
+        p.value = 100 - i;
+        forty.points << p;
+        forty.labels << p.label;
+    }
+    ReportChartView screen;
+    screen.setChart(forty, ChartStyle::bar);
+    EXPECT_EQ(screen.contentHeight(), 22 * 40 + 40);
+    ASSERT_EQ(screen.chart()->series().size(), 1);
+    EXPECT_EQ(screen.chart()->series().first()->type(), QAbstractSeries::SeriesTypeHorizontalStackedBar);
+    EXPECT_FALSE(screen.chart()->legend()->isVisible());
+
+    ReportChartView print(nullptr, true);
+    print.setChart(forty, ChartStyle::bar);
+    auto *bars = static_cast<QAbstractBarSeries *>(print.chart()->series().first());
+    EXPECT_EQ(bars->barSets().first()->count(), 12);
+
+    forty.labels.resize(3);
+    forty.points.resize(3);
+    screen.setChart(forty, ChartStyle::bar);
+    EXPECT_EQ(screen.contentHeight(), 160);
+}
+
+TEST(ReportChartView, EachStyleDrawsItsSeries)
+{
+    ReportChart two = chartOf({{"Jan", "Spent", 10}, {"Jan", "Money In", 20}, {"Feb", "Spent", 5}});
+    two.horizontal = true;   // lines and pies ignore it
+    ReportChartView view;
+    view.setChart(two, ChartStyle::line);
+    ASSERT_EQ(view.chart()->series().size(), 2);
+    EXPECT_EQ(view.chart()->series().first()->type(), QAbstractSeries::SeriesTypeLine);
+    EXPECT_TRUE(view.chart()->legend()->isVisible());
+
+    two.horizontal = false;
+    view.setChart(two, ChartStyle::bar);
+    EXPECT_EQ(view.chart()->series().first()->type(), QAbstractSeries::SeriesTypeBar);
+    two.stacked = true;
+    view.setChart(two, ChartStyle::bar);
+    EXPECT_EQ(view.chart()->series().first()->type(), QAbstractSeries::SeriesTypeStackedBar);
+
+    view.setChart(two, ChartStyle::pie);
+    auto *pie = static_cast<QPieSeries *>(view.chart()->series().first());
+    ASSERT_EQ(pie->count(), 3);
+    EXPECT_EQ(pie->slices().first()->label(), u"Jan  57%"_qs);
+    EXPECT_EQ(pie->slices().last()->label(), u"Feb  14%"_qs);
+    EXPECT_EQ(pie->holeSize(), 0.5);
+}
+
+TEST(ReportChartView, EffectiveStyle)
+{
+    ReportChart chart;
+    chart.styles = {ChartStyle::bar, ChartStyle::pie};
+    EXPECT_EQ(ReportsPane::effectiveStyle(chart, ChartStyle::line), ChartStyle::bar);
+    EXPECT_EQ(ReportsPane::effectiveStyle(chart, ChartStyle::pie), ChartStyle::pie);
+}

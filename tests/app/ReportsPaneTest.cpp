@@ -1,0 +1,490 @@
+#include "AppTesting.h"
+#include "support/AppTesting.h"
+
+#include "app/KPIRow.h"
+#include "app/ReportChartView.h"
+#include "app/ReportChoices.h"
+#include "app/ReportTableView.h"
+#include "app/ReportsPane.h"
+#include "app/SegmentedPicker.h"
+#include "app/Style.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QChart>
+#include <QTimeZone>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::testing;
+
+namespace {
+
+// Spending at two merchants in two months and a paycheck; "a" and "b" are groceries.
+SavedState reportState()
+{
+    SavedState state;
+    state.transactions = {
+        txn("a", QDate(2024, 3, 5), "-40", QStringLiteral("MAVERIK")),
+        txn("b", QDate(2024, 3, 9), "-60", QStringLiteral("SMITHS")),
+        txn("c", QDate(2024, 4, 2), "-25.5", QStringLiteral("NETFLIX"), QStringLiteral("Visa (1111)"),
+            QStringLiteral("Self")),
+        txn("d", QDate(2024, 4, 15), "1500", QStringLiteral("PAYROLL")),
+    };
+    state.overrides.insert(QStringLiteral("a"), QStringLiteral("Groceries"));
+    state.overrides.insert(QStringLiteral("b"), QStringLiteral("Groceries"));
+    state.overrides.insert(QStringLiteral("c"), QStringLiteral("Entertainment"));
+    state.overrides.insert(QStringLiteral("d"), QStringLiteral("Income & Deposits"));
+    return state;
+}
+
+struct PaneScenario : TableScenario
+{
+    std::unique_ptr<ReportsPane> pane;
+
+    PaneScenario() : TableScenario(reportState())
+    {
+        pane = std::make_unique<ReportsPane>(store.get(), *harness.settings, selection.get());
+        pane->resize(1100, 800);
+        pane->show();
+        settle();
+    }
+
+    QSettings &settings() { return *harness.settings; }
+    ReportHeader *header() const { return pane->header(); }
+    void choose(ReportKind kind)
+    {
+        pane->kindList()->setCurrentRow(int(std::find(allCases<ReportKind>().begin(), allCases<ReportKind>().end(), kind)
+                                            - allCases<ReportKind>().begin()));
+        settle();
+    }
+    QStringList firstCells() const
+    {
+        QStringList texts;
+        for (const ReportLine &line : pane->output().table.lines)
+            texts << (line.cells.isEmpty() ? QString() : line.cells.first().text);
+        return texts;
+    }
+};
+
+} // namespace
+
+TEST(ReportChoices, StoredTextsThatNameNoCaseReadAsTheDefaults)
+{
+    StoreHarness h;
+    ReportChoices *choices = ReportChoices::of(*h.settings);
+    EXPECT_EQ(choices, ReportChoices::of(*h.settings));
+    EXPECT_EQ(choices->kind(), ReportKind::summary);
+    EXPECT_EQ(choices->grouping(), PeriodGrouping::month);
+    EXPECT_EQ(choices->style(), ChartStyle::bar);
+    EXPECT_EQ(choices->topN(), 25);
+
+    h.settings->setValue(u"report.kind"_qs, u"by category"_qs);
+    h.settings->setValue(u"report.style"_qs, u"Pie"_qs);
+    h.settings->setValue(u"report.topN"_qs, -3);
+    EXPECT_EQ(choices->kind(), ReportKind::summary);
+    EXPECT_EQ(choices->style(), ChartStyle::pie);
+    EXPECT_EQ(choices->topN(), -3);
+}
+
+TEST(ReportsPane, TheKindListKeepsTheChosenKindAndNeverLosesItsSelection)
+{
+    PaneScenario s;
+    EXPECT_EQ(s.pane->kindList()->currentRow(), 0);
+    s.choose(ReportKind::merchant);
+    EXPECT_EQ(s.settings().value(u"report.kind"_qs).toString(), u"By Merchant"_qs);
+    EXPECT_EQ(s.header()->titleLabel()->text(), u"By Merchant"_qs);
+
+    s.pane->kindList()->clearSelection();
+    settle();
+    EXPECT_EQ(s.pane->choices()->kind(), ReportKind::merchant);
+    EXPECT_EQ(s.pane->kindList()->selectedItems().size(), 1);
+
+    // Another pane (another window) on the same settings shows the same kind.
+    ReportsPane other(s.store.get(), s.settings(), s.selection.get());
+    other.show();
+    settle();
+    EXPECT_EQ(other.header()->titleLabel()->text(), u"By Merchant"_qs);
+    s.choose(ReportKind::largest);
+    EXPECT_EQ(other.header()->titleLabel()->text(), u"Largest Transactions"_qs);
+}
+
+TEST(ReportsPane, EachKindShowsItsOwnControls)
+{
+    PaneScenario s;
+    struct Case
+    {
+        ReportKind kind;
+        bool measure, grouping, topN, map;
+    };
+    const Case cases[] = {
+        {ReportKind::summary, false, false, false, false},   {ReportKind::category, true, false, false, false},
+        {ReportKind::merchant, true, false, true, false},    {ReportKind::overTime, true, true, false, false},
+        {ReportKind::incomeExpense, false, true, false, false}, {ReportKind::recurring, false, false, true, false},
+        {ReportKind::scheduleC, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        s.choose(c.kind);
+        ReportHeader *h = s.header();
+        EXPECT_EQ(h->measurePicker()->isVisibleTo(s.pane.get()), c.measure) << rawValue(c.kind).toStdString();
+        EXPECT_EQ(h->groupingPicker()->isVisibleTo(s.pane.get()), c.grouping) << rawValue(c.kind).toStdString();
+        EXPECT_EQ(h->topNPicker()->isVisibleTo(s.pane.get()), c.topN) << rawValue(c.kind).toStdString();
+        EXPECT_EQ(h->mapButton()->isVisibleTo(s.pane.get()), c.map) << rawValue(c.kind).toStdString();
+        EXPECT_TRUE(h->sourcePicker()->isVisibleTo(s.pane.get()));
+    }
+}
+
+TEST(ReportsPane, TopAllStoresZeroAndTheLimitReachesTheReport)
+{
+    PaneScenario s;
+    s.choose(ReportKind::merchant);
+    QComboBox *top = s.header()->topNPicker();
+    QStringList entries;
+    for (int i = 0; i < top->count(); ++i)
+        entries << top->itemText(i);
+    EXPECT_EQ(entries, (QStringList{u"10"_qs, u"25"_qs, u"50"_qs, u"100"_qs, u"All"_qs}));
+    EXPECT_EQ(top->currentText(), u"25"_qs);
+
+    top->activated(4);
+    settle();
+    EXPECT_EQ(s.settings().value(u"report.topN"_qs).toInt(), 0);
+    EXPECT_EQ(top->currentText(), u"All"_qs);
+}
+
+TEST(ReportsPane, TheChartPickerShowsTheEffectiveStyleAndKeepsTheChosenOne)
+{
+    PaneScenario s;
+    s.settings().setValue(u"report.style"_qs, u"Line"_qs);
+    s.choose(ReportKind::category);
+    ASSERT_TRUE(s.pane->output().chart);
+    const QList<ChartStyle> offered = s.pane->output().chart->styles;
+    ASSERT_FALSE(offered.contains(ChartStyle::line));
+    ASSERT_GE(offered.size(), 2);
+    SegmentedPicker *picker = s.header()->stylePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->segment(picker->currentIndex())->text(), rawValue(offered.first()));
+    // Shown without being written.
+    EXPECT_EQ(s.settings().value(u"report.style"_qs).toString(), u"Line"_qs);
+
+    const int pie = int(offered.indexOf(ChartStyle::pie));
+    ASSERT_GE(pie, 0);
+    picker->segment(pie)->click();
+    settle();
+    EXPECT_EQ(s.settings().value(u"report.style"_qs).toString(), u"Pie"_qs);
+    EXPECT_EQ(s.pane->chartView()->chart()->series().size(), 1);
+    EXPECT_EQ(s.pane->chartView()->chart()->series().first()->type(), QAbstractSeries::SeriesTypePie);
+}
+
+TEST(ReportsPane, TheMeasureFollowsTheDirectionAndTheShowPickerUntilTheNextChange)
+{
+    PaneScenario s;   // the scenario's direction is Both
+    EXPECT_EQ(s.pane->measure(), ReportMeasure::net);
+    s.store->setDirection(Direction::Out);
+    settle();
+    EXPECT_EQ(s.pane->measure(), ReportMeasure::spent);
+    s.store->setDirection(Direction::Inflow);
+    settle();
+    EXPECT_EQ(s.pane->measure(), ReportMeasure::moneyIn);
+
+    s.choose(ReportKind::category);
+    s.header()->measurePicker()->segment(0)->click();
+    settle();
+    EXPECT_EQ(s.pane->measure(), ReportMeasure::spent);
+    EXPECT_EQ(s.firstCells().first(), u"Groceries"_qs);
+
+    // Showing the pane again starts from the direction.
+    s.pane->hide();
+    s.pane->show();
+    EXPECT_EQ(s.pane->measure(), ReportMeasure::moneyIn);
+}
+
+TEST(ReportsPane, ChangesInOneTurnOfTheEventLoopRecomputeOnce)
+{
+    PaneScenario s;
+    s.choose(ReportKind::category);
+    const int before = s.pane->refreshCount();
+    s.store->setSearch(u"SMITHS"_qs);
+    s.store->setPeriod(u"2024 – March"_qs);
+    s.store->setHideOwnTransfers(false);
+    s.pane->choices()->setGrouping(PeriodGrouping::year);
+    EXPECT_EQ(s.pane->refreshCount(), before);
+    settle();
+    EXPECT_EQ(s.pane->refreshCount(), before + 1);
+    EXPECT_TRUE(s.pane->lastSourceRows().size() == 1 && s.pane->lastSourceRows().first().id() == u"b"_qs);
+
+    // A hidden pane waits until it is shown.
+    s.pane->hide();
+    s.store->setSearch(QString());
+    settle();
+    EXPECT_EQ(s.pane->refreshCount(), before + 1);
+    s.pane->show();
+    EXPECT_EQ(s.pane->refreshCount(), before + 2);
+    EXPECT_EQ(s.pane->lastSourceRows().size(), 2);
+}
+
+TEST(ReportsPane, SourcesTakeTheirOwnRows)
+{
+    PaneScenario s;
+    s.store->setDirection(Direction::Out);   // never narrows a report
+    s.store->setViewCategories({u"Groceries"_qs});
+    s.store->setSearch(u"MAVERIK, PAYROLL, NETFLIX"_qs);
+    settle();
+    auto idsOf = [&] {
+        QStringList list;
+        for (const Row &row : s.pane->lastSourceRows())
+            list << row.id();
+        return list;
+    };
+    EXPECT_EQ(idsOf(), QStringList{u"a"_qs});
+
+    // Checked: the filters apply, the viewed categories do not.
+    s.store->setChecked(ids({"b", "c", "d"}), true);
+    s.store->setReportSource(ReportSource::Checked);
+    settle();
+    EXPECT_EQ(idsOf(), (QStringList{u"c"_qs, u"d"_qs}));
+
+    // Selected: exactly the selected ids, whatever the filters.
+    s.store->setReportSource(ReportSource::Selected);
+    settle();
+    EXPECT_EQ(s.pane->currentBody(), s.pane->emptyMessage());
+    EXPECT_EQ(s.pane->emptyTitle()->text(), u"No Transactions Selected"_qs);
+    EXPECT_FALSE(s.header()->buttons()->isEnabled());
+    s.selection->setIds(ids({"b", "missing"}));
+    settle();
+    EXPECT_EQ(idsOf(), QStringList{u"b"_qs});
+    EXPECT_NE(s.pane->currentBody(), s.pane->emptyMessage());
+    EXPECT_TRUE(s.header()->buttons()->isEnabled());
+}
+
+TEST(ReportsPane, UncheckingTheLastCheckedRowShowsTheEmptyMessage)
+{
+    PaneScenario s;
+    s.store->setChecked(ids({"a"}), true);
+    s.store->setReportSource(ReportSource::Checked);
+    settle();
+    EXPECT_NE(s.pane->currentBody(), s.pane->emptyMessage());
+    s.store->setChecked(ids({"a"}), false);
+    settle();
+    EXPECT_EQ(s.pane->currentBody(), s.pane->emptyMessage());
+    EXPECT_EQ(s.pane->emptyTitle()->text(), u"No Checked Transactions"_qs);
+    EXPECT_FALSE(s.header()->exportButton()->isEnabled());
+    EXPECT_TRUE(s.header()->sourcePicker()->isEnabled());
+}
+
+TEST(ReportsPane, TheScheduleCReportFollowsTheMappingAtOnce)
+{
+    PaneScenario s;
+    s.choose(ReportKind::scheduleC);
+    auto mentions = [&](const QString &text) {
+        for (const ReportLine &line : s.pane->output().table.lines) {
+            for (const ReportCell &cell : line.cells) {
+                if (cell.text.contains(text))
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(mentions(u"Advertising"_qs));
+    s.store->setScheduleCLine(u"8"_qs, u"Entertainment"_qs);
+    settle();
+    EXPECT_TRUE(mentions(u"Advertising"_qs));
+}
+
+TEST(ReportsPane, ScopeLine)
+{
+    PaneScenario s;
+    EXPECT_EQ(ReportHeader::scopeText(*s.store, 1234), u"Shown transactions · All Accounts · All Dates · 1,234 transactions"_qs);
+
+    s.store->setSearch(u" maverik "_qs);
+    s.store->setViewCategories({u"groceries"_qs, u"Zoo"_qs, u"Apples"_qs});
+    EXPECT_EQ(ReportHeader::scopeText(*s.store, 1),
+              u"Shown transactions · All Accounts · All Dates · search “ maverik ” · categories: Apples, Zoo, groceries · 1 transactions"_qs);
+
+    s.store->setSearch(u" \t "_qs);
+    s.store->setReportSource(ReportSource::Checked);
+    s.store->setPeriod(u"Custom Range"_qs);
+    s.store->setCustomFrom(QDateTime(QDate(2024, 5, 2), QTime(), QTimeZone::utc()));
+    s.store->setCustomTo(QDateTime(QDate(2024, 1, 31), QTime(), QTimeZone::utc()));
+    EXPECT_EQ(ReportHeader::scopeText(*s.store, 2),
+              u"Checked transactions · All Accounts · Jan 31, 2024 – May 2, 2024 · 2 transactions"_qs);
+
+    s.store->setReportSource(ReportSource::Selected);
+    EXPECT_EQ(ReportHeader::scopeText(*s.store, 0), u"Selected transactions · 0 transactions"_qs);
+}
+
+TEST(ReportsPane, ActivatingALineDrillsWithItsOwnDirectionOrTheMeasures)
+{
+    PaneScenario s;
+    QList<std::pair<ReportDrill, std::optional<Direction>>> drills;
+    QObject::connect(s.pane.get(), &ReportsPane::drillRequested,
+                     [&](const ReportDrill &drill, std::optional<Direction> direction) { drills.append({drill, direction}); });
+
+    ReportLine section;
+    section.style = ReportLine::Style::section;
+    s.pane->activate(section);
+    EXPECT_TRUE(drills.isEmpty());
+
+    ReportLine category;
+    category.drill = ReportDrill::category(u"Groceries"_qs);
+    s.pane->setMeasure(ReportMeasure::net);
+    s.pane->activate(category);
+    ReportLine own = category;
+    own.drillDirection = Direction::Inflow;
+    s.pane->activate(own);
+    ASSERT_EQ(drills.size(), 2);
+    EXPECT_EQ(drills.at(0).first, ReportDrill::category(u"Groceries"_qs));
+    EXPECT_EQ(drills.at(0).second, Direction::Both);
+    EXPECT_EQ(drills.at(1).second, Direction::Inflow);
+
+    // From the table: a double-click goes through the same way.
+    s.choose(ReportKind::category);
+    ReportTableView *table = s.pane->table();
+    const int row = int(s.firstCells().indexOf(u"Groceries"_qs));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = table->model()->index(row, 0);
+    table->doubleClicked(index);
+    ASSERT_EQ(drills.size(), 3);
+    EXPECT_EQ(drills.last().first, ReportDrill::category(u"Groceries"_qs));
+}
+
+TEST(ReportTableView, LinesShowMissingCellsEmptyAndNegativeNumbersRedOnlyInNumberColumns)
+{
+    ReportTable table;
+    table.columns = {{u"Name"_qs, false, 120}, {u"Amount"_qs, true, 80}, {u"Note"_qs, false, 60},
+                     {u"Count"_qs, true, 40}, {u"Extra"_qs, false, 40}};
+    ReportLine detail;
+    detail.style = ReportLine::Style::detail;
+    detail.cells = {ReportCell(u"-3"_qs, money("-3")), ReportCell(u"-$12.00"_qs, money("-12")), ReportCell(u"x"_qs)};
+    ReportLine total;
+    total.style = ReportLine::Style::total;
+    total.cells = {ReportCell(u"Total"_qs), ReportCell(u"$5.00"_qs, money("5"))};
+    table.lines = {detail, total};
+
+    ReportTableView view;
+    view.setTable(table);
+    QAbstractItemModel *m = view.model();
+    const QPalette pal = QApplication::palette();
+    auto color = [&](int r, int c) { return m->index(r, c).data(Qt::ForegroundRole).value<QBrush>().color(); };
+    EXPECT_EQ(m->index(0, 3).data().toString(), QString());
+    EXPECT_EQ(m->index(0, 4).data().toString(), QString());
+    const QColor red = color(0, 1);
+    EXPECT_NE(red, color(0, 0));   // a negative number in a text column is not red
+    EXPECT_EQ(color(0, 0), Style::secondaryColor(pal));
+    EXPECT_EQ(color(0, 2), Style::secondaryColor(pal));
+    EXPECT_EQ(color(1, 1), pal.color(QPalette::WindowText));
+    EXPECT_TRUE(m->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_NEAR(m->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color().alphaF(), 0.08, 0.001);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"Amount"_qs);
+    EXPECT_EQ(view.columnWidth(0), 136);
+    EXPECT_FALSE(m->index(0, 0).data(Qt::ToolTipRole).isValid());
+}
+
+TEST(ReportTableView, CopyRowCopiesEveryCellJoinedByTabsAndTheMenuOffersShowOnlyWithADrill)
+{
+    ReportTable table;
+    table.columns = {{u"A"_qs, false, 50}, {u"B"_qs, true, 50}};
+    ReportLine withDrill;
+    withDrill.cells = {ReportCell(u"Groceries"_qs), ReportCell(), ReportCell(u"$100.00"_qs, money("100"))};
+    withDrill.drill = ReportDrill::category(u"Groceries"_qs);
+    ReportLine section;
+    section.style = ReportLine::Style::section;
+    section.cells = {ReportCell(u"Income"_qs)};
+    table.lines = {withDrill, section};
+
+    ReportTableView view;
+    view.setTable(table);
+    QList<ReportLine> activated;
+    QObject::connect(&view, &ReportTableView::lineActivated, [&](const ReportLine &l) { activated << l; });
+
+    std::unique_ptr<QMenu> menu(view.menuForRow(0, nullptr));
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{u"Show These Transactions"_qs, u"Copy Row"_qs}));
+    EXPECT_EQ(view.model()->index(0, 0).data(Qt::ToolTipRole).toString(), u"Double-click to see these transactions"_qs);
+
+    QGuiApplication::clipboard()->setText(u"old"_qs);
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Groceries\t\t$100.00"_qs);
+    menu->actions().at(0)->trigger();
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.first().drill, withDrill.drill);
+
+    std::unique_ptr<QMenu> sectionMenu(view.menuForRow(1, nullptr));
+    ASSERT_EQ(sectionMenu->actions().size(), 1);
+    EXPECT_EQ(sectionMenu->actions().first()->text(), u"Copy Row"_qs);
+    view.doubleClicked(view.model()->index(1, 0));
+    EXPECT_EQ(activated.size(), 2);   // the pane decides that a section leads nowhere
+}
+
+TEST(KPIRow, OneTitleAndValuePerFigureInOrder)
+{
+    KPIRow row;
+    ReportKPI spent;
+    spent.title = u"Spent"_qs;
+    spent.value = u"$125.50"_qs;
+    ReportKPI count;
+    count.title = u"Transactions"_qs;
+    count.value = u"3"_qs;
+    row.setKPIs({spent, count});
+    row.setKPIs({spent, count});   // replaced, not added
+    const QList<QLabel *> values = row.findChildren<QLabel *>(u"kpiValue"_qs);
+    ASSERT_EQ(values.size(), 2);
+    QStringList texts;
+    for (QLabel *label : values)
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(u"$125.50"_qs) && texts.contains(u"3"_qs));
+}
+
+TEST(ReportsPane, TheMainWindowShowsItInReportsModeWithTheWindowsSelection)
+{
+    AppHarness h;
+    Application &app = h.start();
+    SavedState state = reportState();
+    app.store().setState(state);
+    app.store().rebuild();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+    app.store().setReportSource(ReportSource::Selected);
+    window->setSelection(ids({"c"}));
+    window->setMode(ViewMode::Reports);
+    settle();
+    EXPECT_EQ(window->currentContent(), pane);
+    ASSERT_EQ(pane->lastSourceRows().size(), 1);
+    EXPECT_EQ(pane->lastSourceRows().first().id(), u"c"_qs);
+}
+
+TEST(ReportsPane, ActivatingALineInTheWindowShowsItsTransactions)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.store().setState(reportState());
+    app.store().rebuild();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    window->setMode(ViewMode::Reports);
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+    ReportLine line;
+    line.drill = ReportDrill::category(u"Groceries"_qs);
+    line.drillDirection = Direction::Out;
+    pane->activate(line);
+    EXPECT_EQ(window->mode(), ViewMode::Transactions);
+    EXPECT_EQ(app.store().viewCategories(), QSet<QString>{u"Groceries"_qs});
+    EXPECT_EQ(app.store().direction(), Direction::Out);
+}
