@@ -9,8 +9,11 @@
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
 #include "PlaceholderPane.h"
+#include "ReportChoices.h"
+#include "ReportExport.h"
 #include "ReportsPane.h"
 #include "RowMenu.h"
+#include "ScheduleCMappingSheet.h"
 #include "SegmentedPicker.h"
 #include "SelectionBar.h"
 #include "Symbols.h"
@@ -216,6 +219,31 @@ void MainWindow::buildFrame()
     m_content->addWidget(m_monthsView);
     auto *reports = new ReportsPane(&store(), m_app.settings(), m_selection, m_content);
     connect(reports, &ReportsPane::drillRequested, this, &MainWindow::followDrill);
+    // The header's buttons act on the output of the drawing in which they were pressed; the
+    // PDF's scope line counts the rows afresh.
+    const auto pages = [this, reports](const ReportOutput &output) {
+        const ReportKind kind = reports->choices()->kind();
+        const ChartStyle style = output.chart ? ReportsPane::effectiveStyle(*output.chart, reports->choices()->style())
+                                              : ChartStyle::bar;
+        return ReportExport::printable(kind, store().workspaceName(),
+                                       ReportHeader::scopeText(store(), int(reports->sourceRows().size())), output,
+                                       style);
+    };
+    const auto fileBase = [this, reports] {
+        return ReportExport::fileBase(store().workspaceName(), reports->choices()->kind());
+    };
+    connect(reports, &ReportsPane::exportCSVRequested, this,
+            [this, fileBase](const ReportOutput &output) { ReportExport::exportCSV(this, output, fileBase()); });
+    connect(reports, &ReportsPane::exportPDFRequested, this, [this, pages, fileBase](const ReportOutput &output) {
+        ReportExport::savePDF(this, pages(output), fileBase());
+    });
+    connect(reports, &ReportsPane::printRequested, this,
+            [this, pages](const ReportOutput &output) { ReportExport::print(this, pages(output)); });
+    connect(reports, &ReportsPane::mapCategoriesRequested, this, [this](const QList<Row> &rows) {
+        auto *sheet = new ScheduleCMappingSheet(&store(), rows, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
     m_reportsView = reports;
     m_content->addWidget(m_reportsView);
     column->addWidget(m_content, 1);

@@ -77,8 +77,25 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
     return true;
 }
 
+namespace {
+
+ChooseFile &chooserReplacement()
+{
+    static ChooseFile replacement;
+    return replacement;
+}
+
+} // namespace
+
+void setChooserForTesting(ChooseFile replacement)
+{
+    chooserReplacement() = std::move(replacement);
+}
+
 ChooseFile systemChooser()
 {
+    if (chooserReplacement())
+        return chooserReplacement();
     return [](QWidget *parent, const QString &caption, const QString &proposedName, const QString &nameFilter,
               const QString &suffix) {
         QFileDialog dialog(parent, caption);

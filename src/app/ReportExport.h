@@ -40,6 +40,9 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nu
 using ChooseFile = std::function<QString(QWidget *parent, const QString &caption, const QString &proposedName,
                                          const QString &nameFilter, const QString &suffix)>;
 ChooseFile systemChooser();
+// Makes systemChooser() hand out the replacement (empty: the save panel again), so the
+// window's buttons can be driven without a modal panel.
+void setChooserForTesting(ChooseFile replacement);
 
 // The actions of the header's buttons, run modally on the window. The proposed file name is
 // the file base with ".csv" or ".pdf". False when nothing was written (cancelled or failed).

@@ -1,9 +1,18 @@
 #include "app/GroupSummaries.h"
+#include "app/ReportChoices.h"
+#include "app/ReportExport.h"
+#include "app/ReportHeader.h"
+#include "app/ReportsPane.h"
+#include "app/ScheduleCMappingSheet.h"
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QTimeZone>
 
@@ -222,4 +231,53 @@ TEST(ReportDrill, SummariesFillTheirViewModes)
     auto *months = qobject_cast<MonthSummary *>(s.window->currentContent());
     ASSERT_NE(months, nullptr);
     EXPECT_EQ(months->summaryModel()->rowCount(), 3);   // March, April, May
+}
+
+// The report header's buttons reach the window's file actions and the mapping sheet.
+TEST(ReportActions, ButtonsExportTheShownReportAndOpenTheMappingSheet)
+{
+    DrillScenario s;
+    auto *pane = s.window->findChild<ReportsPane *>();
+    ASSERT_NE(pane, nullptr);
+    pane->choices()->setKind(ReportKind::scheduleC);
+    pane->refreshNow();
+    ASSERT_FALSE(pane->lastSourceRows().isEmpty());
+    ASSERT_TRUE(pane->header()->exportButton()->isEnabled());
+
+    QTemporaryDir dir;
+    QStringList proposed;
+    ReportExport::setChooserForTesting([&](QWidget *parent, const QString &, const QString &name, const QString &,
+                                           const QString &suffix) {
+        EXPECT_EQ(parent, s.window);
+        proposed << name;
+        return dir.filePath(u"report."_qs + suffix);
+    });
+
+    pane->header()->exportButton()->click();
+    pane->header()->pdfButton()->click();
+    ReportExport::setChooserForTesting({});
+
+    const QString base = s.store().workspaceName() + u" – Schedule C"_qs;
+    EXPECT_EQ(proposed, (QStringList{base + u".csv"_qs, base + u".pdf"_qs}));
+    QFile csv(dir.filePath(u"report.csv"_qs));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), ReportExport::csvText(pane->output().table).toUtf8());
+    QFile pdf(dir.filePath(u"report.pdf"_qs));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+
+    ASSERT_TRUE(pane->header()->mapButton()->isVisibleTo(pane->header()));
+    pane->header()->mapButton()->click();
+    processEvents();
+    auto *sheet = s.window->findChild<ScheduleCMappingSheet *>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));
+    // The sheet lists the categories of the report's rows: the search leaves the income out.
+    QStringList names;
+    for (const ScheduleCMappingSheet::Item &item : sheet->items())
+        names << item.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"Dining"_qs, u"Groceries"_qs}));
+    sheet->close();
 }
