@@ -1,5 +1,6 @@
 #include "ReportPages.h"
 
+#include "ReportChartView.h"
 #include "ReportPrintChart.h"
 
 #include "store/Fmt.h"
@@ -130,7 +131,7 @@ QString PrintableReport::cellText(const ReportCell &cell, const ReportColumn &co
         return cell.text;
     const double value = cell.number->toDouble();
     if (scale < 0.55)
-        return ReportPrintChart::shortMoney(value);
+        return ReportChartView::shortMoney(value);
     if (scale < 0.85) {
         const QString whole = QLocale(QLocale::English, QLocale::UnitedStates).toCurrencyString(std::round(value), QStringLiteral("$"), 0);
         if (whole.isEmpty())

@@ -1,5 +1,7 @@
 #include "ReportPrintChart.h"
 
+#include "ReportChartView.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -107,7 +109,7 @@ double drawLegend(QPainter &painter, const QRectF &area, const QStringList &name
 void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, ChartStyle style)
 {
     const QStringList series = seriesNames(chart);
-    const QList<QColor> palette = colors(int(series.size()));
+    const QList<QColor> palette = ReportChartView::colors(int(series.size()));
     if (series.size() >= 2)
         area.setBottom(area.bottom() - drawLegend(painter, area, series, palette));
 
@@ -131,7 +133,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
         labelWidth = std::min(labelWidth + 6, area.width() / 3);
     } else {
         for (double t : tickValues)
-            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(shortMoney(t)) + 4);
+            labelWidth = std::max(labelWidth, metrics.horizontalAdvance(ReportChartView::shortMoney(t)) + 4);
     }
     const QRectF plot(area.left() + labelWidth, area.top() + 4, area.width() - labelWidth - 4,
                       area.height() - metrics.height() - 8);
@@ -152,7 +154,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
     painter.setPen(QColor(0, 0, 0, 160));
     for (double t : tickValues) {
         const double p = valuePos(t);
-        const QString text = shortMoney(t);
+        const QString text = ReportChartView::shortMoney(t);
         if (horizontal)
             painter.drawText(QRectF(p - 30, plot.bottom() + 2, 60, metrics.height()), Qt::AlignHCenter, text);
         else
@@ -242,7 +244,7 @@ void drawPie(QPainter &painter, const QRectF &area, const ReportChart &chart)
             text += QString::asprintf("%.0f%%", s.value / total * 100);
         legend.append(text);
     }
-    const QList<QColor> palette = colors(int(slices.size()));
+    const QList<QColor> palette = ReportChartView::colors(int(slices.size()));
     const QFont font = chartFont(painter, 7);
     const QFontMetricsF metrics(font, painter.device());
     double legendWidth = 0;
@@ -278,33 +280,6 @@ void drawPie(QPainter &painter, const QRectF &area, const ReportChart &chart)
 }
 
 } // namespace
-
-QString shortMoney(double value)
-{
-    const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    const double a = std::abs(value);
-    QString body;
-    if (a >= 1'000'000)
-        body = QString::asprintf("%.1fM", a / 1'000'000);
-    else if (a >= 1000)
-        body = QString::asprintf(a < 10'000 ? "%.1fK" : "%.0fK", a / 1000);
-    else
-        body = QString::asprintf("%.0f", a);
-    return sign + u'$' + body;
-}
-
-QList<QColor> colors(int count)
-{
-    // blue, green, orange, purple, red, teal, yellow, pink, brown, indigo, mint, cyan, gray
-    static const QList<QColor> palette{
-        QColor(0, 122, 255),  QColor(52, 199, 89),  QColor(255, 149, 0),  QColor(175, 82, 222), QColor(255, 59, 48),
-        QColor(48, 176, 199), QColor(255, 204, 0),  QColor(255, 45, 85),  QColor(162, 132, 94), QColor(88, 86, 214),
-        QColor(0, 199, 190),  QColor(50, 173, 230), QColor(142, 142, 147)};
-    QList<QColor> out;
-    for (int i = 0; i < count; ++i)
-        out.append(palette.at(i % palette.size()));
-    return out;
-}
 
 QList<ReportChartPoint> pieSlices(const ReportChart &chart)
 {

@@ -16,11 +16,8 @@ namespace bw {
 // category marks, 12 rows of horizontal bars, 7-point row labels).
 namespace ReportPrintChart {
 
-// "$1.2K", "-$2.5K", "$12K", "$1.5M", "$999": money on a chart axis or in a narrow column.
-QString shortMoney(double value);
-
-// The 13 series colours, and the first n of them repeated cyclically.
-QList<QColor> colors(int count);
+// The axis texts and series colours are the pane chart's (ReportChartView::shortMoney and
+// ReportChartView::colors), so a printed report reads like the one on screen.
 
 // The pie's slices: positive values only, the largest nine and everything else as one
 // "All others" slice at the end.

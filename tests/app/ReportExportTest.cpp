@@ -1,5 +1,6 @@
 #include "app/Alert.h"
 #include "app/ReportExport.h"
+#include "app/ReportChartView.h"
 #include "app/ReportPages.h"
 #include "app/ReportPrintChart.h"
 
@@ -253,7 +254,7 @@ TEST(PrintableReport, ShortMoneyAndPieSlices)
         {-2'500, "-$2.5K"},
     };
     for (const auto &[value, expected] : cases)
-        EXPECT_EQ(ReportPrintChart::shortMoney(value), QString::fromLatin1(expected)) << value;
+        EXPECT_EQ(ReportChartView::shortMoney(value), QString::fromLatin1(expected)) << value;
 
     ReportChart chart;
     for (int i = 1; i <= 12; ++i)
