@@ -8,7 +8,6 @@
 #include "GroupSummaries.h"
 #include "ImportOverlay.h"
 #include "ImportRoad.h"
-#include "PlaceholderPane.h"
 #include "ReportChoices.h"
 #include "ReportExport.h"
 #include "ReportsPane.h"
