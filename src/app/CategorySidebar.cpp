@@ -237,10 +237,9 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     layout->addWidget(m_combinedDivider);
     m_combinedDivider->hide();
 
-    for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::searchChanged, &Store::directionChanged,
-                        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
-                        &Store::periodChanged, &Store::customFromChanged, &Store::customToChanged,
-                        &Store::selectedCategoriesChanged, &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
+    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
+        connect(store, signal, this, &CategorySidebar::schedule);
+    for (Store::ChangeSignal signal : {&Store::stateChanged, &Store::selectedCategoriesChanged})
         connect(store, signal, this, &CategorySidebar::schedule);
     refreshNow();
 }

@@ -49,19 +49,8 @@ GroupSummaryView::GroupSummaryView(Store *store, GroupTableModel::Kind kind, QWi
     columns->resizeSection(GroupTableModel::CountColumn, countWidth);
     columns->resizeSection(GroupTableModel::TotalColumn, totalWidth);
 
-    // Everything Store::filtered() reads.
-    const auto later = [this] { invalidate(); };
-    connect(store, &Store::rowsChanged, this, later);
-    connect(store, &Store::searchChanged, this, later);
-    connect(store, &Store::directionChanged, this, later);
-    connect(store, &Store::hideOwnTransfersChanged, this, later);
-    connect(store, &Store::institutionChanged, this, later);
-    connect(store, &Store::accountChanged, this, later);
-    connect(store, &Store::periodChanged, this, later);
-    connect(store, &Store::customFromChanged, this, later);
-    connect(store, &Store::customToChanged, this, later);
-    connect(store, &Store::viewCategoriesChanged, this, later);
-    connect(store, &Store::workspaceIDChanged, this, later);
+    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
+        connect(store, signal, this, [this] { invalidate(); });
 }
 
 void GroupSummaryView::invalidate()

@@ -177,10 +177,9 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
             scheduleRefresh();
     });
     connect(store, &Store::directionChanged, this, [this] { setMeasure(measure(m_store->direction())); });
-    for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::reportSourceChanged, &Store::searchChanged,
-                        &Store::directionChanged, &Store::hideOwnTransfersChanged, &Store::institutionChanged,
-                        &Store::accountChanged, &Store::periodChanged, &Store::customFromChanged,
-                        &Store::customToChanged, &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
+    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
+        connect(store, signal, this, &ReportsPane::scheduleRefresh);
+    for (Store::ChangeSignal signal : {&Store::stateChanged, &Store::reportSourceChanged})
         connect(store, signal, this, &ReportsPane::scheduleRefresh);
 
     m_measure = measure(store->direction());

@@ -221,11 +221,9 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     connect(m_copyChecked, &QPushButton::clicked, this, [this] { copyAmount(checkedTotal(*m_store)); });
 
     // Everything the shown rows, the check marks and the scope depend on.
-    for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::searchChanged, &Store::directionChanged,
-                        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
-                        &Store::periodChanged, &Store::customFromChanged, &Store::customToChanged,
-                        &Store::viewCategoriesChanged})
+    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
         connect(store, signal, this, &TotalsBar::schedule);
+    connect(store, &Store::stateChanged, this, &TotalsBar::schedule);
     connect(selection, &TransactionSelection::changed, this, &TotalsBar::schedule);
     refreshNow();
 }

@@ -13,18 +13,8 @@ TransactionSelection::TransactionSelection(Store *store, QObject *parent)
 {
     // Every property the filtered rows depend on. One operation can change several of them in
     // turn, so the prune waits until control is back in the event loop.
-    const auto later = [this] { schedulePrune(); };
-    connect(store, &Store::rowsChanged, this, later);
-    connect(store, &Store::searchChanged, this, later);
-    connect(store, &Store::directionChanged, this, later);
-    connect(store, &Store::hideOwnTransfersChanged, this, later);
-    connect(store, &Store::institutionChanged, this, later);
-    connect(store, &Store::accountChanged, this, later);
-    connect(store, &Store::periodChanged, this, later);
-    connect(store, &Store::customFromChanged, this, later);
-    connect(store, &Store::customToChanged, this, later);
-    connect(store, &Store::viewCategoriesChanged, this, later);
-    connect(store, &Store::workspaceIDChanged, this, later);
+    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
+        connect(store, signal, this, [this] { schedulePrune(); });
 }
 
 void TransactionSelection::setIds(const QSet<QString> &ids)

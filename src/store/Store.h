@@ -337,6 +337,10 @@ public:
     // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
     // frame's time; a table that shows them can hold positions instead.
     QList<qsizetype> filteredPositions() const;
+    // The change signals of everything filtered() and filteredPositions() read: a view that
+    // shows the filtered rows connects to each of these.
+    using ChangeSignal = void (Store::*)();
+    static const QList<ChangeSignal> &filteredRowsSignals();
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
     // "All", then every institution of the workspace in name order.
