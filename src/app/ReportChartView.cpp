@@ -50,6 +50,41 @@ QColor gridColor(const QWidget *widget)
     return color;
 }
 
+// The category labels with only the marked ones drawn, so that crowded labels never overlap.
+QStringList thinnedLabels(const QStringList &labels, bool printing)
+{
+    const QList<int> marked = ReportChartView::markedLabels(int(labels.size()), printing);
+    QStringList shown;
+    for (int i = 0; i < labels.size(); ++i)
+        shown << (marked.contains(i) ? labels.at(i) : unmarked(i));
+    return shown;
+}
+
+// The value axis of bar and line charts: round ticks labelled in the short money form. A
+// category axis, because a value axis cannot format its labels that way; equal texts are told
+// apart by trailing zero-width spaces.
+QCategoryAxis *amountAxis(const QWidget *widget, double low, double high)
+{
+    auto *amounts = new QCategoryAxis;
+    amounts->setTruncateLabels(false);
+    const QList<double> values = ReportChartView::ticks(low, high);
+    amounts->setRange(values.first(), values.last());
+    amounts->setStartValue(values.first() - (values.last() - values.first()) * 1e-9);
+    amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    QStringList used;
+    for (double v : values) {
+        QString text = ReportChartView::shortMoney(v);
+        while (used.contains(text))
+            text += QChar(0x200B);
+        used << text;
+        amounts->append(text, v);
+    }
+    amounts->setLabelsFont(Style::caption2Font());
+    amounts->setLabelsColor(axisTextColor(widget));
+    amounts->setGridLineColor(gridColor(widget));
+    return amounts;
+}
+
 // A small point symbol of its own shape for each series of a line chart.
 QImage marker(int index, const QColor &color)
 {
@@ -360,11 +395,7 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
             font.setPointSizeF(7);
         categories->setLabelsFont(font);
     } else {
-        const QList<int> marked = markedLabels(int(labels.size()), m_printing);
-        QStringList shown;
-        for (int i = 0; i < labels.size(); ++i)
-            shown << (marked.contains(i) ? labels.at(i) : unmarked(i));
-        categories->append(shown);
+        categories->append(thinnedLabels(labels, m_printing));
         categories->setLabelsFont(Style::caption2Font());
         categories->setGridLineColor(gridColor(this));
     }
@@ -372,23 +403,7 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     bars->attachAxis(categories);
 
-    auto *amounts = new QCategoryAxis;
-    amounts->setTruncateLabels(false);
-    const QList<double> values = ticks(low, high);
-    amounts->setRange(values.first(), values.last());
-    amounts->setStartValue(values.first() - (values.last() - values.first()) * 1e-9);
-    amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QStringList used;
-    for (double v : values) {
-        QString text = shortMoney(v);
-        while (used.contains(text))
-            text += QChar(0x200B);
-        used << text;
-        amounts->append(text, v);
-    }
-    amounts->setLabelsFont(Style::caption2Font());
-    amounts->setLabelsColor(axisTextColor(this));
-    amounts->setGridLineColor(gridColor(this));
+    QCategoryAxis *amounts = amountAxis(this, low, high);
     chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     bars->attachAxis(amounts);
 
@@ -426,33 +441,13 @@ void ReportChartView::drawLines(const ReportChart &data)
 
     auto *categories = new QBarCategoryAxis;
     categories->setTruncateLabels(false);
-    const QList<int> marked = markedLabels(int(data.labels.size()), m_printing);
-    QStringList shown;
-    for (int i = 0; i < data.labels.size(); ++i)
-        shown << (marked.contains(i) ? data.labels.at(i) : unmarked(i));
-    categories->append(shown);
+    categories->append(thinnedLabels(data.labels, m_printing));
     categories->setLabelsFont(Style::caption2Font());
     categories->setLabelsColor(axisTextColor(this));
     categories->setGridLineColor(gridColor(this));
     chart->addAxis(categories, Qt::AlignBottom);
 
-    auto *amounts = new QCategoryAxis;
-    amounts->setTruncateLabels(false);
-    const QList<double> values = ticks(low, high);
-    amounts->setRange(values.first(), values.last());
-    amounts->setStartValue(values.first() - (values.last() - values.first()) * 1e-9);
-    amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QStringList used;
-    for (double v : values) {
-        QString text = shortMoney(v);
-        while (used.contains(text))
-            text += QChar(0x200B);
-        used << text;
-        amounts->append(text, v);
-    }
-    amounts->setLabelsFont(Style::caption2Font());
-    amounts->setLabelsColor(axisTextColor(this));
-    amounts->setGridLineColor(gridColor(this));
+    QCategoryAxis *amounts = amountAxis(this, low, high);
     chart->addAxis(amounts, Qt::AlignLeft);
     for (QLineSeries *line : lines) {
         line->attachAxis(categories);
