@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include <mutex>
+#include <unordered_set>
 
 namespace bw {
 namespace MACUParser {
@@ -87,27 +88,75 @@ QList<Row> rows(QList<Fragment> fragments)
     return result;
 }
 
+std::optional<Fragment> lineFragment(const QList<Word> &words, double pageHeight)
+{
+    QString text;
+    double left = 0, right = 0, top = 0, bottom = 0;   // the union of the words' boxes
+    const Word *previous = nullptr;
+    for (const Word &word : words) {
+        const QString wordText = word.text.trimmed();
+        if (wordText.isEmpty())
+            continue;
+        const QRectF &box = word.box;
+        if (previous) {
+            // Poppler marks a space after gaps far smaller than a blank (a "$" drawn a fraction
+            // of a point before its number); a tenth of the word's height is a real word gap
+            // even in 4-point type.
+            const double gap = box.left() - previous->box.right();
+            if (previous->spaceAfter && gap >= previous->box.height() / 10)
+                text += QLatin1Char(' ');
+            left = std::min(left, box.left());
+            right = std::max(right, box.right());
+            top = std::min(top, box.top());
+            bottom = std::max(bottom, box.bottom());
+        } else {
+            // Not QRectF::united(), which drops a box of no width and with it the line's edge.
+            left = box.left();
+            right = box.right();
+            top = box.top();
+            bottom = box.bottom();
+        }
+        text += wordText;
+        previous = &word;
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    Fragment fragment;
+    fragment.x = left;
+    fragment.maxX = right;
+    fragment.y = pageHeight - (top + bottom) / 2;
+    fragment.text = std::move(text);
+    return fragment;
+}
+
 QList<Fragment> fragments(Poppler::Page &page)
 {
     QList<Fragment> result;
     const double height = page.pageSizeF().height();
-    // Each poppler word is one fragment: the row rules decide blanks, because poppler's own
-    // word spacing flags gaps far smaller than a blank (a "$" drawn just before its number).
     const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = page.textList();
-    result.reserve(qsizetype(boxes.size()));
+
+    // A fragment is one of poppler's text lines, not one word: statements set small type with
+    // word gaps of 1.1 to 1.4 points, which the row rules would glue ("AppleCardCustomer") if
+    // every word were a fragment of its own. A line is a chain of words linked by nextWord();
+    // it starts at a word that no other word names as its next one.
+    std::unordered_set<const Poppler::TextBox *> followers;
+    followers.reserve(boxes.size());
     for (const std::unique_ptr<Poppler::TextBox> &box : boxes) {
-        if (!box)
+        if (box && box->nextWord())
+            followers.insert(box->nextWord());
+    }
+
+    QList<Word> line;
+    for (const std::unique_ptr<Poppler::TextBox> &start : boxes) {
+        if (!start || followers.contains(start.get()))
             continue;
-        QString text = foldLigatures(box->text()).trimmed();
-        if (text.isEmpty())
-            continue;
-        const QRectF bounds = box->boundingBox();   // points, y down from the top
-        Fragment fragment;
-        fragment.x = bounds.left();
-        fragment.maxX = bounds.right();
-        fragment.y = height - bounds.center().y();
-        fragment.text = std::move(text);
-        result.append(std::move(fragment));
+        line.clear();
+        // A chain is never longer than the page's word list; the bound only guards the walk.
+        for (const Poppler::TextBox *word = start.get(); word && size_t(line.size()) < boxes.size();
+             word = word->nextWord())
+            line.append(Word{word->boundingBox(), foldLigatures(word->text()), word->hasSpaceAfter()});
+        if (std::optional<Fragment> fragment = lineFragment(line, height))
+            result.append(std::move(*fragment));
     }
     return result;
 }

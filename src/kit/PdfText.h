@@ -3,6 +3,7 @@
 #include "Decimal.h"
 
 #include <QList>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,15 @@ struct Fragment
     QString text;      // trimmed, never empty
 };
 
+// One word of a text line as poppler gives it: its box in points with y down from the top of
+// the page, its text, and whether poppler marks a space after it.
+struct Word
+{
+    QRectF box;
+    QString text;
+    bool spaceAfter = false;
+};
+
 struct Row
 {
     double x = 0;      // left edge of the leftmost fragment
@@ -47,7 +57,14 @@ struct Row
 // a blank unless the gap from the fragment just before is under 1.5 points. Pure.
 QList<Row> rows(QList<Fragment> fragments);
 
-// Every word poppler finds on the page as one fragment (ligatures folded back to letters).
+// One text line of a page as a fragment: its words in line order, joined with a blank where the
+// word before marks a space and the gap is at least a tenth of that word's height, glued
+// otherwise; its box the union of the words' boxes, turned to y upwards on a page of the height.
+// Blank words add nothing; a line without text gives nothing. Pure.
+std::optional<Fragment> lineFragment(const QList<Word> &words, double pageHeight);
+
+// Every text line poppler finds on the page (words linked by TextBox::nextWord()) as one
+// fragment by lineFragment(), in poppler's order, ligatures folded back to letters.
 QList<Fragment> fragments(Poppler::Page &page);
 QList<Row> rows(Poppler::Page &page);
 

@@ -121,6 +121,40 @@ TEST_F(AppleCardParserTest, ReadsAWholeStatement)
     EXPECT_TRUE(payment.details.isEmpty());
 }
 
+TEST_F(AppleCardParserTest, ReadsAStatementSetInSmallTypeWithNarrowWordGaps)
+{
+    // As the card's statements are set: 8.35-point type whose words stand 1.40 points apart.
+    StatementPdfBuilder pdf;
+    const auto tight = [&pdf](double yTop, const QString &row) { pdf.words(40, yTop, row, 1.40, 8.35); };
+    tight(60, "Apple Card Customer");
+    tight(72, "JANE Q DOE, 1 MAIN ST, SPRINGFIELD");
+    tight(96, u"Dec 15 \u2013 Jan 14, 2024"_qs);
+    tight(108, "Previous Total Balance $500.00");
+    tight(120, "Total Balance $450.00");
+    tight(150, "Payments made by Jane Doe");
+    tight(162, "01/12/2024 Payment Received -$100.00");
+    tight(174, "Total payments for this month -$100.00");
+    tight(186, "01/13/2024 ACH Deposit Internet transfer -$10.00");
+    tight(210, "Transactions by Jane Doe");
+    tight(222, "01/05/2024 COFFEE SHOP 123 MAIN ST USA 2% $1.20 $60.00");
+    tight(234, "Daily Cash");
+    tight(246, "01/20/2024 NOT A TRANSACTION 2% $0.40 $20.00");   // after the section ended
+
+    const ParsedStatement result = read(pdf);
+    EXPECT_EQ(result.periodStart, day(2023, 12, 15));
+    EXPECT_EQ(result.periodEnd, day(2024, 1, 14));
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join('\n').toStdString();
+    ASSERT_EQ(result.transactions.size(), 3);
+    EXPECT_EQ(result.transactions.at(0).account, "Apple Card (JANE Q DOE)");
+    EXPECT_EQ(result.transactions.at(0).merchant, "COFFEE SHOP 123 MAIN ST");
+    EXPECT_EQ(result.transactions.at(0).details, QStringList{"Daily Cash 2% ($1.20)"});
+    EXPECT_EQ(result.transactions.at(1).merchant, "Payment Received");
+    EXPECT_EQ(result.transactions.at(1).type, "Credit Card Payment");
+    // The totals row kept the payments section open for the credit below it.
+    EXPECT_EQ(result.transactions.at(2).merchant, "ACH Deposit Internet transfer");
+    EXPECT_EQ(result.transactions.at(2).balance, dec("-450"));
+}
+
 TEST_F(AppleCardParserTest, ReadsPaymentsCreditsAndReturnsWithTheirSigns)
 {
     StatementPdfBuilder pdf = statement({"Previous Total Balance $0.00", "Total Balance $0.00"});

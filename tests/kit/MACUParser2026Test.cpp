@@ -347,3 +347,31 @@ TEST_F(MACUParser2026FileTest, ReportsEveryBalanceThatDoesNotFollow)
               }));
     EXPECT_EQ(result.transactions.size(), 4);
 }
+
+TEST_F(MACUParser2026FileTest, AMarkerInTinyTypeInFrontOfAHeadingLeavesTheAccountReadable)
+{
+    // The print-run marker is set in 4-point type, its words 1.11 points apart, on the line of
+    // the next account's heading.
+    StatementPdfBuilder pdf;
+    pdf.lines(40, 40, {QStringLiteral("MACU"), QStringLiteral("Account Statement")});
+    pdf.text(350, 52, QStringLiteral("Statement For: 01/01/2026 - 02/06/2026"));
+    pdf.lines(40, 100, {QStringLiteral("CHECKING - SHARE DRAFT ID 0009 Beginning Balance $1,000.00"),
+                        QStringLiteral("01/15 Withdrawal ATM $25.00- $975.00"),
+                        QStringLiteral("Ending Balance $975.00")});
+    pdf.words(40, 160, QStringLiteral("2/2 UNQ 02-06-26 CLT"), 1.11, 4);
+    pdf.text(90, 160, QStringLiteral("CLUB - HOLIDAY CLUB ID 0015 Beginning Balance $300.00"));
+    pdf.lines(40, 172, {QStringLiteral("02/01 Deposit Transfer From Share 0009 Home Banking - $50.00 $350.00"),
+                        QStringLiteral("Ending Balance $350.00"),
+                        QStringLiteral("Deposits and Other Credits")});
+
+    const ParsedStatement result = read(pdf);
+
+    EXPECT_TRUE(result.warnings.isEmpty()) << result.warnings.join(u'\n').toStdString();
+    const testsupport::ExpectedTransaction expected[] = {
+        {QDate(2026, 1, 15), "-25", "975", "Share Draft (0009)", "Withdrawal", "ATM", 1},
+        {QDate(2026, 2, 1), "50", "350", "Holiday Club (0015)", "Deposit Home Banking Transfer From Share 09",
+         "Home Banking Transfer From Share 9", 1},
+    };
+    ASSERT_EQ(result.transactions.size(), std::size(expected));
+    testsupport::expectTransactions(result.transactions, expected, QStringLiteral("MACU 2026-01.pdf"));
+}

@@ -134,7 +134,98 @@ TEST(PdfTextPrettyAccount, CapitalizesLongerWords)
         EXPECT_EQ(MACUParser::prettyAccount(in), out) << qPrintable(in);
 }
 
-TEST(PdfTextFragments, ReadsWordsWithPositionsAndFoldsLigatures)
+TEST(PdfTextLineFragment, JoinsWordsWithABlankOnlyWherePopplerMarksASpaceOfATenthOfTheHeight)
+{
+    // Words 10 points high: the blank needs a marked space and a gap of at least 1 point.
+    const auto word = [](double x, double width, const char *text, bool spaceAfter) {
+        return MACUParser::Word{QRectF(x, 100, width, 10), QString::fromUtf8(text), spaceAfter};
+    };
+    struct Case
+    {
+        double secondX;
+        bool spaceAfter;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {51.0, true, "Card Customer"},      // a gap of exactly a tenth
+        {50.99, true, "CardCustomer"},
+        {50.3, true, "CardCustomer"},      // a "$" a fraction of a point before its number
+        {80.0, false, "CardCustomer"},     // poppler saw no space
+        {49.0, true, "CardCustomer"},      // overlapping
+    };
+    for (const Case &c : cases) {
+        const auto fragment = MACUParser::lineFragment(
+                {word(30, 20, "Card", c.spaceAfter), word(c.secondX, 30, "Customer", false)}, 792);
+        ASSERT_TRUE(fragment);
+        EXPECT_EQ(fragment->text, c.expected) << "second word at " << c.secondX;
+    }
+}
+
+TEST(PdfTextLineFragment, BoxIsTheUnionOfTheWordsTurnedToYUp)
+{
+    const auto fragment = MACUParser::lineFragment({
+            MACUParser::Word{QRectF(40, 100, 0, 10), u" "_qs, true},       // blank: adds nothing
+            MACUParser::Word{QRectF(50, 102, 0, 8), "$", false},           // no width: still the edge
+            MACUParser::Word{QRectF(50, 98, 30, 10), u"12.50 "_qs, true},
+            MACUParser::Word{QRectF(90, 100, 20, 10), u"\t"_qs, true},
+    }, 792);
+    ASSERT_TRUE(fragment);
+    EXPECT_EQ(fragment->text, "$12.50");
+    EXPECT_DOUBLE_EQ(fragment->x, 50);
+    EXPECT_DOUBLE_EQ(fragment->maxX, 80);
+    EXPECT_DOUBLE_EQ(fragment->y, 792 - 104);   // middle of 98..110
+
+    EXPECT_FALSE(MACUParser::lineFragment({MACUParser::Word{QRectF(1, 1, 5, 5), u"  "_qs, true}}, 792));
+    EXPECT_FALSE(MACUParser::lineFragment({}, 792));
+}
+
+namespace {
+
+// The rows of the first page of the PDF, read back through poppler.
+QList<Row> popplerRows(const StatementPdfBuilder &pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.pdf");
+    if (!pdf.save(path))
+        return {};
+    const auto document = openPdf(path);
+    const auto page = document ? document->page(0) : nullptr;
+    return page ? MACUParser::rows(*page) : QList<Row>();
+}
+
+} // namespace
+
+TEST(PdfTextFragments, TightlySetWordsKeepTheirBlanks)
+{
+    StatementPdfBuilder pdf;
+    pdf.words(40, 100, "Apple Card Customer", 1.40, 8.35)
+       .words(40, 130, "Total payments for this month", 1.40, 8.35)
+       .words(300, 130, "-$100.00", 1.40, 8.35)
+       // A print-run marker in 4-point type in front of an account heading.
+       .words(40, 160, "2/2 UNQ 02-06-26 CLT", 1.11, 4)
+       .text(100, 160, "CLUB - HOLIDAY CLUB ID 0015 Beginning Balance $300.00", 8)
+       // A "$" ending 0.3 points before its number, and one overlapping it.
+       .words(40, 190, "$ 12.50", 0.3, 8)
+       .words(200, 190, "$ 7.25", -0.3, 8)
+       // Two columns of one printed line, far apart.
+       .text(40, 220, "Total Balance")
+       .text(450, 220, "$1,234.00");
+
+    const QList<Row> rows = popplerRows(pdf);
+    EXPECT_EQ(texts(rows), (QStringList{
+            "Apple Card Customer",
+            "Total payments for this month -$100.00",
+            "2/2 UNQ 02-06-26 CLT CLUB - HOLIDAY CLUB ID 0015 Beginning Balance $300.00",
+            "$12.50 $7.25",
+            "Total Balance $1,234.00",
+    }));
+    if (rows.size() == 5) {
+        EXPECT_NEAR(rows.at(2).x, 40, 0.01);
+        EXPECT_NEAR(rows.at(4).x, 40, 0.01);
+    }
+}
+
+TEST(PdfTextFragments, ReadsLinesWithPositionsAndFoldsLigatures)
 {
     StatementPdfBuilder pdf;
     pdf.text(40, 100, u"O\uFB03ce Supplies $5.00"_qs, 10)
@@ -150,10 +241,12 @@ TEST(PdfTextFragments, ReadsWordsWithPositionsAndFoldsLigatures)
     const auto page = document->page(0);
     ASSERT_TRUE(page);
     const QList<Fragment> fragments = MACUParser::fragments(*page);
-    ASSERT_GE(fragments.size(), 5);
-    EXPECT_EQ(fragments.first().text, "Office");
+    ASSERT_GE(fragments.size(), 2);
+    // One poppler line is one fragment: its words keep their blanks.
+    EXPECT_EQ(fragments.first().text, "Office Supplies $5.00");
     EXPECT_NEAR(fragments.first().x, 40, 0.01);
-    // The middle of a 10-point word drawn on baseline 100 from the top, in y-up coordinates.
+    EXPECT_NEAR(fragments.first().maxX, 40 + StatementPdfBuilder::advance(u"O\uFB03ce Supplies $5.00"_qs, 10), 0.05);
+    // The middle of a 10-point line drawn on baseline 100 from the top, in y-up coordinates.
     EXPECT_GT(fragments.first().y, 792 - 100);
     EXPECT_LT(fragments.first().y, 792 - 100 + 5);
 

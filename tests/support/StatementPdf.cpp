@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -32,6 +33,19 @@ QByteArray rawPdf(const QList<QByteArray> &objects, const QByteArray &trailerExt
     return out;
 }
 
+QFont builderFont(double fontSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    // Kerning would move glyphs by fractions of a point and blur the positions a test chooses.
+    font.setKerning(false);
+    // Design metrics: advances at the exact point size, not rounded to a screen's pixels.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (fontSize > 0)
+        font.setPointSizeF(fontSize);
+    return font;
+}
+
 } // namespace
 
 StatementPdfBuilder::StatementPdfBuilder(QSizeF pageSize)
@@ -56,6 +70,27 @@ StatementPdfBuilder &StatementPdfBuilder::text(double x, double yTop, const QStr
 {
     currentPage().append(Item{x, yTop, text, fontSize, false});
     return *this;
+}
+
+StatementPdfBuilder &StatementPdfBuilder::words(double x, double yTop, const QString &text, double gap,
+                                                double fontSize)
+{
+    Item item{x, yTop, text, fontSize, false};
+    item.separateWords = true;
+    item.wordGap = gap;
+    currentPage().append(std::move(item));
+    return *this;
+}
+
+double StatementPdfBuilder::advance(const QString &text, double fontSize)
+{
+    // Measured on a PDF writer like the one that draws, so that the figure is in its points.
+    QByteArray scratch;
+    QBuffer buffer(&scratch);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    return QFontMetricsF(builderFont(fontSize), &writer).horizontalAdvance(text);
 }
 
 StatementPdfBuilder &StatementPdfBuilder::textAtPdfY(double x, double yPdf, const QString &text, double fontSize)
@@ -93,10 +128,7 @@ QByteArray StatementPdfBuilder::data() const
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 
         QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        // Kerning would move glyphs by fractions of a point and blur the positions a test chooses.
-        font.setKerning(false);
+        QFont font = builderFont(0);
 
         for (qsizetype p = 0; p < m_pages.size(); ++p) {
             if (p > 0)
@@ -108,7 +140,16 @@ QByteArray StatementPdfBuilder::data() const
                 }
                 font.setPointSizeF(item.fontSize);
                 painter.setFont(font);
-                painter.drawText(QPointF(item.x, item.baselineTop), item.text);
+                if (!item.separateWords) {
+                    painter.drawText(QPointF(item.x, item.baselineTop), item.text);
+                    continue;
+                }
+                const QFontMetricsF metrics(font, &writer);
+                double x = item.x;
+                for (const QString &word : item.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    painter.drawText(QPointF(x, item.baselineTop), word);
+                    x += metrics.horizontalAdvance(word) + item.wordGap;
+                }
             }
         }
         painter.end();

@@ -47,6 +47,13 @@ public:
     // Same, with the baseline as a PDF coordinate (points up from the bottom of the page).
     StatementPdfBuilder &textAtPdfY(double x, double yPdf, const QString &text,
                                     double fontSize = defaultFontSize);
+    // Draws each blank-separated word of the text on its own, the next one starting exactly gap
+    // points after the previous one's advance ends (a negative gap overlaps), the way statements
+    // set small type with word gaps far narrower than a blank.
+    StatementPdfBuilder &words(double x, double yTop, const QString &text, double gap,
+                               double fontSize = defaultFontSize);
+    // The advance width in points of the text in the builder's font at the size.
+    static double advance(const QString &text, double fontSize = defaultFontSize);
     // One text per line, the first baseline at yTop, each next one lineHeight further down.
     StatementPdfBuilder &lines(double x, double yTop, const QStringList &texts,
                                double lineHeight = defaultLineHeight, double fontSize = defaultFontSize);
@@ -75,6 +82,8 @@ private:
         QString text;
         double fontSize = defaultFontSize;
         bool shape = false;
+        bool separateWords = false;
+        double wordGap = 0;
     };
 
     QList<Item> &currentPage();
