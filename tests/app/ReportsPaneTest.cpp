@@ -2,6 +2,7 @@
 #include "support/AppTesting.h"
 
 #include "app/KPIRow.h"
+#include "app/SelectionBar.h"
 #include "app/ReportChartView.h"
 #include "app/ReportChoices.h"
 #include "app/ReportTableView.h"
@@ -257,6 +258,12 @@ TEST(ReportsPane, SourcesTakeTheirOwnRows)
     settle();
     EXPECT_EQ(s.pane->currentBody(), s.pane->emptyMessage());
     EXPECT_EQ(s.pane->emptyTitle()->text(), u"No Transactions Selected"_qs);
+#ifndef Q_OS_MACOS
+    // The keys as the selection bar's hint writes them here, and the bar's button as titled.
+    EXPECT_EQ(s.pane->emptyText()->text(), u"In the Transactions view, select rows (Ctrl+click or Shift+click for "
+                                           "several, Ctrl+A for all), then click Chart."_qs);
+    EXPECT_TRUE(SelectionBar::hintText().startsWith(u"Ctrl+click / Shift+click"_qs));
+#endif
     EXPECT_FALSE(s.header()->buttons()->isEnabled());
     s.selection->setIds(ids({"b", "missing"}));
     settle();
