@@ -53,7 +53,8 @@ QDateEdit *datePicker(const QString &objectName, const QString &label, QWidget *
 FilterBar::FilterBar(Store *store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("filterBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Not fixed in height: a fixed height is the one-line height, and a second line would be cut.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     // The items stay at the leading edge, 14 points apart; in a window too narrow for one line
     // the later ones move to a second line rather than being cut.

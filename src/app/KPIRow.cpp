@@ -15,7 +15,7 @@ KPIRow::KPIRow(QWidget *parent, bool compact) : QWidget(parent), m_compact(compa
     // the next line whole, never cut.
     auto *row = new FlowLayout(this, compact ? 14 : 22, 8, Qt::AlignTop);
     row->setContentsMargins(0, 0, 0, 0);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);   // tall enough for every line
     setAutoFillBackground(false);
 }
 

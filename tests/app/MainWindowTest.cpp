@@ -438,3 +438,20 @@ TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
     processEvents();
     EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
+
+// In the window at its minimum size, the filter bar's second line is inside the bar, not cut.
+TEST(MainWindow, MinimumSizeFilterBarShowsItsSecondLine)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    processEvents();
+    window->resize(1000, 600);
+    processEvents();
+    auto *bar = window->findChild<QWidget *>(u"filterBar"_qs);
+    auto *transfers = window->findChild<QWidget *>(u"transferSwitch"_qs);
+    ASSERT_TRUE(bar && transfers);
+    EXPECT_TRUE(bar->rect().contains(QRect(transfers->mapTo(bar, QPoint(0, 0)), transfers->size())));
+    EXPECT_GE(bar->height(), bar->heightForWidth(bar->width()));
+}
