@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace bw {
@@ -35,7 +37,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 AccountSwitcher::AccountSwitcher(Store *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_layout(new QVBoxLayout(this)), m_institution(new QComboBox(this)),
-      m_note(new QLabel(this)), m_renameLink(new QPushButton(QStringLiteral("Rename…"), this))
+      m_accountMenu(new QComboBox(this)), m_note(new QLabel(this)), m_renameLink(new QPushButton(QStringLiteral("Rename…"), this))
 {
     setObjectName(QStringLiteral("accountSwitcher"));
     m_layout->setContentsMargins(12, 10, 12, 10);
@@ -54,12 +56,28 @@ AccountSwitcher::AccountSwitcher(Store *store, QWidget *parent)
     m_layout->addSpacing(4);
     m_layout->addWidget(caption(QStringLiteral("ACCOUNT"), this));
     // The account picker is made in refreshNow(): its segments follow the store's accounts.
+    m_accountMenu->setObjectName(QStringLiteral("accountMenu"));
+    m_accountMenu->setAccessibleName(QStringLiteral("Account"));
+    m_accountMenu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_accountMenu->setMinimumContentsLength(8);
+    m_accountMenu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_accountMenu->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_accountMenu->hide();
+    m_layout->addWidget(m_accountMenu);
+    connect(m_accountMenu, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_accountNames.size())
+            m_store->setAccount(m_accountNames.at(index));
+    });
+    connect(m_accountMenu, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showAccountMenu(m_accountMenu, pos); });
 
     auto *noteRow = new QHBoxLayout;
     noteRow->setSpacing(6);
     m_note->setObjectName(QStringLiteral("scopeNote"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
+    // A wrapped note grows downwards from its first line, never cut at its top.
+    m_note->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_note->setFont(Style::captionFont());
     Style::makeSecondary(m_note);
     noteRow->addWidget(m_note, 1);
@@ -136,22 +154,57 @@ void AccountSwitcher::refreshNow()
             if (index >= 0 && index < m_accountNames.size())
                 m_store->setAccount(m_accountNames.at(index));
         });
-        connect(m_accounts, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-            QMenu *menu = makeAccountMenu();
-            if (!menu->isEmpty())
-                menu->popup(m_accounts->mapToGlobal(pos));
-            else
-                menu->deleteLater();
-        });
+        connect(m_accounts, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &pos) { showAccountMenu(m_accounts, pos); });
         m_layout->insertWidget(at, m_accounts);
         m_accountNames = accounts;
+
+        const QSignalBlocker block(m_accountMenu);
+        m_accountMenu->clear();
+        for (int i = 0; i < accounts.size(); ++i) {
+            m_accountMenu->addItem(labels.at(i), accounts.at(i));
+            m_accountMenu->setItemData(i, accounts.at(i), Qt::ToolTipRole);
+        }
+        fitAccounts();
     }
     m_accounts->setCurrentIndex(accounts.indexOf(m_store->account()));
+    {
+        const QSignalBlocker block(m_accountMenu);
+        m_accountMenu->setCurrentIndex(int(accounts.indexOf(m_store->account())));
+    }
+    m_accountMenu->setToolTip(m_store->account() == Store::allAccounts ? QString() : PlainText::toolTip(m_store->account()));
 
     const bool oneAccount = m_store->account() != Store::allAccounts;
     m_note->setText(scopeNote(*m_store));
     m_renameLink->setVisible(oneAccount);
     m_renameLink->setEnabled(!m_store->isImporting());
+}
+
+void AccountSwitcher::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitAccounts();
+}
+
+void AccountSwitcher::fitAccounts()
+{
+    if (!m_accounts)
+        return;
+    // The segments at their natural width when the sidebar holds them, else the menu.
+    const QMargins margins = m_layout->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const bool segments = m_accounts->sizeHint().width() <= room;
+    m_accounts->setVisible(segments);
+    m_accountMenu->setVisible(!segments);
+}
+
+void AccountSwitcher::showAccountMenu(QWidget *from, const QPoint &pos)
+{
+    QMenu *menu = makeAccountMenu();
+    if (!menu->isEmpty())
+        menu->popup(from->mapToGlobal(pos));
+    else
+        menu->deleteLater();
 }
 
 QMenu *AccountSwitcher::makeAccountMenu()

@@ -33,6 +33,9 @@ public:
 
     QComboBox *institutionPicker() const { return m_institution; }
     SegmentedPicker *accountPicker() const { return m_accounts; }
+    // The same entries as a pop-up menu, shown in place of the segments when they do not fit
+    // the sidebar at their natural width (their texts would run into each other).
+    QComboBox *accountMenu() const { return m_accountMenu; }
     QPushButton *renameLink() const { return m_renameLink; }
     // The segments' context menu as it would open now; empty with "All Accounts" chosen.
     QMenu *makeAccountMenu();
@@ -40,14 +43,20 @@ public:
     // Opens the "Rename Account" alert for the chosen account, its name in the field.
     Alert *startRename();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void schedule();
+    void fitAccounts();
+    void showAccountMenu(QWidget *from, const QPoint &pos);
     void refreshNow();
 
     Store *m_store;
     QVBoxLayout *m_layout;
     QComboBox *m_institution;
     SegmentedPicker *m_accounts = nullptr;
+    QComboBox *m_accountMenu;
     QStringList m_institutionNames;
     QStringList m_accountNames;
     QLabel *m_note;

@@ -373,7 +373,9 @@ void CategorySidebar::refreshNow()
     {
         QHBoxLayout *row = all->rowLayout();
         row->addWidget(new GlyphLabel(Glyph::Tray, all));
-        auto *label = new QLabel(QStringLiteral("All Transactions"), all);
+        // In a narrow sidebar the label gives way, never the amount beside it.
+        auto *label = new ElidedLabel(QStringLiteral("All Transactions"), Qt::ElideRight, all);
+        label->setToolTip(QString());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont font = label->font();
         font.setWeight(viewed.isEmpty() ? QFont::DemiBold : QFont::Normal);

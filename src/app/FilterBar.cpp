@@ -1,5 +1,6 @@
 #include "FilterBar.h"
 
+#include "FlowLayout.h"
 #include "SegmentedPicker.h"
 #include "Style.h"
 
@@ -52,11 +53,13 @@ QDateEdit *datePicker(const QString &objectName, const QString &label, QWidget *
 FilterBar::FilterBar(Store *store, QWidget *parent) : QWidget(parent), m_store(store)
 {
     setObjectName(QStringLiteral("filterBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Not fixed in height: a fixed height is the one-line height, and a second line would be cut.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    auto *row = new QHBoxLayout(this);
+    // The items stay at the leading edge, 14 points apart; in a window too narrow for one line
+    // the later ones move to a second line rather than being cut.
+    auto *row = new FlowLayout(this, 14, 6);
     row->setContentsMargins(14, 9, 14, 9);
-    row->setSpacing(14);
 
     QStringList directions;
     for (Direction direction : allDirections)
@@ -67,7 +70,7 @@ FilterBar::FilterBar(Store *store, QWidget *parent) : QWidget(parent), m_store(s
     m_direction->setFixedWidth(260);
     connect(m_direction, &SegmentedPicker::activated, this,
             [this](int index) { m_store->setDirection(allDirections.at(index)); });
-    row->addWidget(m_direction, 0, Qt::AlignVCenter);
+    row->addWidget(m_direction);
 
     // "Dates" and its pop-up share the 230 points.
     auto *periodBox = new QWidget(this);
@@ -87,32 +90,38 @@ FilterBar::FilterBar(Store *store, QWidget *parent) : QWidget(parent), m_store(s
         if (index >= 0)
             m_store->setPeriod(m_period->itemText(index));
     });
-    row->addWidget(periodBox, 0, Qt::AlignVCenter);
+    row->addWidget(periodBox);
 
-    m_from = datePicker(QStringLiteral("fromPicker"), QStringLiteral("From"), this);
+    // The custom range's two days and the word between them move as one.
+    m_range = new QWidget(this);
+    m_range->setObjectName(QStringLiteral("customRange"));
+    auto *rangeRow = new QHBoxLayout(m_range);
+    rangeRow->setContentsMargins(0, 0, 0, 0);
+    rangeRow->setSpacing(14);
+    m_from = datePicker(QStringLiteral("fromPicker"), QStringLiteral("From"), m_range);
     connect(m_from, &QDateEdit::dateChanged, this, [this](QDate day) {
         if (day.isValid() && day != utcDay(m_store->customFrom()))
             m_store->setCustomFrom(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
     });
-    row->addWidget(m_from, 0, Qt::AlignVCenter);
-    m_toWord = new QLabel(QStringLiteral("to"), this);
+    rangeRow->addWidget(m_from, 0, Qt::AlignVCenter);
+    m_toWord = new QLabel(QStringLiteral("to"), m_range);
     m_toWord->setObjectName(QStringLiteral("toWord"));
     Style::makeSecondary(m_toWord);
-    row->addWidget(m_toWord, 0, Qt::AlignVCenter);
-    m_to = datePicker(QStringLiteral("toPicker"), QStringLiteral("To"), this);
+    rangeRow->addWidget(m_toWord, 0, Qt::AlignVCenter);
+    m_to = datePicker(QStringLiteral("toPicker"), QStringLiteral("To"), m_range);
     connect(m_to, &QDateEdit::dateChanged, this, [this](QDate day) {
         if (day.isValid() && day != utcDay(m_store->customTo()))
             m_store->setCustomTo(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
     });
-    row->addWidget(m_to, 0, Qt::AlignVCenter);
+    rangeRow->addWidget(m_to, 0, Qt::AlignVCenter);
+    row->addWidget(m_range);
 
     m_hideTransfers = new QCheckBox(QStringLiteral("Hide transfers between my accounts"), this);
     m_hideTransfers->setObjectName(QStringLiteral("transferSwitch"));
     m_hideTransfers->setToolTip(
         QStringLiteral("Hides 'Home Banking Transfer' moves between your own shares so they don't double-count"));
     connect(m_hideTransfers, &QCheckBox::toggled, this, [this](bool on) { m_store->setHideOwnTransfers(on); });
-    row->addWidget(m_hideTransfers, 0, Qt::AlignVCenter);
-    row->addStretch(1);
+    row->addWidget(m_hideTransfers);
 
     // Each control follows its own property at once; the period labels follow the
     // transactions, which one operation may change several times over, so once it is done.
@@ -171,6 +180,7 @@ void FilterBar::syncPeriod()
     m_from->setVisible(custom);
     m_toWord->setVisible(custom);
     m_to->setVisible(custom);
+    m_range->setVisible(custom);
 }
 
 void FilterBar::syncCustomRange()

@@ -51,6 +51,7 @@ private:
     QDateEdit *m_from;
     QLabel *m_toWord;
     QDateEdit *m_to;
+    QWidget *m_range;
     QCheckBox *m_hideTransfers;
 };
 

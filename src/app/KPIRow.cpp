@@ -1,5 +1,6 @@
 #include "KPIRow.h"
 
+#include "FlowLayout.h"
 #include "Style.h"
 
 #include <QHBoxLayout>
@@ -10,19 +11,19 @@ namespace bw {
 
 KPIRow::KPIRow(QWidget *parent, bool compact) : QWidget(parent), m_compact(compact)
 {
-    auto *row = new QHBoxLayout(this);
+    // At the leading edge, aligned at their tops; figures that do not fit the width go on to
+    // the next line whole, never cut.
+    auto *row = new FlowLayout(this, compact ? 14 : 22, 8, Qt::AlignTop);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(compact ? 14 : 22);
-    row->addStretch(1);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);   // tall enough for every line
     setAutoFillBackground(false);
 }
 
 void KPIRow::setKPIs(const QList<ReportKPI> &kpis)
 {
     m_kpis = kpis;
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    while (row->count() > 1) {
+    auto *row = static_cast<FlowLayout *>(layout());
+    while (row->count() > 0) {
         QLayoutItem *item = row->takeAt(0);
         delete item->widget();
         delete item;
@@ -52,7 +53,7 @@ void KPIRow::setKPIs(const QList<ReportKPI> &kpis)
         value->setFont(valueFont);
         stack->addWidget(title);
         stack->addWidget(value);
-        row->insertWidget(at++, item, 0, Qt::AlignTop);
+        row->insertWidget(at++, item);
         // Shown now rather than on the next turn of the event loop, so the row's size hint
         // counts it at once.
         item->show();

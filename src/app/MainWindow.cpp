@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -114,6 +115,7 @@ Store &MainWindow::store()
 void MainWindow::buildToolbar()
 {
     QToolBar *bar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar = bar;
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -166,6 +168,29 @@ void MainWindow::buildToolbar()
     m_search->setText(store().search());
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { store().setSearch(text); });
     bar->addWidget(m_search);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitToolbar();
+}
+
+void MainWindow::fitToolbar()
+{
+    constexpr int searchWidth = 270;
+    constexpr int narrowestSearch = 150;
+    // A toolbar that cannot hold everything moves its last items, the search field first, into
+    // its overflow menu. The search is the main control, so the lesser buttons give way first.
+    const int room = width();
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_search->setFixedWidth(searchWidth);
+    if (m_toolbar->sizeHint().width() <= room)
+        return;
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int over = m_toolbar->sizeHint().width() - room;
+    if (over > 0)
+        m_search->setFixedWidth(std::max(narrowestSearch, searchWidth - over));
 }
 
 void MainWindow::buildFrame()
@@ -314,7 +339,8 @@ void MainWindow::updateContent()
 void MainWindow::updateTitle()
 {
     const QString name = workspaceName();
-    setWindowTitle(QStringLiteral("Brindlewick — %1").arg(name));
+    // The application's name last: the desktop adds it to a title that does not already end in it.
+    setWindowTitle(QStringLiteral("%1 — Brindlewick").arg(name));
     m_emptyState->setWorkspace(name);
 }
 

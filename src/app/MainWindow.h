@@ -18,6 +18,7 @@
 
 class QAction;
 class QLineEdit;
+class QToolBar;
 class QSplitter;
 class QStackedWidget;
 
@@ -154,9 +155,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildToolbar();
+    // Keeps the search field in sight however narrow the window: the buttons drop their texts
+    // first, then the field gives up some of its width.
+    void fitToolbar();
     void buildFrame();
     void runStartupSteps();
     void updateContent();
@@ -192,6 +197,7 @@ private:
 
     SegmentedPicker *m_picker = nullptr;
     QLineEdit *m_search = nullptr;
+    QToolBar *m_toolbar = nullptr;
     QList<QAction *> m_toolbarActions;
     QAction *m_statementsAction = nullptr;
     QSplitter *m_splitter = nullptr;

@@ -338,6 +338,11 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     QStringList labels = data.labels;
     if (horizontal && m_printing && labels.size() > 12)
         labels.resize(12);
+    // Horizontal bars stack their categories upwards from the axis's origin, and the axis's
+    // reverse flag does not turn the drawing over (Qt 6.4): the rows are handed over last first
+    // so that the first label stands at the top.
+    if (horizontal)
+        std::reverse(labels.begin(), labels.end());
 
     QList<QBarSet *> sets;
     for (int s = 0; s < series.size(); ++s) {
@@ -388,7 +393,6 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     categories->setTruncateLabels(false);
     if (horizontal) {
         categories->append(labels);
-        categories->setReverse(true);   // the first label at the top
         categories->setGridLineVisible(false);
         QFont font = Style::captionFont();
         if (m_printing)

@@ -41,21 +41,13 @@ QFont printFont(const QPainter &painter, double points, QFont::Weight weight = Q
     return font;
 }
 
-// One line of text in the rectangle: shrunk down to minScale of its size when it is too wide,
-// then cut at the end with an ellipsis.
-void drawFitted(QPainter &painter, const QRectF &rect, const QString &text, QFont font, Qt::Alignment align,
+void drawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
                 double minScale)
 {
-    const double size = font.pointSizeF();
-    QFontMetricsF metrics(font, painter.device());
-    const double width = metrics.horizontalAdvance(text);
-    if (width > rect.width() && width > 0) {
-        font.setPointSizeF(std::max(size * minScale, size * rect.width() / width));
-        metrics = QFontMetricsF(font, painter.device());
-    }
-    painter.setFont(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, rect.width());
-    painter.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    const PrintableReport::FittedLine fitted =
+        PrintableReport::fitLine(text, font, rect.width(), minScale, painter.device());
+    painter.setFont(fitted.font);
+    painter.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
 }
 
 double textHeight(const QPainter &painter, const QFont &font)
@@ -64,6 +56,27 @@ double textHeight(const QPainter &painter, const QFont &font)
 }
 
 } // namespace
+
+PrintableReport::FittedLine PrintableReport::fitLine(const QString &text, QFont font, double width, double minScale,
+                                                     QPaintDevice *device)
+{
+    const double size = font.pointSizeF();
+    const auto advance = [&](const QFont &f) { return QFontMetricsF(f, device).horizontalAdvance(text); };
+    double natural = advance(font);
+    // Glyph widths do not follow the point size exactly (hinting, rounding to device pixels):
+    // shrink, measure again and go on in small steps until the text fits or the smallest size is
+    // reached.
+    double scale = 1;
+    while (natural > width && scale > minScale) {
+        scale = std::max(minScale, std::min(scale * 0.98, scale * width / natural));
+        font.setPointSizeF(size * scale);
+        natural = advance(font);
+    }
+    const QFontMetricsF metrics(font, device);
+    // Cut only what is still too wide; a hair's breadth of rounding is no reason for an ellipsis.
+    const QString shown = natural <= width + 0.01 ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    return {font, shown};
+}
 
 bool PrintableReport::landscape() const
 {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -56,6 +58,15 @@ public:
     static double tableScale(const QList<ReportColumn> &columns, double contentWidth);
     // What a cell prints as: money in a narrow numeric column is shortened.
     static QString cellText(const ReportCell &cell, const ReportColumn &column, double scale);
+
+    // One line of text for a width: shrunk step by step down to minScale of its size while too
+    // wide, then cut at the end with an ellipsis only when it still does not fit.
+    struct FittedLine
+    {
+        QFont font;
+        QString text;
+    };
+    static FittedLine fitLine(const QString &text, QFont font, double width, double minScale, QPaintDevice *device);
 
     // Draws page `index` (from 0) with its top-left corner at the painter's origin.
     void drawPage(QPainter &painter, int index) const;

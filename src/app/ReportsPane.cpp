@@ -1,6 +1,7 @@
 #include "ReportsPane.h"
 
 #include "KPIRow.h"
+#include "SelectionBar.h"
 #include "ReportChartView.h"
 #include "ReportChoices.h"
 #include "ReportTableView.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -134,21 +136,13 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     auto *chartLayout = new QVBoxLayout(m_chartArea);
     chartLayout->setContentsMargins(14, 14, 14, 14);
     chartLayout->setSpacing(10);
-    // Many figures in a narrow window scroll sideways rather than being cut.
-    m_kpiScroll = new QScrollArea(m_chartArea);
-    m_kpiScroll->setFrameShape(QFrame::NoFrame);
-    m_kpiScroll->setWidgetResizable(true);
-    m_kpiScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_kpiScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_kpiScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_kpiScroll->viewport()->setAutoFillBackground(false);
-    m_kpis = new KPIRow(m_kpiScroll);
+    // Many figures in a narrow window go on to a second line rather than being cut.
+    m_kpis = new KPIRow(m_chartArea);
     m_kpis->setObjectName(QStringLiteral("kpiRow"));
-    m_kpiScroll->setWidget(m_kpis);
     m_chart = new ReportChartView(m_chartArea);
     m_chart->setObjectName(QStringLiteral("reportChart"));
     m_chartSpace = new QWidget(m_chartArea);
-    chartLayout->addWidget(m_kpiScroll);
+    chartLayout->addWidget(m_kpis);
     chartLayout->addWidget(m_chart, 1);
     chartLayout->addWidget(m_chartSpace, 1);
     m_table = new ReportTableView(m_split);
@@ -312,16 +306,22 @@ void ReportsPane::refreshNow()
     }
     m_body->setCurrentWidget(m_split);
     m_kpis->setKPIs(m_output.kpis);
-    m_kpis->adjustSize();
-    m_kpiScroll->setMinimumWidth(0);
-    m_kpiScroll->setFixedHeight(m_kpis->sizeHint().height() + m_kpiScroll->horizontalScrollBar()->sizeHint().height());
-    m_kpiScroll->setVisible(!m_output.kpis.isEmpty());
+    m_kpis->setVisible(!m_output.kpis.isEmpty());
     const bool chart = m_output.chart && !m_output.chart->points.isEmpty();
     if (chart)
         m_chart->setChart(*m_output.chart, style);
     m_chart->setVisible(chart);
     m_chartSpace->setVisible(!chart);
     m_table->setTable(m_output.table);
+}
+
+QString ReportsPane::selectRowsHelp()
+{
+    // The keys as the selection bar's hint names them, and its button by its title.
+    const QString selectAll = QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText);
+    return QStringLiteral("In the Transactions view, select rows (%1 or %2 for several, %3 for all), then click %4.")
+        .arg(SelectionBar::clickWith(Qt::ControlModifier), SelectionBar::clickWith(Qt::ShiftModifier), selectAll,
+             SelectionBar::chartButtonTitle());
 }
 
 void ReportsPane::showEmptyMessage(ReportSource source)
@@ -335,8 +335,7 @@ void ReportsPane::showEmptyMessage(ReportSource source)
         break;
     case ReportSource::Selected:
         m_emptyTitle->setText(QStringLiteral("No Transactions Selected"));
-        m_emptyText->setText(QStringLiteral("In the Transactions view, select rows (⌘-click or ⇧-click for several, ⌘A "
-                                            "for all), then click Chart Selected."));
+        m_emptyText->setText(selectRowsHelp());
         icon = QStyle::SP_ArrowUp;
         break;
     case ReportSource::Checked:

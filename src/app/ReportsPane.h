@@ -55,6 +55,9 @@ public:
     // The direction a drill without one of its own takes: the one the measure adds up.
     static Direction direction(ReportMeasure measure);
     static ReportMeasure measure(Direction direction);
+    // The "No Transactions Selected" description: how to select rows and chart them, in the
+    // selection bar's own key names and button title.
+    static QString selectRowsHelp();
 
     // Follows a line back to its transactions: nothing for a line without a drill.
     void activate(const ReportLine &line);
@@ -71,6 +74,7 @@ public:
     QWidget *currentBody() const;
     QWidget *emptyMessage() const { return m_empty; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
+    QLabel *emptyText() const { return m_emptyText; }
     int refreshCount() const { return m_refreshes; }
 
 Q_SIGNALS:
@@ -105,7 +109,6 @@ private:
     QLabel *m_emptyText;
     QSplitter *m_split;
     QWidget *m_chartArea;
-    QScrollArea *m_kpiScroll;
     KPIRow *m_kpis;
     ReportChartView *m_chart;
     QWidget *m_chartSpace;

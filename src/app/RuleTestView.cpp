@@ -225,23 +225,43 @@ void RuleTestView::rebuild()
     adjustSize();
 }
 
-void RuleTestView::popUp(QWidget *anchor)
+QPoint RuleTestView::placement(const QRect &anchor, const QRect &row, const QSize &size, const QRect &screen,
+                               bool rightToLeft)
+{
+    const auto clampX = [&](int x) { return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())); };
+    const auto clampY = [&](int y) { return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())); };
+
+    // Beside the button on its trailing side, centred on it.
+    const int trailing = rightToLeft ? anchor.left() - size.width() : anchor.right() + 1;
+    if (trailing >= screen.left() && trailing + size.width() <= screen.right() + 1)
+        return {trailing, clampY(anchor.center().y() - size.height() / 2)};
+
+    // No room there: below the rule's row, else above it, ending at the button's trailing edge,
+    // so that the keywords being tested stay in sight.
+    const int x = clampX(rightToLeft ? anchor.left() : anchor.right() + 1 - size.width());
+    if (row.bottom() + 1 + size.height() <= screen.bottom() + 1)
+        return {x, row.bottom() + 1};
+    if (row.top() - size.height() >= screen.top())
+        return {x, row.top() - size.height()};
+
+    // Neither: beside the row on its leading side when it fits, else on the side with more room.
+    const int leading = rightToLeft ? row.right() + 1 : row.left() - size.width();
+    if (leading >= screen.left() && leading + size.width() <= screen.right() + 1)
+        return {leading, clampY(anchor.center().y() - size.height() / 2)};
+    const bool below = screen.bottom() - row.bottom() >= row.top() - screen.top();
+    return {x, clampY(below ? row.bottom() + 1 : row.top() - size.height())};
+}
+
+void RuleTestView::popUp(QWidget *anchor, QWidget *row)
 {
     adjustSize();
     const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QRect r = row ? QRect(row->mapToGlobal(QPoint(0, 0)), row->size()) : a;
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
-    QPoint at(rtl ? a.left() - width() : a.right() + 1, a.center().y() - height() / 2);
-    if (QScreen *screen = anchor->screen()) {
-        const QRect room = screen->availableGeometry();
-        // No room on the trailing side: the other side of the button rather than over it.
-        if (!rtl && at.x() + width() > room.right())
-            at.setX(a.left() - width());
-        else if (rtl && at.x() < room.left())
-            at.setX(a.right() + 1);
-        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - width())));
-        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-    }
-    move(at);
+    QRect room(QPoint(-100000, -100000), QSize(200000, 200000));
+    if (QScreen *screen = anchor->screen())
+        room = screen->availableGeometry();
+    move(placement(a, r, size(), room, rtl));
     show();
 }
 

@@ -4,6 +4,7 @@
 #include "kit/Decimal.h"
 
 #include <QFrame>
+#include <QRect>
 #include <QList>
 #include <QPointer>
 
@@ -50,8 +51,13 @@ public:
     static QString note(const Group &group);
     static QString headline(const QString &category, int count);
 
-    // Opens as a popover on the trailing side of the anchor, vertically centred on it.
-    void popUp(QWidget *anchor);
+    // Where the popover of the given size goes (global coordinates): on the trailing side of the
+    // button, centred on it; where the screen has no room there, below or above the rule's row,
+    // never over it.
+    static QPoint placement(const QRect &anchor, const QRect &row, const QSize &size, const QRect &screen,
+                            bool rightToLeft);
+    // Opens as a popover beside the anchor (the row's test button) by placement().
+    void popUp(QWidget *anchor, QWidget *row = nullptr);
 
     const CategoryRule &rule() const { return m_rule; }
     const QList<CategoryRule> &earlierRules() const { return m_earlier; }

@@ -261,7 +261,8 @@ void RulesEditor::testRow(const QUuid &id)
             m_testing.reset();
     });
     QWidget *anchor = rowControls(int(index)).test;
-    tester->popUp(anchor ? anchor : static_cast<QWidget *>(this));
+    QWidget *row = m_list->itemWidget(m_list->item(int(index)));
+    tester->popUp(anchor ? anchor : static_cast<QWidget *>(this), row);
 }
 
 void RulesEditor::save()

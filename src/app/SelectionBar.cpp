@@ -37,12 +37,6 @@ QString modifierName(Qt::KeyboardModifier modifier)
     return text;
 }
 
-QString clickWith(Qt::KeyboardModifier modifier)
-{
-    const QString name = modifierName(modifier);
-    return name + (name.endsWith(u'+') ? QStringLiteral("click") : QStringLiteral("-click"));
-}
-
 QPushButton *button(const QString &text, const QString &objectName, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -96,7 +90,7 @@ SelectionBar::SelectionBar(Store *store, TransactionSelection *selection, QWidge
     m_hint->setText(hintText());
     m_hint->setFont(TableStyle::captionFont());
 
-    m_chart = button(QStringLiteral("Chart"), QStringLiteral("chart"), this);
+    m_chart = button(chartButtonTitle(), QStringLiteral("chart"), this);
     m_chart->setIcon(tableSymbolIcon(TableSymbol::BarChart));
     m_chart->setToolTip(QStringLiteral("See charts and reports of the selected transactions"));
     connect(m_chart, &QPushButton::clicked, this, [this] {
@@ -126,6 +120,12 @@ QString SelectionBar::shortKey(const QString &merchantKey)
             return merchantKey.left(endOf21) + u'…';
     }
     return merchantKey;
+}
+
+QString SelectionBar::clickWith(Qt::KeyboardModifier modifier)
+{
+    const QString name = modifierName(modifier);
+    return name + (name.endsWith(u'+') ? QStringLiteral("click") : QStringLiteral("-click"));
 }
 
 QString SelectionBar::hintText()

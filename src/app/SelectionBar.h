@@ -34,6 +34,10 @@ public:
     // "Ctrl+click / Shift+click to select several · Ctrl+A all · Space = check", in the key
     // names of the platform ("⌘-click / ⇧-click … ⌘A all" on macOS).
     static QString hintText();
+    // "Ctrl+click" ("⌘-click" on macOS): clicking with a modifier, as the hint names it.
+    static QString clickWith(Qt::KeyboardModifier modifier);
+    // The title of the button that charts the selected rows.
+    static QString chartButtonTitle() { return QStringLiteral("Chart"); }
 
     // Takes up pending changes of the selection and the store now.
     void refreshNow();

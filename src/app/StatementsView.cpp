@@ -212,7 +212,8 @@ StatementsView::StatementsView(Store *store, QWidget *parent) : QDialog(parent),
     scroll->setFrameShape(QFrame::NoFrame);
     auto *middle = new QWidget;
     auto *middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 4, 0, 4);
+    // Room on the trailing side, so the legend and the rows end clear of the scroll bar.
+    middleLayout->setContentsMargins(0, 4, 12, 4);
     middleLayout->setSpacing(18);
     m_grid = new MonthsCoveredGrid(middle);
     middleLayout->addWidget(m_grid);

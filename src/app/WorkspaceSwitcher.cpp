@@ -93,7 +93,8 @@ void WorkspaceSwitcher::rebuildMenu()
         QAction *item = m_menu->addAction(PlainText::menuText(entry.name), this, [this, id] {
             m_store->switchWorkspace(id);
         });
-        item->setCheckable(true);
+        // Only the current one carries a mark: a checkable item draws an empty box when unchecked.
+        item->setCheckable(entry.id == current);
         item->setChecked(entry.id == current);
     }
     m_menu->addSeparator();

@@ -17,8 +17,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QThread>
 #include <QToolButton>
 
@@ -274,8 +276,11 @@ TEST(WorkspaceSwitcher, SwitchesCreatesRenamesAndDeletesAfterAsking)
     auto items = [&] {
         Q_EMIT switcher->menu()->aboutToShow();
         QStringList list;
-        for (QAction *a : switcher->menu()->actions())
-            list.append(a->isSeparator() ? u"--"_qs : (a->isChecked() ? u"✓ "_qs : QString()) + a->text());
+        // An unchecked box is drawn too: "☐" stands for it, so the other entries must show none.
+        for (QAction *a : switcher->menu()->actions()) {
+            const QString mark = !a->isCheckable() ? QString() : a->isChecked() ? u"✓ "_qs : u"☐ "_qs;
+            list.append(a->isSeparator() ? u"--"_qs : mark + a->text());
+        }
         return list;
     };
     EXPECT_EQ(items(), (QStringList{u"✓ Main"_qs, u"Business"_qs, u"--"_qs, u"New Workspace…"_qs,
@@ -391,4 +396,96 @@ TEST(AccountSwitcher, PickersNoteAndRename)
     unchanged->button(u"Rename"_qs)->click();
     settle();
     EXPECT_EQ(s.undoSteps(), 1);
+}
+
+// At the narrowest sidebar, with six-figure totals and a list long enough to scroll, every amount
+// and the header's hint stand whole inside the list's visible width: the names give way first.
+TEST(CategorySidebar, NarrowSidebarNeverCutsAmounts)
+{
+    SavedState state;
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i);
+        state.transactions.append(txn(id.toLatin1().constData(), QDate(2024, 3, 1 + i % 28), "-14065.05",
+                                      QStringLiteral("MERCHANT %1").arg(i)));
+        state.overrides.insert(id, QStringLiteral("Professional Services and Consulting %1").arg(i));
+    }
+    SidebarScenario s(state);
+    s.window.resize(240, 600);
+    s.sidebar->setGeometry(0, 0, 240, 600);
+    settle();
+
+    auto *scroll = s.sidebar->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget *viewport = scroll->viewport();
+    QList<QWidget *> whole = s.sidebar->findChildren<QWidget *>(u"total"_qs);
+    ASSERT_EQ(whole.size(), 31);   // "All Transactions" and each category
+    whole << s.sidebar->findChild<QWidget *>(u"tickHint"_qs);
+    for (QWidget *w : std::as_const(whole)) {
+        ASSERT_NE(w, nullptr);
+        const QRect box(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), viewport->width() - 1) << w->objectName().toStdString();
+        EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(s.rowText(s.sidebar->allTransactionsButton(), "total"), u"$421,951.50");
+}
+
+// Nine accounts with long names do not fit the sidebar as segments: the same entries come as a
+// menu instead of being squeezed into one another. Two short ones stay segments, each whole. A
+// long scope note wraps downwards and is shown to its full height.
+TEST(AccountSwitcher, CrowdedAccountsFallBackToAMenu)
+{
+    QList<Transaction> transactions;
+    QStringList names;
+    for (int i = 0; i < 9; ++i) {
+        names << QStringLiteral("Sampheckir Jordan Sampasey Joint Checking %1").arg(3205 + i);
+        transactions << txn(QStringLiteral("t%1").arg(i).toLatin1().constData(), QDate(2024, 3, 1 + i), "-10.00",
+                            u"CAFE"_qs, names.last(), u"MACU"_qs);
+    }
+    TableScenario s(transactions);
+    QWidget window;
+    auto *switcher = new AccountSwitcher(s.store.get(), &window);
+    window.resize(290, 400);
+    switcher->setGeometry(0, 0, 290, switcher->heightForWidth(290) > 0 ? switcher->heightForWidth(290) : 300);
+    window.show();
+    settle();
+
+    QComboBox *menu = switcher->accountMenu();
+    EXPECT_TRUE(menu->isVisibleTo(switcher));
+    EXPECT_FALSE(switcher->accountPicker()->isVisibleTo(switcher));
+    ASSERT_EQ(menu->count(), 10);
+    EXPECT_EQ(menu->itemText(0), u"All");
+    EXPECT_EQ(menu->itemData(1, Qt::ToolTipRole).toString(), s.store->accounts().at(1));
+    EXPECT_LE(menu->geometry().right(), switcher->width() - 1);
+    menu->setCurrentIndex(3);
+    Q_EMIT menu->activated(3);
+    settle();
+    EXPECT_EQ(s.store->account(), s.store->accounts().at(3));
+    EXPECT_EQ(menu->currentIndex(), 3);
+
+    // The note now names a long account: it wraps, and its lines are all inside its own height.
+    switcher->setGeometry(0, 0, 290, std::max(switcher->sizeHint().height(), switcher->heightForWidth(290)));
+    switcher->layout()->activate();
+    QLabel *note = window.findChild<QLabel *>(u"scopeNote"_qs);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->heightForWidth(note->width()), note->fontMetrics().height());   // more than one line
+    EXPECT_TRUE(note->alignment() & Qt::AlignTop);
+
+    // Few accounts: segments at their natural width, the menu hidden.
+    TableScenario few(QList<Transaction>{
+        txn("a", QDate(2024, 3, 1), "-10.00", u"CAFE"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("b", QDate(2024, 3, 2), "-20.00", u"SHOP"_qs, u"Visa (1234)"_qs, u"MACU"_qs),
+    });
+    QWidget other;
+    auto *roomy = new AccountSwitcher(few.store.get(), &other);
+    other.resize(290, 300);
+    roomy->setGeometry(0, 0, 290, 300);
+    other.show();
+    settle();
+    EXPECT_TRUE(roomy->accountPicker()->isVisibleTo(roomy));
+    EXPECT_FALSE(roomy->accountMenu()->isVisibleTo(roomy));
+    for (int i = 0; i < roomy->accountPicker()->count(); ++i) {
+        QAbstractButton *segment = roomy->accountPicker()->segment(i);
+        EXPECT_GE(segment->width(), segment->fontMetrics().horizontalAdvance(segment->text()));
+    }
 }

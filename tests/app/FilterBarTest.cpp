@@ -133,8 +133,9 @@ TEST(FilterBar, CustomRangeDaysShowOnlyForTheCustomRange)
     // Between the period picker and the transfer switch.
     const int pickerRight = s.bar->periodPicker()->mapTo(s.bar, QPoint(s.bar->periodPicker()->width(), 0)).x();
     s.bar->layout()->activate();
-    EXPECT_GT(s.bar->fromPicker()->x(), pickerRight);
-    EXPECT_LT(s.bar->toPicker()->x(), s.bar->transferSwitch()->x());
+    const auto left = [&](QWidget *w) { return w->mapTo(s.bar, QPoint(0, 0)).x(); };
+    EXPECT_GT(left(s.bar->fromPicker()), pickerRight);
+    EXPECT_LT(left(s.bar->toPicker()), left(s.bar->transferSwitch()));
 
     s.pickPeriod(u"2023 – Full Year"_qs);
     EXPECT_FALSE(s.showsCustomRange());
@@ -161,4 +162,29 @@ TEST(FilterBar, PeriodsFollowTheWorkspaceYears)
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->currentIndex(), -1);
     EXPECT_EQ(s.store->period(), u"2024 – March"_qs);
+}
+
+// The minimum window leaves the bar about 760 points: the switch's text is never cut and no two
+// controls touch; what does not fit moves to a second line, and the bar grows to hold it.
+TEST(FilterBar, NarrowBarKeepsEveryControlWhole)
+{
+    FilterScenario s(twoYears());
+    s.pickPeriod(u"Custom Range"_qs);
+    QList<QWidget *> items{s.bar->directionPicker(), s.bar->periodPicker()->parentWidget(), s.bar->fromPicker(),
+                           s.bar->toPicker(), s.bar->transferSwitch()};
+    for (int width : {1200, 760, 520}) {
+        const int height = s.bar->heightForWidth(width);
+        s.bar->setGeometry(0, 0, width, height);
+        s.bar->layout()->activate();
+        QList<QRect> boxes;
+        for (QWidget *item : items) {
+            const QRect box(item->mapTo(s.bar, QPoint(0, 0)), item->size());
+            EXPECT_TRUE(s.bar->rect().contains(box)) << width << " " << item->objectName().toStdString();
+            EXPECT_GE(item->width(), item->sizeHint().width()) << width << " " << item->objectName().toStdString();
+            for (const QRect &other : boxes)
+                EXPECT_FALSE(box.adjusted(-4, 0, 4, 0).intersects(other)) << width;
+            boxes << box;
+        }
+    }
+    EXPECT_GT(s.bar->heightForWidth(520), s.bar->heightForWidth(1200));
 }

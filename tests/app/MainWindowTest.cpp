@@ -15,11 +15,13 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -66,8 +68,9 @@ TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
 
     EXPECT_EQ(window->size(), QSize(1280, 800));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 600));
-    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Brindlewick")));
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Main")));   // no index entry: "Main"
+    // No index entry: "Main". The application's name ends the title once, so the desktop, which
+    // adds it to a title that does not end in it, adds nothing.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Main — Brindlewick"));
     EXPECT_EQ(window->emptyState()->titleText(), QStringLiteral("No statements in “Main” yet"));
     EXPECT_EQ(window->emptyState()->addButton()->text(), QStringLiteral("Add Statements…"));
     EXPECT_EQ(window->emptyState()->addButton()->shortcut(), QKeySequence(QKeySequence::Open));
@@ -401,4 +404,54 @@ TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
     const QList<Row> rows = window->exportRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].id(), QStringLiteral("a"));
+}
+
+// At the opening size and at the minimum, the search field stays in the toolbar, whole in sight,
+// and no button is pushed into the overflow menu; the buttons give way (their texts) first.
+TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    processEvents();
+    auto *bar = window->findChild<QToolBar *>(u"toolbar"_qs);
+    ASSERT_NE(bar, nullptr);
+    for (QSize size : {QSize(1280, 800), QSize(1000, 600)}) {
+        window->resize(size);
+        processEvents();
+        bar->layout()->activate();
+        QLineEdit *search = window->searchField();
+        EXPECT_TRUE(search->isVisible()) << size.width();
+        const QRect box(search->mapTo(bar, QPoint(0, 0)), search->size());
+        EXPECT_TRUE(bar->rect().contains(box)) << size.width();
+        EXPECT_GE(search->width(), 150);
+        for (const char *name : {"addStatements", "exportCSV", "categoryRules", "statements", "details"}) {
+            QWidget *button = bar->widgetForAction(window->toolbarAction(QString::fromLatin1(name)));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << name << " " << size.width();
+            EXPECT_LE(button->mapTo(bar, QPoint(button->width(), 0)).x(), box.left()) << name;
+        }
+    }
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);   // at the minimum
+    window->resize(1600, 900);
+    processEvents();
+    EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+// In the window at its minimum size, the filter bar's second line is inside the bar, not cut.
+TEST(MainWindow, MinimumSizeFilterBarShowsItsSecondLine)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    processEvents();
+    window->resize(1000, 600);
+    processEvents();
+    auto *bar = window->findChild<QWidget *>(u"filterBar"_qs);
+    auto *transfers = window->findChild<QWidget *>(u"transferSwitch"_qs);
+    ASSERT_TRUE(bar && transfers);
+    EXPECT_TRUE(bar->rect().contains(QRect(transfers->mapTo(bar, QPoint(0, 0)), transfers->size())));
+    EXPECT_GE(bar->height(), bar->heightForWidth(bar->width()));
 }

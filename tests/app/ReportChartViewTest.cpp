@@ -4,6 +4,9 @@
 #include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLegend>
 #include <QPieSeries>
 
@@ -171,4 +174,41 @@ TEST(ReportChartView, EffectiveStyle)
     chart.styles = {ChartStyle::bar, ChartStyle::pie};
     EXPECT_EQ(ReportsPane::effectiveStyle(chart, ChartStyle::line), ChartStyle::bar);
     EXPECT_EQ(ReportsPane::effectiveStyle(chart, ChartStyle::pie), ChartStyle::pie);
+}
+
+// Horizontal bars are read from the top: the first label (the largest category, the first of the
+// largest transactions) must be drawn as the topmost row. Checked on the picture, because the
+// axis can claim an order that the drawing does not follow.
+TEST(ReportChartView, HorizontalBarsDrawTheFirstLabelAtTheTop)
+{
+    ReportChart chart = chartOf({{"First", "Spent", 100}, {"Second", "Spent", 50}, {"Third", "Spent", 10}});
+    chart.horizontal = true;
+    ReportChartView view;
+    view.resize(500, 260);
+    view.setChart(chart, ChartStyle::bar);
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QImage image = view.chartView()->grab().toImage();
+    const QColor blue = ReportChartView::colors(1).first();
+    // The bars as bands of rows holding the series colour, top to bottom, with their widths.
+    QList<int> widths;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - blue.red()) < 8 && std::abs(c.green() - blue.green()) < 8
+                && std::abs(c.blue() - blue.blue()) < 8)
+                ++width;
+        }
+        if (width > 0 && !inBand)
+            widths << width;
+        else if (width > 0)
+            widths.last() = std::max(widths.last(), width);
+        inBand = width > 0;
+    }
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_GT(widths.at(0), widths.at(1));
+    EXPECT_GT(widths.at(1), widths.at(2));
 }

@@ -4,9 +4,13 @@
 #include "app/ReportPages.h"
 #include "app/ReportPrintChart.h"
 
+#include "reports/ReportEngine.h"
 #include "support/StoreTesting.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
@@ -349,4 +353,53 @@ TEST(PrintableReport, PrintingTurnsAWidePageToThePaper)
     EXPECT_TRUE(first.contains(QStringLiteral("Page 1 of 2"))) << first.toStdString();
     if (const QByteArray out = qgetenv("BRINDLEWICK_PRINTED_PDF"); !out.isEmpty())
         QFile::copy(path, QString::fromLocal8Bit(out));
+}
+
+// A landscape table of twelve month columns shrinks them to about 40 points: each month's header
+// must print whole (shrunk up to 70 %) rather than as "Feb '…", which cannot be told apart.
+TEST(PrintableReport, NarrowColumnHeadersShrinkBeforeTheyAreCut)
+{
+    ReportTable table;
+    table.columns.append({QStringLiteral("Category"), false, 230});
+    QStringList months;
+    for (int m = 1; m <= 12; ++m) {
+        months << ReportEngine::periodLabel(QDate(2025, m, 1), PeriodGrouping::month);
+        table.columns.append({months.last(), true, 105});
+    }
+    table.columns.append({QStringLiteral("Total"), true, 115});
+    ReportLine line;
+    line.cells.append(ReportCell(QStringLiteral("Groceries")));
+    table.lines.append(line);
+
+    const PrintableReport r = report(table, false, false);
+    ASSERT_TRUE(r.landscape());
+    const auto document = readBack(r.pdf());
+    ASSERT_TRUE(document);
+    const QString text = pageText(*document, 0);
+    EXPECT_FALSE(text.contains(u'…')) << text.toStdString();
+    for (const QString &month : std::as_const(months))
+        EXPECT_TRUE(text.contains(month)) << month.toStdString() << "\n" << text.toStdString();
+
+    // Glyph widths do not scale with the size (at 70 % a header is about 75 % as wide), so a
+    // single proportional step overshoots; whatever the month, a header that fits once shrunk
+    // keeps every letter.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QFont font;
+    font.setPointSizeF(8);
+    font.setWeight(QFont::DemiBold);
+    for (const QString &month : std::as_const(months)) {
+        const double natural = QFontMetricsF(font, &writer).horizontalAdvance(month);
+        for (double share : {0.99, 0.9, 0.8}) {
+            const PrintableReport::FittedLine fitted = PrintableReport::fitLine(month, font, natural * share, 0.7, &writer);
+            EXPECT_EQ(fitted.text, month) << share;
+            EXPECT_GE(fitted.font.pointSizeF(), 8 * 0.7 - 1e-9);
+            EXPECT_LE(QFontMetricsF(fitted.font, &writer).horizontalAdvance(fitted.text), natural * share + 0.01);
+        }
+    }
+    // Too narrow even at 70 %: cut at the end.
+    EXPECT_TRUE(PrintableReport::fitLine(months.first(), font, 10, 0.7, &writer).text.endsWith(u'…'));
 }

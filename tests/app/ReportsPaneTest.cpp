@@ -2,6 +2,7 @@
 #include "support/AppTesting.h"
 
 #include "app/KPIRow.h"
+#include "app/SelectionBar.h"
 #include "app/ReportChartView.h"
 #include "app/ReportChoices.h"
 #include "app/ReportTableView.h"
@@ -21,6 +22,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+
+#include <QCoreApplication>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +261,12 @@ TEST(ReportsPane, SourcesTakeTheirOwnRows)
     settle();
     EXPECT_EQ(s.pane->currentBody(), s.pane->emptyMessage());
     EXPECT_EQ(s.pane->emptyTitle()->text(), u"No Transactions Selected"_qs);
+#ifndef Q_OS_MACOS
+    // The keys as the selection bar's hint writes them here, and the bar's button as titled.
+    EXPECT_EQ(s.pane->emptyText()->text(), u"In the Transactions view, select rows (Ctrl+click or Shift+click for "
+                                           "several, Ctrl+A for all), then click Chart."_qs);
+    EXPECT_TRUE(SelectionBar::hintText().startsWith(u"Ctrl+click / Shift+click"_qs));
+#endif
     EXPECT_FALSE(s.header()->buttons()->isEnabled());
     s.selection->setIds(ids({"b", "missing"}));
     settle();
@@ -487,4 +497,33 @@ TEST(ReportsPane, ActivatingALineInTheWindowShowsItsTransactions)
     EXPECT_EQ(window->mode(), ViewMode::Transactions);
     EXPECT_EQ(app.store().viewCategories(), QSet<QString>{u"Groceries"_qs});
     EXPECT_EQ(app.store().direction(), Direction::Out);
+}
+
+// Figures that do not fit the width go on to another line whole: none is cut or scrolled away.
+TEST(KPIRow, FiguresThatDoNotFitWrapWhole)
+{
+    QWidget window;
+    auto *row = new KPIRow(&window);
+    QList<ReportKPI> kpis;
+    for (const char *value : {"$2,987,855.09", "$672,303.89", "-$2,315,551.20", "756", "$248,987.92",
+                              "Gas & Fuel", "OAKWOOD FARMS MARKETPLACE"}) {
+        ReportKPI kpi;
+        kpi.title = u"Figure"_qs;
+        kpi.value = QString::fromUtf8(value);
+        kpis << kpi;
+    }
+    row->setKPIs(kpis);
+    const int width = 500;
+    row->setGeometry(0, 0, width, row->heightForWidth(width));
+    window.show();
+    QCoreApplication::processEvents();
+    row->layout()->activate();
+    EXPECT_GT(row->heightForWidth(width), row->heightForWidth(3000));
+    const QList<QLabel *> values = row->findChildren<QLabel *>(u"kpiValue"_qs);
+    ASSERT_EQ(values.size(), 7);
+    for (QLabel *label : values) {
+        EXPECT_TRUE(row->rect().contains(QRect(label->mapTo(row, QPoint(0, 0)), label->size())))
+            << label->text().toStdString();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
 }

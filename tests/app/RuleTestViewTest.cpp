@@ -165,3 +165,44 @@ TEST(RuleTester, NothingMatchedSaysSoWithoutGrid)
     EXPECT_EQ(view.findChild<QLabel *>(u"earlierLine"_qs), nullptr);
     EXPECT_EQ(view.findChild<QWidget *>(u"groupGrid"_qs), nullptr);
 }
+
+// The popover opens beside its button on the trailing side; where the screen has no room there it
+// goes below the rule's row, else above it, and never covers the row's keyword fields.
+TEST(RuleTestView, PopoverPlacementNeverCoversTheRulesRow)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize size(520, 300);
+    enum Side { Trailing, Below, Above };
+    struct Case
+    {
+        const char *name;
+        QRect anchor;
+        QRect row;
+        bool rtl;
+        Side side;
+    };
+    const Case cases[] = {
+        {"room on the trailing side", QRect(900, 400, 24, 24), QRect(300, 390, 624, 44), false, Trailing},
+        {"button near the right edge", QRect(1250, 400, 24, 24), QRect(600, 390, 674, 44), false, Below},
+        {"near the right and bottom edges", QRect(1250, 900, 24, 24), QRect(600, 890, 674, 44), false, Above},
+        {"right to left, near the left edge", QRect(300, 400, 24, 24), QRect(300, 390, 680, 44), true, Below},
+        {"right to left, room on the left", QRect(700, 400, 24, 24), QRect(700, 390, 680, 44), true, Trailing},
+    };
+    for (const Case &c : cases) {
+        const QRect popover(RuleTestView::placement(c.anchor, c.row, size, screen, c.rtl), size);
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(screen.contains(popover));
+        EXPECT_FALSE(popover.intersects(c.row));
+        switch (c.side) {
+        case Trailing:
+            EXPECT_EQ(c.rtl ? popover.right() + 1 : popover.left(), c.rtl ? c.anchor.left() : c.anchor.right() + 1);
+            break;
+        case Below:
+            EXPECT_EQ(popover.top(), c.row.bottom() + 1);
+            break;
+        case Above:
+            EXPECT_EQ(popover.bottom() + 1, c.row.top());
+            break;
+        }
+    }
+}

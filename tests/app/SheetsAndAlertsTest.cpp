@@ -130,7 +130,7 @@ TEST(LabellingSheet, AnswerCanSendTheFilesToANewWorkspace)
 
     EXPECT_NE(app.store().workspaceID(), before);
     EXPECT_EQ(app.currentWorkspaceName(), QStringLiteral("Business"));
-    EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("Business")));
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Business")));
     EXPECT_EQ(sources(app.store()), QStringList{u"export.csv"_qs});
 }
 

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <QCoreApplication>
+#include <QScrollArea>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -331,6 +334,14 @@ TEST(StatementsView, RowsShowChecksNotesWarningsAndMissingFiles)
     QLabel *second = accounts.first()->findChild<QLabel *>(u"accountSecondLine"_qs);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(), u"MACU · missing Feb 2024, Apr 2024"_qs);
+
+    // The legend ends clear of the scrolling area's trailing edge, where its scroll bar stands.
+    sheet.show();
+    QCoreApplication::processEvents();
+    auto *scroll = sheet.findChild<QScrollArea *>(u"statementsScroll"_qs);
+    auto *legend = sheet.coverageSection()->findChild<QWidget *>(u"coverageLegend"_qs);
+    ASSERT_TRUE(scroll && legend);
+    EXPECT_LE(legend->mapTo(scroll->viewport(), QPoint(legend->width(), 0)).x(), scroll->viewport()->width() - 8);
 }
 
 TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemAgain)
