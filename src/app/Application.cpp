@@ -47,6 +47,13 @@ Application::~Application()
         delete window.data();
     delete m_welcome.data();
     delete m_about.data();
+    // Nothing may reach back into this object or the store while they are taken apart: the
+    // stack signals as it empties, and the store may signal while it goes.
+    m_undoStack.disconnect(this);
+    m_store->disconnect(this);
+    m_undoStack.clear();
+    m_importRoad.reset();
+    m_store.reset();
 }
 
 MainWindow *Application::newMainWindow()
@@ -204,6 +211,9 @@ void Application::createActions()
     connect(&m_undoStack, &QUndoStack::undoTextChanged, this, &Application::updateUndoActions);
     connect(&m_undoStack, &QUndoStack::redoTextChanged, this, &Application::updateUndoActions);
     connect(m_store.get(), &Store::isImportingChanged, this, &Application::updateUndoActions);
+    // Queued: the store is consistent again by the time the options act on it.
+    connect(m_store.get(), &Store::isImportingChanged, this, &Application::applyWaitingLaunchOptions,
+            Qt::QueuedConnection);
     updateUndoActions();
 
     make(QStringLiteral("gettingStarted"), QStringLiteral("Getting Started…"), {}, [this] { showWelcome(); });
@@ -224,6 +234,32 @@ void Application::updateUndoActions()
                                                                  : QStringLiteral("Redo"));
     m_undo->setEnabled(m_undoStack.canUndo() && !importing);
     m_redo->setEnabled(m_undoStack.canRedo() && !importing);
+}
+
+void Application::applyLaunchRequest(const LaunchRequest &request)
+{
+    m_waitingLaunchOptions.append(request.options);
+    applyWaitingLaunchOptions();
+
+    m_mainWindows.removeAll(nullptr);
+    auto *window = qobject_cast<MainWindow *>(QApplication::activeWindow());
+    if (!window && !m_mainWindows.isEmpty())
+        window = m_mainWindows.constLast();
+    if (!window)
+        window = newMainWindow();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    if (request.view)
+        window->setMode(*request.view);
+}
+
+void Application::applyWaitingLaunchOptions()
+{
+    // A batch being read keeps the workspace from switching; the options wait for it, in order.
+    while (!m_waitingLaunchOptions.isEmpty() && !m_store->isImporting())
+        m_store->applyLaunchOptions(m_waitingLaunchOptions.takeFirst());
 }
 
 void Application::fillMenuBar(QMenuBar *menuBar)

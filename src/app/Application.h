@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaunchRequest.h"
 #include "Panels.h"
 
 #include "store/Store.h"
@@ -70,6 +71,11 @@ public:
     // The confirmation itself, not yet shown; "Remove" removes.
     Alert *makeRemoveConfirmation(QWidget *parent);
 
+    // Options a later start on the same data folder handed over: applied as if given at start
+    // (once no import is being read, so that a workspace switch among them is not refused),
+    // and a main window comes to the front (a new one when none is open) in the given view.
+    void applyLaunchRequest(const LaunchRequest &request);
+
     // Fills a window's menu bar with the application's commands.
     void fillMenuBar(QMenuBar *menuBar);
 
@@ -80,12 +86,16 @@ public:
 private:
     void createActions();
     void updateUndoActions();
+    void applyWaitingLaunchOptions();
 
     QStringList m_arguments;
     std::unique_ptr<QSettings> m_ownSettings;
     QSettings *m_settings = nullptr;
+    // The store refers to the undo stack and the steps on it refer to the store: the stack is
+    // declared first so that it outlives the store, and the destructor takes both apart in order.
     QUndoStack m_undoStack;
     std::unique_ptr<Store> m_store;
+    QList<LaunchOptions> m_waitingLaunchOptions;
     std::unique_ptr<ImportRoad> m_importRoad;
     Panels m_panels;
 

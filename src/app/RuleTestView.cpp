@@ -219,7 +219,8 @@ void RuleTestView::rebuild()
         layout->addWidget(nothing);
     }
 
-    static_cast<QVBoxLayout *>(this->layout())->replaceWidget(m_content, fresh);
+    // The layout hands back the item that held the old content; it is ours to delete.
+    delete static_cast<QVBoxLayout *>(this->layout())->replaceWidget(m_content, fresh);
     delete m_content;
     m_content = fresh;
     adjustSize();

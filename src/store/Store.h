@@ -33,6 +33,7 @@ class QSettings;
 
 namespace bw {
 
+struct LaunchOptions;
 class StoreUndoStep;
 namespace testing {
 struct StoreAccess;
@@ -460,6 +461,9 @@ public:
     // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
     // as the environment's arguments give them. Part of start().
     void applyLaunchOptions();
+    // The same for options given otherwise (a later start on this data folder hands its own to
+    // the running process).
+    void applyLaunchOptions(const LaunchOptions &options);
 
 private Q_SLOTS:
     // Connected to the indexChanged of every stack a step was recorded on.

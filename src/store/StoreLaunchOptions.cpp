@@ -9,7 +9,11 @@ namespace bw {
 
 void Store::applyLaunchOptions()
 {
-    const LaunchOptions options = LaunchOptions::parse(m_env.arguments);
+    applyLaunchOptions(LaunchOptions::parse(m_env.arguments));
+}
+
+void Store::applyLaunchOptions(const LaunchOptions &options)
+{
 
     if (options.workspace) {
         const QString wanted = *options.workspace;

@@ -3,6 +3,7 @@
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
+#include "support/WorkspaceFiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -244,4 +245,94 @@ TEST(Application, AboutPanelCarriesTheCredits)
     app.action(u"about"_qs)->trigger();
     processEvents();
     EXPECT_EQ(visibleDialogs(u"about"_qs).size(), 1);
+}
+
+namespace {
+
+QStringList merchantsOf(Store &store)
+{
+    QStringList out;
+    for (const Transaction &t : store.state().transactions)
+        out << t.merchant;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST(Application, QuitAfterAnUndoableStepKeepsTheStepAndTearsDownCleanly)
+{
+    // The undo stack signals as it empties during teardown; nothing may then reach the store.
+    AppHarness h;
+    Application &app = h.start();
+    app.newMainWindow();
+    SavedState state;
+    state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"SHOP"_qs)};
+    app.store().setState(state);
+    app.store().rebuild();
+    app.store().setCategory(u"Fuel"_qs, {u"a"_qs});
+    ASSERT_TRUE(app.undoAction()->isEnabled());
+    const QString workspace = app.store().workspaceID();
+
+    h.app.reset();
+    const auto saved = workspaceOnDisk(h.store, workspace);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->overrides.value(u"a"_qs), u"Fuel"_qs);
+}
+
+TEST(Application, LaterStartsOptionsApplyAsAtStartAndBringAWindowForward)
+{
+    AppHarness h;
+    const QString statement = h.file(u"later/march.pdf"_qs);
+    Application &app = h.start();
+    const QString mainID = app.store().workspaceID();
+    ASSERT_TRUE(app.mainWindows().isEmpty());
+
+    // With no window open, one opens in the asked view.
+    LaunchRequest request;
+    request.options.workspace = u"Taxes"_qs;
+    request.options.importPaths = QStringList{statement};
+    request.view = ViewMode::Months;
+    app.applyLaunchRequest(request);
+    processEvents();
+    EXPECT_EQ(app.currentWorkspaceName(), u"Taxes"_qs);
+    EXPECT_EQ(merchantsOf(app.store()), QStringList{u"MARCH"_qs});
+    ASSERT_EQ(app.mainWindows().size(), 1);
+    MainWindow *window = app.mainWindows().constFirst();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->mode(), ViewMode::Months);
+
+    // With one open, it is that window; an existing workspace is found without regard to case.
+    LaunchRequest back;
+    back.options.workspace = u"main"_qs;
+    app.applyLaunchRequest(back);
+    processEvents();
+    EXPECT_EQ(app.store().workspaceID(), mainID);
+    EXPECT_EQ(app.mainWindows(), QList<MainWindow *>{window});
+}
+
+TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
+{
+    AppHarness h;
+    h.synchronous = false;
+    h.reading->gated = true;
+    const QString statement = h.file(u"a.pdf"_qs);
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    const QString mainID = app.store().workspaceID();
+    window->importPaths({statement});
+    ASSERT_TRUE(app.store().isImporting());
+
+    // A switch now would be refused and the option lost; it waits instead.
+    LaunchRequest request;
+    request.options.workspace = u"Taxes"_qs;
+    app.applyLaunchRequest(request);
+    EXPECT_EQ(app.store().workspaceID(), mainID);
+
+    h.reading->gated = false;
+    h.reading->gate.release();
+    ASSERT_TRUE(waitFor([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
+    // The batch went where it was started.
+    app.store().switchWorkspace(mainID);
+    EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
 }

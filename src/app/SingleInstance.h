@@ -1,0 +1,81 @@
+#pragma once
+
+#include "LaunchRequest.h"
+
+#include <QList>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace bw {
+
+// One process per data folder. The first start takes a lock file in the folder and keeps it until
+// it exits, listening on a local connection named after the folder; a later start on the same
+// folder hands its launch options over that connection and leaves without reading or writing
+// anything there. A lock left by a process that no longer runs is taken over.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Primary,       // the lock is ours: run
+        Forwarded,     // the running process took the options: exit
+        Unreachable,   // another process holds the lock but did not take the options
+        Failed,        // the lock could not be taken for another reason (see problem())
+    };
+
+    struct Timing
+    {
+        // How long to keep trying to reach a holder that does not answer the connection (it may
+        // be between taking the lock and listening, or be a just-killed process whose lock is
+        // not yet recognisable as stale).
+        std::chrono::milliseconds reach{5000};
+        // How long a holder that took the message may take to confirm it (it may be loading a
+        // large workspace before its event loop runs).
+        std::chrono::milliseconds confirm{30000};
+    };
+
+    explicit SingleInstance(QString dataFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the lock, or hands the request to the process that holds it. Blocks for at most
+    // about timing.reach + timing.confirm.
+    Outcome claim(const LaunchRequest &request, Timing timing);
+    Outcome claim(const LaunchRequest &request) { return claim(request, Timing{}); }
+
+    // Why claim() did not give Primary or Forwarded, as a sentence.
+    QString problem() const { return m_problem; }
+
+    // Where requests from later starts go. Requests that arrived before a handler was set are
+    // handed to it, in order, when it is set.
+    void setHandler(std::function<void(const LaunchRequest &)> handler);
+
+    // The lock file and the local connection name of a data folder (derived from its canonical
+    // path, so two folders never share one and the name is safe for the system).
+    static QString lockFilePath(const QString &dataFolder);
+    static QString serverName(const QString &dataFolder);
+
+private:
+    enum class Sent { Confirmed, Refused, Unanswered, NotReached };
+    Sent send(const QByteArray &message, std::chrono::milliseconds confirm);
+    void listen();
+    void accept();
+    void deliver(const LaunchRequest &request);
+
+    QString m_dataFolder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    QString m_problem;
+    std::function<void(const LaunchRequest &)> m_handler;
+    QList<LaunchRequest> m_waiting;
+};
+
+} // namespace bw
