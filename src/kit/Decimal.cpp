@@ -2,8 +2,8 @@
 
 #include <QChar>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
