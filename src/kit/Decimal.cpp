@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -98,31 +99,47 @@ Decimal Decimal::nan()
     return d;
 }
 
-// Builds a value from a coefficient and scale, giving up low places when the scale is out of
-// range and stripping trailing zeros so that equal values have equal representations.
-Decimal Decimal::make(__int128 coeff, int scale)
+// Builds a value from a sign, a magnitude and a scale. Low places are given up (rounded, halves
+// away from zero) while the magnitude has more than 38 digits or the scale is out of range;
+// a value whose whole part does not fit 38 digits is not a number. Trailing zeros are stripped
+// so that equal values have equal representations.
+Decimal Decimal::fromParts(bool negative, unsigned __int128 m, int scale)
 {
-    Decimal d;
     if (scale < 0) {
-        // Whole multiples of a power of ten: scale the coefficient up.
-        u128 m = magnitude(coeff);
+        // Whole multiples of a power of ten: scale the magnitude up.
         while (scale < 0) {
             if (m > maxMagnitude / 10)
                 return nan();
             m *= 10;
             ++scale;
         }
-        coeff = coeff < 0 ? -i128(m) : i128(m);
     }
-    if (scale > maxScale) {
-        const u128 m = divRound(magnitude(coeff), scale - maxScale);
-        coeff = coeff < 0 ? -i128(m) : i128(m);
-        scale = maxScale;
+    int drop = scale > maxScale ? scale - maxScale : 0;
+    if (m > maxMagnitude)
+        drop = std::max(drop, digitCount(m) - maxDigits);
+    if (drop > 0) {
+        // One rounding for all dropped places: rounding twice could round a half up twice.
+        if (drop > scale)
+            return nan();
+        m = divRound(m, drop);
+        scale -= drop;
+        if (m > maxMagnitude) {   // rounded up to 10^38
+            if (scale == 0)
+                return nan();
+            m = divRound(m, 1);
+            --scale;
+        }
     }
-    d.m_coeff = coeff;
+    Decimal d;
+    d.m_coeff = negative ? -i128(m) : i128(m);
     d.m_scale = scale;
     d.normalize();
     return d;
+}
+
+Decimal Decimal::make(__int128 coeff, int scale)
+{
+    return fromParts(coeff < 0, magnitude(coeff), scale);
 }
 
 void Decimal::normalize()
@@ -175,8 +192,7 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
         return std::nullopt;
     if (scale > maxScale)
         return std::nullopt;
-    const i128 signedCoeff = negative ? -i128(coeff) : i128(coeff);
-    return make(signedCoeff, scale);
+    return fromParts(negative, coeff, scale);
 }
 
 std::optional<Decimal> Decimal::fromJsonNumber(QStringView text)
@@ -241,16 +257,13 @@ Decimal Decimal::operator+(const Decimal &other) const
             ++sb;
         }
     }
-    i128 sum = a + b;   // both below 1e38 in magnitude, so the sum fits 2^127
-    int scale = sa;
-    if (magnitude(sum) > maxMagnitude) {
-        if (scale == 0)
-            return nan();
-        const u128 m = divRound(magnitude(sum), 1);
-        sum = sum < 0 ? -i128(m) : i128(m);
-        --scale;
-    }
-    return make(sum, scale);
+    // Two magnitudes below 10^38 add up to less than 2·10^38, which a signed 128-bit integer
+    // (up to ~1.7·10^38) cannot hold but an unsigned one (up to ~3.4·10^38) can.
+    const u128 ma = magnitude(a), mb = magnitude(b);
+    const bool na = a < 0, nb = b < 0;
+    if (na == nb)
+        return fromParts(na, ma + mb, sa);
+    return ma >= mb ? fromParts(na, ma - mb, sa) : fromParts(nb, mb - ma, sa);
 }
 
 Decimal Decimal::operator*(const Decimal &other) const
@@ -270,17 +283,9 @@ Decimal Decimal::operator*(const Decimal &other) const
         lastDropped = div256small(hi, lo, 10);
         --scale;
     }
-    if (lastDropped >= 5) {
-        ++lo;
-        if (lo > maxMagnitude) {
-            if (scale == 0)
-                return nan();
-            lo = divRound(lo, 1);
-            --scale;
-        }
-    }
-    const i128 coeff = negative ? -i128(lo) : i128(lo);
-    return make(coeff, scale);
+    if (lastDropped >= 5)
+        ++lo;   // lo <= 10^38 - 1 before, so this cannot wrap; fromParts handles 10^38
+    return fromParts(negative, lo, scale);
 }
 
 Decimal Decimal::operator/(const Decimal &other) const
@@ -317,16 +322,18 @@ Decimal Decimal::operator/(const Decimal &other) const
         if (q > maxMagnitude / 10)
             break;
     }
+    // An exact quotient keeps every digit: rounding 10^38 - 1 to fewer places would carry it
+    // out of range.
+    const bool exact = r == 0;
     // Round the last digit produced: one more digit decides, halves away from zero.
     if (r != 0 && r <= (~u128(0)) / 2 && r * 2 >= b)
         ++q;
-    if (digitCount(q) > divisionDigits) {
+    if (!exact && digitCount(q) > divisionDigits) {
         const int extra = digitCount(q) - divisionDigits;
         q = divRound(q, extra);
         scale -= extra;
     }
-    const i128 coeff = negative ? -i128(q) : i128(q);
-    return make(coeff, scale);
+    return fromParts(negative, q, scale);
 }
 
 bool Decimal::operator==(const Decimal &other) const
@@ -356,8 +363,7 @@ Decimal Decimal::rounded(int places) const
 {
     if (m_nan || m_scale <= places)
         return *this;
-    const u128 m = divRound(magnitude(m_coeff), m_scale - places);
-    return make(m_coeff < 0 ? -i128(m) : i128(m), places);
+    return fromParts(m_coeff < 0, divRound(magnitude(m_coeff), m_scale - places), places);
 }
 
 QString Decimal::toString() const
@@ -390,11 +396,12 @@ QString Decimal::toCurrencyString() const
     if (m_nan)
         return QStringLiteral("NaN");
     const Decimal cents = rounded(2);
-    u128 m = magnitude(cents.m_coeff);
-    for (int s = cents.m_scale; s < 2; ++s)
-        m *= 10;
-    const u128 whole = m / 100;
-    const int frac = int(m % 100);
+    // Split at the point instead of scaling to whole cents: 100 times a 38-digit coefficient
+    // does not fit 128 bits.
+    const u128 m = magnitude(cents.m_coeff);
+    const u128 unit = pow10u(cents.m_scale);
+    const u128 whole = m / unit;
+    const int frac = int(m % unit) * int(pow10u(2 - cents.m_scale));
     QString digits;
     u128 w = whole;
     do {

@@ -15,8 +15,10 @@ namespace bw {
 //
 // Equality and ordering are by value (1.5 == 1.50) and the hash agrees with equality.
 // Arithmetic is exact while the result fits 38 significant digits; past that the lowest
-// places are rounded away (as a fixed-precision decimal does). A result too large to hold
-// at all becomes "not a number", which compares unequal to everything and prints "NaN".
+// places are rounded away (as a fixed-precision decimal does). A result whose whole part
+// does not fit 38 digits becomes "not a number" in every operation (sums, differences,
+// products, quotients, rounding, negation, scale changes), never a wrapped value; it compares
+// unequal to everything, stays not a number through further arithmetic and prints "NaN".
 class Decimal
 {
 public:
@@ -76,6 +78,7 @@ public:
 
 private:
     static Decimal make(__int128 coeff, int scale);
+    static Decimal fromParts(bool negative, unsigned __int128 magnitude, int scale);
     static Decimal nan();
     void normalize();
 

@@ -49,10 +49,12 @@ bool needsLabel(const QString &path)
 ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,
                       const std::optional<QString> &sourceName)
 {
-    if (!isCsvPath(path))
-        return readPdfStatement(path);
     const QString name = sourceName ? *sourceName : QFileInfo(path).fileName();
-    return parseCsv(path, label, name);
+    ParsedStatement statement = isCsvPath(path) ? parseCsv(path, label, name) : readPdfStatement(path);
+    // Every reader's sums and differences pass here, so none of them hands on a value that
+    // could neither be shown nor written to the workspace file.
+    statement.refuseAmountsNotANumber();
+    return statement;
 }
 
 } // namespace bw::StatementParser

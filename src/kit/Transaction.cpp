@@ -209,4 +209,24 @@ size_t qHash(const Transaction &t, size_t seed) noexcept
     return seed;
 }
 
+void ParsedStatement::refuseAmountsNotANumber()
+{
+    const qsizetype before = transactions.size();
+    transactions.removeIf([](const Transaction &t) { return t.amount.isNaN(); });
+    if (const qsizetype dropped = before - transactions.size()) {
+        warnings.append(QStringLiteral("Skipped %1 transaction(s) whose amount is too large to read.").arg(dropped));
+    }
+    qsizetype cleared = 0;
+    for (Transaction &t : transactions) {
+        if (t.balance.isNaN()) {
+            t.balance = Decimal();
+            ++cleared;
+        }
+    }
+    if (cleared > 0) {
+        warnings.append(QStringLiteral("The running balance of %1 transaction(s) is too large to hold and is shown as 0.")
+                            .arg(cleared));
+    }
+}
+
 } // namespace bw

@@ -63,6 +63,11 @@ struct ParsedStatement
     // Gives every transaction the institution. A built-in reader knows its institution, and it
     // replaces whatever the reader put there.
     void stampInstitution(const QString &institution);
+
+    // Drops every transaction whose amount is not a number (a sum or difference of amounts too
+    // large to hold) and gives a balance that is not a number the value 0, with one warning
+    // each: such a value could be neither shown nor saved.
+    void refuseAmountsNotANumber();
 };
 
 // Full Unicode upper-casing, independent of the user's locale.

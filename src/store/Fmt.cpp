@@ -29,8 +29,13 @@ void appendDigits(QString &out, int value, int width)
 QString currency(const Decimal &amount)
 {
     if (amount.isNaN())
-        return amount.toString();
+        return noFigure();
     return amount.toCurrencyString();
+}
+
+QString noFigure()
+{
+    return QStringLiteral("\u2013");
 }
 
 QString date(QDate day)

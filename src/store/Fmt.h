@@ -18,8 +18,11 @@ namespace bw {
 namespace Fmt {
 
 // US dollars from the exact decimal: "-$1,234.50", "$0.05". Never goes through a double.
-// A value that cannot be shown as money (not a number) gives its plain text.
+// A value that is not a number (a sum too large to hold) is never shown as a figure: it
+// gives noFigure().
 QString currency(const Decimal &amount);
+// "–", the text where a figure cannot be given.
+QString noFigure();
 
 // "Mar 5, 2024" in the user's locale.
 QString date(QDate day);

@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
+
 #include "Fmt.h"
 
 #include "kit/Regex.h"
@@ -24,12 +26,15 @@ bool isDatedBackupName(const QString &name)
     return dated.match(name).hasMatch();
 }
 
-bool removeEntry(const QString &path)
+// Only a real folder is a backup: a link of that name leads to somebody else's folder, and a
+// file of that name is not ours to remove either. removeRecursively() removes a link met inside
+// as a link and never descends into it.
+bool removeBackupFolder(const QString &path)
 {
     const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    return QDir(path).removeRecursively();
 }
 
 constexpr int keptBackups = 14;
@@ -45,6 +50,10 @@ void Store::makeDailyBackup()
         return;
 
     const QString backups = backupsDir();
+    if (const auto link = DataFolder::linkReason(support, backups)) {
+        reportStorageProblem(QStringLiteral("Today's backup wasn't made: ") + *link + u'.');
+        return;
+    }
     const QString day = backups + u'/' + Fmt::isoDate(now());
     if (QFileInfo::exists(day) || QFileInfo(day).isSymLink())
         return;
@@ -73,10 +82,13 @@ void Store::makeDailyBackup()
     }
 
     QStringList dated = QDir(backups).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    dated.removeIf([](const QString &name) { return !isDatedBackupName(name); });
+    dated.removeIf([&](const QString &name) {
+        const QFileInfo info(backups + u'/' + name);
+        return !isDatedBackupName(name) || !info.isDir() || info.isSymLink();
+    });
     std::sort(dated.begin(), dated.end());
     for (qsizetype i = 0; i + keptBackups < dated.size(); ++i)
-        removeEntry(backups + u'/' + dated[i]);
+        removeBackupFolder(backups + u'/' + dated[i]);
 }
 
 bool Store::backupBeforeMigration(const QString &step, QString *error)
@@ -85,6 +97,11 @@ bool Store::backupBeforeMigration(const QString &step, QString *error)
     if (!source || !QFileInfo(*source).isFile())
         return true;   // nothing on disk that the migration could replace
     const QString target = backupsDir() + u'/' + m_workspaceID + QStringLiteral(".before-") + step + QStringLiteral(".json");
+    if (const auto link = DataFolder::linkReason(supportDir(), target)) {
+        if (error)
+            *error = *link;
+        return false;
+    }
     // A copy from an earlier attempt holds the file as it was before any migration ran.
     if (QFileInfo(target).isFile())
         return true;

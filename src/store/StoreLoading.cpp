@@ -3,6 +3,8 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
+
 #include "kit/Json.h"
 
 #include <rapidjson/reader.h>
@@ -79,6 +81,16 @@ bool copyAside(const QString &path, const QString &aside, QString *error)
     if (error)
         *error = why;
     return false;
+}
+
+// Sets a file aside as `aside`, unless a copy with the same content is already there under a
+// name beginning with `prefix`: an unreadable file met at every start is kept once. Gives the
+// file name of the copy, or an empty text when none could be made.
+QString setAsideOnce(const QString &path, const QString &aside, const QString &prefix, QString *error)
+{
+    if (const auto existing = DataFolder::identicalCopy(path, prefix))
+        return *existing;
+    return copyAside(path, aside, error) ? QFileInfo(aside).fileName() : QString();
 }
 
 // ---- the category names of another workspace's file -------------------------------------------
@@ -240,12 +252,13 @@ void Store::loadWorkspaceIndex()
         const QString legacy = QFileInfo::exists(here) ? here : QFileInfo::exists(earlier) ? earlier : QString();
         if (!legacy.isEmpty()) {
             QFile file(legacy);
-            if (!file.copy(workspacePath)) {
+            const auto link = DataFolder::linkReason(support, workspacePath);
+            if (link || !file.copy(workspacePath)) {
                 // The earlier data stay where they are, but without a word the user would only
                 // see an empty workspace, and the next start would not try again.
                 reportStorageProblem(QStringLiteral("Your data from an earlier version couldn't be copied from %1 (%2), "
                                                     "so the workspace “Main” starts empty; the file itself is unchanged.")
-                                         .arg(QDir::toNativeSeparators(legacy), fragment(file.errorString())));
+                                         .arg(QDir::toNativeSeparators(legacy), fragment(link ? *link : file.errorString())));
             }
         }
 
@@ -297,7 +310,8 @@ void Store::loadWorkspaceIndex()
     const QString aside = support + QStringLiteral("/workspaces.unreadable-")
         + QString::number(now().toSecsSinceEpoch()) + QStringLiteral(".json");
     QString copyError;
-    const bool setAside = copyAside(indexPath, aside, &copyError);
+    const QString indexAside = setAsideOnce(indexPath, aside, QStringLiteral("workspaces.unreadable-"), &copyError);
+    const bool setAside = !indexAside.isEmpty();
     m_unreadableIndex = !setAside;
 
     QList<Workspace> found;
@@ -309,7 +323,7 @@ void Store::loadWorkspaceIndex()
     }
 
     QString sentence = QStringLiteral("The list of workspaces couldn't be read (%1). ").arg(fragment(reason));
-    sentence += setAside ? QStringLiteral("It was set aside as %1").arg(QFileInfo(aside).fileName())
+    sentence += setAside ? QStringLiteral("It was set aside as %1").arg(indexAside)
                          : QStringLiteral("It couldn't be set aside as %1 (%2), so it is left in place and not written over")
                                .arg(QFileInfo(aside).fileName(), fragment(copyError));
     if (found.isEmpty()) {
@@ -332,6 +346,8 @@ bool Store::saveWorkspaceIndex()
     QString reason;
     if (m_unreadableIndex)
         reason = QStringLiteral("the list on disk could not be read, and saving would replace it");
+    else if (const auto link = DataFolder::linkReason(supportDir(), path))
+        reason = *link;
     else if (writeAtomically(path, Workspace::indexToJson(m_workspaces), &reason))
         return true;
     reportStorageProblem(QStringLiteral("The list of workspaces couldn't be saved to %1: %2")
@@ -388,11 +404,17 @@ void Store::loadWorkspaceData()
                 m_unreadableFile = *path;
                 const QString aside = path->chopped(5) + QStringLiteral(".unreadable-")
                     + QString::number(now().toSecsSinceEpoch()) + QStringLiteral(".json");
-                const QString asideName = QFileInfo(aside).fileName();
+                QString asideName = QFileInfo(aside).fileName();
                 QString copyError;
                 QString sentence = quotedName(workspaceName())
                     + QStringLiteral(" couldn't be read (%1). ").arg(fragment(reason));
-                if (copyAside(*path, aside, &copyError)) {
+                QString madeAs;
+                if (const auto link = DataFolder::linkReason(supportDir(), aside))
+                    copyError = *link;
+                else
+                    madeAs = setAsideOnce(*path, aside, QFileInfo(*path).completeBaseName() + QStringLiteral(".unreadable-"), &copyError);
+                if (!madeAs.isEmpty()) {
+                    asideName = madeAs;
                     sentence += QStringLiteral("The file was set aside as %1, so this workspace starts empty. ").arg(asideName);
                     sentence += QStringLiteral("The file itself stays in place and is not written over: changes "
                                                "to this workspace can't be saved until it is removed. ");

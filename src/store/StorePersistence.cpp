@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -76,6 +78,8 @@ bool Store::write(const SavedState &state, const QString &path)
     if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)
         && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
         reason = QStringLiteral("the file on disk could not be read, and saving would replace it");
+    } else if (const auto link = DataFolder::linkReason(supportDir(), path)) {
+        reason = *link;
     } else {
         const auto bytes = state.toJson(&reason);
         if (bytes && writeAtomically(path, *bytes, &reason))
@@ -91,14 +95,12 @@ bool Store::writeAtomically(const QString &path, const QByteArray &bytes, QStrin
     // QSaveFile writes beside the target and renames over it only when everything was
     // written, so a failure at any point leaves the previous file whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
+    if (!DataFolder::writeAll(file, bytes, error)) {
         file.cancelWriting();
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -130,7 +132,9 @@ void Store::deleteWorkspace(const QString &id)
     // write of the index must not leave an entry whose data are gone.
     if (saveWorkspaceIndex()) {
         if (const auto path = workspaceFilePath(id)) {
-            QFile::remove(*path);
+            // Through a linked Workspaces folder this would remove another folder's file.
+            if (!DataFolder::linkOnPath(supportDir(), QFileInfo(*path).path()))
+                QFile::remove(*path);
             if (m_unreadableFile == *path)
                 m_unreadableFile.clear();
         }

@@ -106,3 +106,100 @@ TEST(Decimal, OverflowIsNeverSilent)
     EXPECT_TRUE(product.toString().startsWith(QStringLiteral("1.524157875323883")));
     EXPECT_DOUBLE_EQ(dec("-12.25").toDouble(), -12.25);
 }
+
+// The largest magnitudes a coefficient holds, where sums and products used to wrap around.
+TEST(Decimal, ArithmeticAtTheEdgeOfTheRangeGivesTheValueOrNotANumberNeverAWrappedOne)
+{
+    const char *max = "99999999999999999999999999999999999999";   // 10^38 - 1
+    const char *maxTenths = "9999999999999999999999999999999999999.9";
+    const char *e37 = "10000000000000000000000000000000000000";
+    struct Case { const char *a; char op; const char *b; const char *expected; /* nullptr: not a number */ };
+    const Case cases[] = {
+        {max, '+', "0", max},
+        {max, '+', "1", nullptr},
+        {max, '-', "-1", nullptr},
+        {"-99999999999999999999999999999999999999", '-', "1", nullptr},
+        {max, '+', "-99999999999999999999999999999999999999", "0"},
+        {max, '+', max, nullptr},
+        // Twice a 38-digit value with a fraction still fits once its last place is rounded off.
+        {maxTenths, '+', maxTenths, "20000000000000000000000000000000000000"},
+        {"-9999999999999999999999999999999999999.9", '+', "-9999999999999999999999999999999999999.9",
+         "-20000000000000000000000000000000000000"},
+        {maxTenths, '-', "-0.1", e37},
+        {"0.00000000000000000000000000000000000001", '+', max, max},   // the tiny one is rounded away
+        {max, '*', "1", max},
+        {max, '*', "-1", "-99999999999999999999999999999999999999"},
+        {max, '*', "1.5", nullptr},
+        {"10000000000000000000", '*', "10000000000000000000", nullptr},   // exactly 10^38
+        {"9999999999999999999", '*', "10000000000000000000", "99999999999999999990000000000000000000"},
+        {"-9999999999999999999", '*', "-9999999999999999999", "99999999999999999980000000000000000001"},
+        {"0.00000000000000000000000000000000000001", '*', "0.1", "0"},   // below the last place
+        {maxTenths, '*', "10", max},
+        {max, '/', "1", max},
+        {max, '/', "-1", "-99999999999999999999999999999999999999"},
+        {max, '/', "0.1", nullptr},
+        {"1", '/', "0.00000000000000000000000000000000000001", nullptr},
+        {"-1", '/', "0.0000000000000000000000000000000000001", "-10000000000000000000000000000000000000"},
+    };
+    for (const auto &c : cases) {
+        const Decimal a = dec(c.a), b = dec(c.b);
+        const Decimal r = c.op == '+' ? a + b : c.op == '-' ? a - b : c.op == '*' ? a * b : a / b;
+        const std::string what = std::string(c.a) + ' ' + c.op + ' ' + c.b;
+        if (!c.expected)
+            EXPECT_TRUE(r.isNaN()) << what << " gave " << r.toString().toStdString();
+        else
+            EXPECT_EQ(r.toString(), QString::fromLatin1(c.expected)) << what;
+    }
+}
+
+TEST(Decimal, NotANumberStaysNotANumberThroughEveryOperation)
+{
+    const Decimal nan = dec("99999999999999999999999999999999999999") + Decimal(1);
+    ASSERT_TRUE(nan.isNaN());
+    for (const Decimal &r : {nan + Decimal(1), Decimal(1) - nan, nan * Decimal(0), Decimal(0) * nan, nan / Decimal(1),
+                             Decimal(1) / nan, -nan, nan.abs(), nan.roundedToCents(), nan.rounded(0)})
+        EXPECT_TRUE(r.isNaN());
+    EXPECT_FALSE(nan < Decimal(0) || nan > Decimal(0) || nan == nan);
+    EXPECT_FALSE(nan.isNegative() || nan.isPositive() || nan.isZero());
+
+    // A long sum that passes the top stays not a number even when later terms would bring it back.
+    const Decimal tenth = dec("10000000000000000000000000000000000000");
+    Decimal sum;
+    for (int i = 0; i < 9; ++i)
+        sum += tenth;
+    EXPECT_EQ(sum.toString(), QStringLiteral("90000000000000000000000000000000000000"));
+    sum += tenth;
+    EXPECT_TRUE(sum.isNaN());
+    sum -= tenth;
+    EXPECT_TRUE(sum.isNaN());
+}
+
+TEST(Decimal, RoundingAndScaleChangesAtTheEdgeOfTheRange)
+{
+    EXPECT_EQ(dec("9999999999999999999999999999999999999.9").rounded(0).toString(),
+              QStringLiteral("10000000000000000000000000000000000000"));
+    EXPECT_EQ(dec("-99999999999999999999999999999999999.995").roundedToCents().toString(),
+              QStringLiteral("-100000000000000000000000000000000000"));
+    EXPECT_EQ(dec("0.00000000000000000000000000000000000005").rounded(37).toString(),
+              QStringLiteral("0.0000000000000000000000000000000000001"));
+    // An exponent moves the point: past 38 whole digits the number is refused, never wrapped.
+    EXPECT_EQ(Decimal::fromJsonNumber(u"9.9999999999999999999999999999999999999e37")->toString(),
+              QStringLiteral("99999999999999999999999999999999999999"));
+    EXPECT_FALSE(Decimal::fromJsonNumber(u"1e38").has_value());
+    EXPECT_FALSE(Decimal::fromJsonNumber(u"-123e37").has_value());
+    EXPECT_EQ(Decimal::fromJsonNumber(u"1e-40")->toString(), QStringLiteral("0"));
+    // Ordering still holds at the edges, where a difference would not fit.
+    EXPECT_LT(dec("-99999999999999999999999999999999999999"), dec("99999999999999999999999999999999999999"));
+    EXPECT_LT(dec("9999999999999999999999999999999999999.9"), dec("99999999999999999999999999999999999999"));
+}
+
+TEST(Decimal, CurrencyTextOfTheLargestAmountsIsTheirOwnValue)
+{
+    EXPECT_EQ(dec("99999999999999999999999999999999999999").toCurrencyString(),
+              QStringLiteral("$99,999,999,999,999,999,999,999,999,999,999,999,999.00"));
+    EXPECT_EQ(dec("-999999999999999999999999999999999999.99").toCurrencyString(),
+              QStringLiteral("-$999,999,999,999,999,999,999,999,999,999,999,999.99"));
+    EXPECT_EQ(dec("1234567890123456789012345678901234567.8").toCurrencyString(),
+              QStringLiteral("$1,234,567,890,123,456,789,012,345,678,901,234,567.80"));
+    EXPECT_EQ(dec("0.5").toCurrencyString(), QStringLiteral("$0.50"));
+}

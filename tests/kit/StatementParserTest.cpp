@@ -170,3 +170,37 @@ TEST_F(StatementParserTest, DamagedFilesGiveWarnings)
         EXPECT_EQ(s.warnings, QStringList{notRecognized});
     }
 }
+
+// Sums of amounts too large to hold are not numbers; no reader hands one on.
+TEST_F(StatementParserTest, ARunningBalanceTooLargeToHoldIsRefusedNotWrapped)
+{
+    const QString path = write(u"huge.csv"_qs, "Date,Description,Amount,Balance\n"
+                                               "3/1/2024,Deposit,5,99999999999999999999999999999999999999\n"
+                                               "3/2/2024,Deposit,1,\n"
+                                               "3/3/2024,Coffee Co,-4.50,95.50\n");
+    const ParsedStatement s = StatementParser::parse(path, harbor);
+    ASSERT_EQ(s.transactions.size(), 3);
+    EXPECT_EQ(s.transactions[1].amount, Decimal(1));
+    EXPECT_EQ(s.transactions[1].balance, Decimal(0));
+    EXPECT_EQ(s.transactions[2].balance.toString(), u"95.5"_qs);
+    EXPECT_TRUE(s.warnings.contains(
+        u"The running balance of 1 transaction(s) is too large to hold and is shown as 0."_qs))
+        << s.warnings.join(u'\n').toStdString();
+}
+
+TEST(ParsedStatement, AnAmountThatIsNotANumberIsSkippedWithAWarning)
+{
+    const Decimal max = *Decimal::fromString(u"99999999999999999999999999999999999999");
+    ParsedStatement s;
+    Transaction ok;
+    ok.id = u"a"_qs;
+    ok.amount = Decimal(-3);
+    Transaction huge = ok;
+    huge.id = u"b"_qs;
+    huge.amount = -max - Decimal(1);   // an amount less its fee, past the range
+    s.transactions = {ok, huge, ok};
+    s.refuseAmountsNotANumber();
+    ASSERT_EQ(s.transactions.size(), 2);
+    EXPECT_EQ(s.transactions[0].id, u"a"_qs);
+    EXPECT_EQ(s.warnings, QStringList{u"Skipped 1 transaction(s) whose amount is too large to read."_qs});
+}

@@ -71,3 +71,12 @@ TEST(Fmt, ArabicDigitsStayOutOfIsoForms)
     EXPECT_EQ(Fmt::isoDate(day), u"2024-03-05");
     EXPECT_TRUE(Fmt::month(day).startsWith(u"2024-03  "));
 }
+
+TEST(Fmt, AnAmountThatIsNotANumberIsNeverShownAsAFigure)
+{
+    const Decimal max = *Decimal::fromString(u"99999999999999999999999999999999999999");
+    const Decimal sum = max + max;
+    ASSERT_TRUE(sum.isNaN());
+    EXPECT_EQ(Fmt::currency(sum), u"\u2013");
+    EXPECT_EQ(Fmt::currency(max), u"$99,999,999,999,999,999,999,999,999,999,999,999,999.00");
+}

@@ -149,6 +149,12 @@ TEST(SavedState, AValueOfTheWrongKindMakesTheFileUnreadable)
         {R"({"groups": {"Food": "Dining"}})", "Food"},
         {R"({"transactions": {}})", "transactions"},
         {R"({"transactions": [{"id": "x"}]})", "transaction 1"},
+        // Amounts past what a decimal holds are unreadable, never wrapped or rounded to fit.
+        {R"({"transactions": [{"id": "x", "date": 0, "amount": 1e38, "balance": 0, "account": "a", "type": "t",
+             "details": [], "merchant": "m", "sourceFile": "s", "page": 1}]})", "transaction 1"},
+        {R"({"transactions": [{"id": "x", "date": 0, "amount": 1, "balance": -123456789012345678901234567890123456789,
+             "account": "a", "type": "t", "details": [], "merchant": "m", "sourceFile": "s", "page": 1}]})",
+         "transaction 1"},
         {R"({"rules": [{"category": "A", "keywords": []}]})", "rule 1"},
         {R"({"bankCSVLabels": {"/p.csv": {"institution": "X"}}})", "/p.csv"},
         {R"({"sourceInfo": {"a.pdf": {"warnings": [], "accounts": [], "checkedAt": 0}}})", "count"},

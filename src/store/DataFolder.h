@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <optional>
+
+namespace bw::DataFolder {
+
+// The data folder's own folders and files ("Workspaces", "Backups", a day's backup, the index
+// and the workspace files) are written only where they are real: a symbolic link among them
+// may lead anywhere, and writing or pruning through it would change another folder's files.
+
+// The first entry on the way from `root` down to `path`, `path` itself included, that is a
+// symbolic link (a dangling one too); nothing when there is none. The root itself may be a
+// link: the user chose where the data folder lives. `path` must lie inside `root`.
+std::optional<QString> linkOnPath(const QString &root, const QString &path);
+
+// Why nothing is written at `path`, as a fragment for the storage-problem sentences; nothing
+// when the way from `root` to `path` holds no link.
+std::optional<QString> linkReason(const QString &root, const QString &path);
+
+// Writes all of `bytes` to a device opened unbuffered, so that a failure (a full disk) is seen
+// at the write that met it and its reason is the system's own ("No space left on device"),
+// not a later flush's "Unknown error".
+bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error);
+
+// A copy of the file at `path` already set aside in its folder under a name that begins with
+// `prefix` and ends in ".json", with the same content (same size, then same hash); its file
+// name, or nothing. One unreadable file met at every start is set aside once, not once a start.
+std::optional<QString> identicalCopy(const QString &path, const QString &prefix);
+
+} // namespace bw::DataFolder
