@@ -4,8 +4,9 @@
 // at once, so its tear-down is not counted.
 //
 // The timed process is this program again with "--child FOLDER": it starts the application as
-// main() does, on the data folder and settings prepared in FOLDER. The day's backup is made by a
-// warm-up start before the timed ones, as on every start of a day but the first.
+// main() does, on the data folder and settings prepared in FOLDER, as a returning user (the
+// welcome window accepted). The day's backup is made by a warm-up start before the timed ones,
+// as on every start of a day but the first.
 
 #include "support/SyntheticWorkspace.h"
 
@@ -98,6 +99,8 @@ void prepare(const QString &folder)
     store.start();
     store.setState(testing::syntheticWorkspace(transactionCount));
     store.save();
+    // A returning user: the welcome window has been accepted and does not open.
+    settings.setValue(u"acceptedTerms"_s, true);
     settings.sync();
 }
 
