@@ -202,14 +202,6 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-Decimal absoluteSum(const QList<Row> &rows)
-{
-    Decimal sum;
-    for (const Row &row : rows)
-        sum += row.amount();
-    return sum.abs();
-}
-
 } // namespace
 
 CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
@@ -244,15 +236,19 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     refreshNow();
 }
 
-RowsByCategory CategorySidebar::rowsByCategory(const QList<Row> &baseRows)
+CategoryTotals CategorySidebar::totalsByCategory(const QList<Row> &rows, const QList<qsizetype> &basePositions)
 {
-    RowsByCategory byCategory;
-    for (const Row &row : baseRows)
-        byCategory[row.category].append(row);
+    CategoryTotals byCategory;
+    for (qsizetype i : basePositions) {
+        const Row &row = rows.at(i);
+        CategoryTotal &total = byCategory[row.category];
+        ++total.count;
+        total.sum += row.amount();
+    }
     return byCategory;
 }
 
-QStringList CategorySidebar::categoryOrder(const RowsByCategory &byCategory)
+QStringList CategorySidebar::categoryOrder(const CategoryTotals &byCategory)
 {
     QStringList names = byCategory.keys();
     std::sort(names.begin(), names.end(), NameOrder::lessThan);
@@ -310,8 +306,11 @@ void CategorySidebar::refreshNow()
     m_scheduled = false;
     clearList();
 
-    const QList<Row> base = m_store->baseFiltered();
-    const RowsByCategory byCategory = rowsByCategory(base);
+    const CategoryTotals byCategory = totalsByCategory(m_store->rows(), m_store->baseFilteredPositions());
+    // Every base row is in exactly one category, so the categories add up to all of them.
+    Decimal allSum;
+    for (const CategoryTotal &total : byCategory)
+        allSum += total.sum;
     const QSet<QString> &ticked = m_store->selectedCategories();
     const QSet<QString> &viewed = m_store->viewCategories();
 
@@ -323,10 +322,8 @@ void CategorySidebar::refreshNow()
             const QString name = it.key();
             const QSet<QString> members(it->begin(), it->end());
             Decimal sum;
-            for (const Row &row : base) {
-                if (members.contains(row.category))
-                    sum += row.amount();
-            }
+            for (const QString &member : members)
+                sum += byCategory.value(member).sum;
             auto *button = new RowButton(m_list, QMargins(6, 2, 6, 2));
             button->setObjectName(QStringLiteral("groupRow"));
             button->setAccessibleName(name);
@@ -381,14 +378,14 @@ void CategorySidebar::refreshNow()
         font.setWeight(viewed.isEmpty() ? QFont::DemiBold : QFont::Normal);
         label->setFont(font);
         row->addWidget(label, 1);
-        row->addWidget(amountLabel(absoluteSum(base), all));
+        row->addWidget(amountLabel(allSum.abs(), all));
     }
     connect(all, &QAbstractButton::clicked, this, [this] { m_store->setViewCategories({}); });
     m_listLayout->addWidget(all);
     m_allButton = all;
 
     for (const QString &name : categoryOrder(byCategory)) {
-        const QList<Row> &rows = byCategory[name];
+        const CategoryTotal total = byCategory.value(name);
         auto *line = new QWidget(m_list);
         auto *lineLayout = new QHBoxLayout(line);
         lineLayout->setContentsMargins(0, 0, 0, 0);
@@ -407,8 +404,8 @@ void CategorySidebar::refreshNow()
         button->setHighlighted(viewed.contains(name));
         button->setToolTip(PlainText::toolTip(QStringLiteral("Show ") + name + QStringLiteral(" transactions")));
         QHBoxLayout *row = button->rowLayout();
-        row->addWidget(nameStack(name, QStringLiteral("%1 transactions").arg(rows.size()), viewed.contains(name), button), 1);
-        row->addWidget(amountLabel(absoluteSum(rows), button));
+        row->addWidget(nameStack(name, QStringLiteral("%1 transactions").arg(total.count), viewed.contains(name), button), 1);
+        row->addWidget(amountLabel(total.sum.abs(), button));
         connect(button, &QAbstractButton::clicked, this, [this, name] { m_store->setViewCategories({name}); });
         lineLayout->addWidget(button, 1);
 
@@ -433,7 +430,7 @@ void CategorySidebar::refreshNow()
             connect(m_combined, &CombinedTotalPanel::saveGroupRequested, this, [this] { showSaveGroup(); });
             layout()->addWidget(m_combined);
         }
-        m_combined->setRows(byCategory);
+        m_combined->setTotals(byCategory);
         m_combinedDivider->show();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "CombinedTotalPanel.h"
 
+#include "store/Row.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -32,10 +34,11 @@ class CategorySidebar final : public QWidget
 public:
     explicit CategorySidebar(Store *store, QWidget *parent = nullptr);
 
-    // The base rows by category, as the list and the combined total show them.
-    static RowsByCategory rowsByCategory(const QList<Row> &baseRows);
+    // The rows at the base positions added up by category, as the list and the combined total
+    // show them. Works on positions: copying 100,000 rows to count them costs more than the sums.
+    static CategoryTotals totalsByCategory(const QList<Row> &rows, const QList<qsizetype> &basePositions);
     // Category names in the file browser's order (case ignored, digits by value).
-    static QStringList categoryOrder(const RowsByCategory &byCategory);
+    static QStringList categoryOrder(const CategoryTotals &byCategory);
 
     WorkspaceSwitcher *workspaceSwitcher() const { return m_workspaces; }
     AccountSwitcher *accountSwitcher() const { return m_accounts; }

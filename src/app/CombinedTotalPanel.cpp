@@ -20,21 +20,16 @@
 
 namespace bw {
 
-CombinedTotalPanel::Figures CombinedTotalPanel::figures(const QSet<QString> &ticked, const RowsByCategory &byCategory)
+CombinedTotalPanel::Figures CombinedTotalPanel::figures(const QSet<QString> &ticked, const CategoryTotals &byCategory)
 {
     QStringList names(ticked.begin(), ticked.end());
     std::sort(names.begin(), names.end());   // code-unit order: capitals first
     Figures result;
     for (const QString &name : names) {
-        Decimal sum;
-        const auto found = byCategory.constFind(name);
-        if (found != byCategory.cend()) {
-            for (const Row &row : *found)
-                sum += row.amount();
-            result.count += found->size();
-        }
-        result.lines.append({name, sum.abs()});
-        result.total += sum.abs();
+        const CategoryTotal found = byCategory.value(name);
+        result.count += found.count;
+        result.lines.append({name, found.sum.abs()});
+        result.total += found.sum.abs();
     }
     return result;
 }
@@ -99,7 +94,7 @@ CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
     connect(m_save, &QPushButton::clicked, this, &CombinedTotalPanel::saveGroupRequested);
 }
 
-void CombinedTotalPanel::setRows(const RowsByCategory &byCategory)
+void CombinedTotalPanel::setTotals(const CategoryTotals &byCategory)
 {
     m_figures = figures(m_store->selectedCategories(), byCategory);
     m_header->setText(QStringLiteral("COMBINED TOTAL · ") + m_store->scopeLabel().toUpper());

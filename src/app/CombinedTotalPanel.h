@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/Row.h"
-
 #include "kit/Decimal.h"
 
 #include <QHash>
@@ -17,8 +15,14 @@ namespace bw {
 
 class Store;
 
-// The rows that pass every filter but the categories viewed, by effective category.
-using RowsByCategory = QHash<QString, QList<Row>>;
+// One category's rows among those that pass every filter but the categories viewed.
+struct CategoryTotal
+{
+    qsizetype count = 0;
+    Decimal sum;   // signed: money out is negative
+};
+// The rows that pass every filter but the categories viewed, added up by effective category.
+using CategoryTotals = QHash<QString, CategoryTotal>;
 
 // The ticked categories added up at the bottom of the sidebar: one line per category, the
 // grand total, copying it, showing those categories, saving them as a group.
@@ -43,12 +47,12 @@ public:
     };
     // Each category counts as its absolute sum, so money in and money out both add up; a
     // ticked name without rows counts zero.
-    static Figures figures(const QSet<QString> &ticked, const RowsByCategory &byCategory);
+    static Figures figures(const QSet<QString> &ticked, const CategoryTotals &byCategory);
 
     CombinedTotalPanel(Store *store, QWidget *parent = nullptr);
 
     // Shows the figures for the store's ticked set over these rows.
-    void setRows(const RowsByCategory &byCategory);
+    void setTotals(const CategoryTotals &byCategory);
 
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *showButton() const { return m_show; }

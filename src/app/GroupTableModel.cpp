@@ -1,5 +1,7 @@
 #include "GroupTableModel.h"
 
+#include "PlainText.h"
+
 #include "store/Fmt.h"
 
 #include <QHash>
@@ -91,7 +93,8 @@ QVariant GroupTableModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case NameColumn:
-            return m_kind == Kind::Months ? GroupRows::monthLabel(line.id) : line.id;
+            // A merchant key is text from a file: shown from a bounded prefix, kept whole in IdRole.
+            return m_kind == Kind::Months ? GroupRows::monthLabel(line.id) : PlainText::shown(line.id);
         case CountColumn:
             return QString::number(line.count);
         case TotalColumn:

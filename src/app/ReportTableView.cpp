@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace bw {
 
 namespace {
@@ -190,19 +192,28 @@ ReportTableView::ReportTableView(QWidget *parent) : QTableView(parent), m_model(
 
 void ReportTableView::setTable(ReportTable table)
 {
-    m_model->setTable(std::move(table));
-    const ReportTable &shown = m_model->table();
-    for (int c = 0; c < shown.columns.size(); ++c)
-        setColumnWidth(c, int(std::lround(shown.columns.at(c).width)) + 2 * cellPadding);
+    // Normal and detail lines take the default height; only section and total lines, a few per
+    // report, are sized one by one: sizing each of 100,000 lines costs more than the report.
     const int body = fontMetrics().height();
     QFont bold = font();
     bold.setBold(true);
     const int boldBody = QFontMetrics(bold).height();
-    for (int r = 0; r < shown.lines.size(); ++r) {
-        const ReportLine::Style style = shown.lines.at(r).style;
+    const auto heightOf = [&](ReportLine::Style style) {
         const bool strong = style == ReportLine::Style::section || style == ReportLine::Style::total;
         const int padding = style == ReportLine::Style::section ? 8 : 4;
-        setRowHeight(r, (strong ? boldBody : body) + 2 * padding);
+        return (strong ? boldBody : body) + 2 * padding;
+    };
+    const int normal = heightOf(ReportLine::Style::normal);
+    verticalHeader()->setMinimumSectionSize(std::min(verticalHeader()->minimumSectionSize(), normal));
+    verticalHeader()->setDefaultSectionSize(normal);
+    m_model->setTable(std::move(table));
+    const ReportTable &shown = m_model->table();
+    for (int c = 0; c < shown.columns.size(); ++c)
+        setColumnWidth(c, int(std::lround(shown.columns.at(c).width)) + 2 * cellPadding);
+    for (int r = 0; r < shown.lines.size(); ++r) {
+        const int height = heightOf(shown.lines.at(r).style);
+        if (height != normal)
+            setRowHeight(r, height);
     }
 }
 

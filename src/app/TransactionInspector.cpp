@@ -1,5 +1,6 @@
 #include "TransactionInspector.h"
 
+#include "PlainText.h"
 #include "StatementFile.h"
 #include "TableStyle.h"
 #include "TransactionSelection.h"
@@ -202,15 +203,16 @@ void TransactionInspector::refreshNow()
 
     const Transaction &t = first->txn;
     m_amount->setText(Fmt::currency(t.amount));
-    m_merchant->setText(t.merchant);
+    // Texts from files from a bounded prefix: a label lays out all it is given.
+    m_merchant->setText(PlainText::shown(t.merchant));
     m_date->setText(Fmt::date(t.date));
-    m_category->setText(first->category);
-    m_account->setText(t.account);
+    m_category->setText(PlainText::shown(first->category));
+    m_account->setText(PlainText::shown(t.account));
     m_balance->setText(Fmt::currency(t.balance));
     QStringList lines{t.type};
     lines.append(t.details);
-    m_statementText->setText(lines.join(u'\n'));
-    m_source->setText(t.sourceFile + QStringLiteral(", page ") + QString::number(t.page));
+    m_statementText->setText(PlainText::shown(lines.join(u'\n')));
+    m_source->setText(PlainText::shown(t.sourceFile) + QStringLiteral(", page ") + QString::number(t.page));
     const auto path = m_store->state().sources.constFind(t.sourceFile);
     m_statementPath = path != m_store->state().sources.cend() ? *path : QString();
     m_open->setVisible(path != m_store->state().sources.cend());

@@ -1,6 +1,7 @@
 #include "TransactionTableModel.h"
 
 #include "IdKey.h"
+#include "PlainText.h"
 #include "TableStyle.h"
 
 #include "store/Fmt.h"
@@ -233,12 +234,13 @@ QVariant TransactionTableModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case DateColumn:
             return Fmt::date(t.date);
+        // Text from files is shown from a bounded prefix: the view lays out all of it.
         case DescriptionColumn:
-            return t.merchant;
+            return PlainText::shown(t.merchant);
         case CategoryColumn:
-            return row->category;
+            return PlainText::shown(row->category);
         case AccountColumn:
-            return t.account;
+            return PlainText::shown(t.account);
         case AmountColumn:
             return Fmt::currency(t.amount);
         default:
@@ -249,7 +251,7 @@ QVariant TransactionTableModel::data(const QModelIndex &index, int role) const
         case CheckColumn:
             return checkToolTip(m_store->state().checked.contains(row->id()));
         case DescriptionColumn:
-            return statementText(t);
+            return PlainText::shown(statementText(t));
         case CategoryColumn:
             return QStringLiteral("Click to change the category");
         default:

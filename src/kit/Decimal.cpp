@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace bw {
@@ -402,28 +403,36 @@ QString Decimal::toCurrencyString() const
     const u128 unit = pow10u(cents.m_scale);
     const u128 whole = m / unit;
     const int frac = int(m % unit) * int(pow10u(2 - cents.m_scale));
-    QString digits;
-    u128 w = whole;
-    do {
-        digits.prepend(QLatin1Char(char('0' + int(w % 10))));
-        w /= 10;
-    } while (w != 0);
-    QString grouped;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += u',';
-        grouped += digits[i];
+    // Written backwards into one buffer: tables and reports format every amount they list, and
+    // building the text piece by piece cost more than all the rest of a long report. At most
+    // 38 digits, 12 separators, sign, "$" and ".00".
+    char16_t buffer[64];
+    qsizetype at = std::size(buffer);
+    buffer[--at] = char16_t(u'0' + frac % 10);
+    buffer[--at] = char16_t(u'0' + frac / 10);
+    buffer[--at] = u'.';
+    int written = 0;
+    const auto putDigit = [&](int digit) {
+        if (written > 0 && written % 3 == 0)
+            buffer[--at] = u',';
+        buffer[--at] = char16_t(u'0' + digit);
+        ++written;
+    };
+    u128 wide = whole;
+    while (wide > std::numeric_limits<quint64>::max()) {
+        putDigit(int(wide % 10));
+        wide /= 10;
     }
-    QString out;
+    // The usual amount fits 64 bits, whose division is much cheaper.
+    quint64 narrow = quint64(wide);
+    do {
+        putDigit(int(narrow % 10));
+        narrow /= 10;
+    } while (narrow != 0);
+    buffer[--at] = u'$';
     if (cents.m_coeff < 0)
-        out += u'-';
-    out += u'$';
-    out += grouped;
-    out += u'.';
-    out += QLatin1Char(char('0' + frac / 10));
-    out += QLatin1Char(char('0' + frac % 10));
-    return out;
+        buffer[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buffer + at), std::size(buffer) - at);
 }
 
 double Decimal::toDouble() const

@@ -163,13 +163,19 @@ ReportOutput ReportEngine::largest() const
     };
     for (qsizetype k = 0; k < shownCount; ++k) {
         const Row &row = all.at(candidates[k]);
-        out.table.lines.append({
-            .cells = {ReportCell(dateText(row.txn.date)), ReportCell(row.txn.merchant),
-                      ReportCell(row.category), ReportCell(row.txn.account),
-                      ReportText::moneyCell(row.txn.amount)},
-            .drill = ReportDrill::transaction(row.txn.id),
-            .drillDirection = Direction::Both,
-        });
+        // Cells moved into place: a braced list would copy each one, and "All" makes a line
+        // for every candidate.
+        QList<ReportCell> cells;
+        cells.reserve(5);
+        cells.emplaceBack(dateText(row.txn.date));
+        cells.emplaceBack(row.txn.merchant);
+        cells.emplaceBack(row.category);
+        cells.emplaceBack(row.txn.account);
+        cells.append(ReportText::moneyCell(row.txn.amount));
+        ReportLine &line = out.table.lines.emplaceBack();
+        line.cells = std::move(cells);
+        line.drill = ReportDrill::transaction(row.txn.id);
+        line.drillDirection = Direction::Both;
         if (k < chartRows) {
             const QString label = QString::number(k + 1) + QStringLiteral(". ")
                 + ReportText::firstCharacters(row.txn.merchant, chartMerchantCharacters);

@@ -333,6 +333,9 @@ public:
     // in the order of rows().
     QList<Row> filteredRows(Direction direction) const;
     QList<Row> baseFiltered() const { return filteredRows(m_direction); }
+    // The positions in rows() of baseFiltered(), ascending: for views that add the rows up
+    // and need no copy of them.
+    QList<qsizetype> baseFilteredPositions() const { return positionsPassing(m_direction, false); }
     // baseFiltered() narrowed to viewCategories() when that is not empty.
     QList<Row> filtered() const;
     // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a

@@ -168,14 +168,24 @@ QStringList Store::accounts() const
     };
     const bool anyInstitution = m_institution == allInstitutions;
     QHash<QString, Newest> byKey;
+    // A statement's transactions follow each other with one account name and institution, and
+    // so one key: it is made again only when those change, not for each of 100,000 transactions.
+    const Transaction *previous = nullptr;
+    QHash<QString, Newest>::iterator it;
     for (const Transaction &t : m_state.transactions) {
         if (!anyInstitution && !isAtInstitution(t, m_institution))
             continue;
-        const QString key = accountKey(t);
-        auto it = byKey.find(key);
-        if (it == byKey.end())
-            byKey.insert(key, {t.account, t.date});
-        else if (t.date >= it->date)   // a later transaction of the same day wins too
+        const bool sameKey = previous && t.account == previous->account && t.institution == previous->institution;
+        previous = &t;
+        if (!sameKey) {
+            const QString key = accountKey(t);
+            it = byKey.find(key);
+            if (it == byKey.end()) {
+                it = byKey.insert(key, {t.account, t.date});
+                continue;
+            }
+        }
+        if (t.date >= it->date)   // a later transaction of the same day wins too
             *it = {t.account, t.date};
     }
 

@@ -157,14 +157,30 @@ TEST(CategorySidebar, CheckBoxesTickAndRowsViewIndependently)
     EXPECT_EQ(s.undoSteps(), 0);
 }
 
+TEST(CategorySidebar, TotalsAddUpOnlyTheRowsAtTheBasePositions)
+{
+    const QList<Row> rows{
+        Row(txn("a", QDate(2024, 1, 1), "-120.00", u"A"_qs), u"Dining"_qs, u"A"_qs),
+        Row(txn("b", QDate(2024, 1, 2), "-999.00", u"B"_qs), u"Dining"_qs, u"B"_qs),
+        Row(txn("c", QDate(2024, 1, 3), "20.00", u"C"_qs), u"Dining"_qs, u"C"_qs),
+        Row(txn("d", QDate(2024, 1, 4), "-5.00", u"D"_qs), u"Rent"_qs, u"D"_qs),
+        Row(txn("e", QDate(2024, 1, 5), "-7.00", u"E"_qs), u"Hidden"_qs, u"E"_qs),
+    };
+    const CategoryTotals totals = CategorySidebar::totalsByCategory(rows, {0, 2, 3});
+    EXPECT_EQ(totals.size(), 2);
+    EXPECT_EQ(totals.value(u"Dining"_qs).count, 2);
+    EXPECT_EQ(totals.value(u"Dining"_qs).sum, money("-100"));
+    EXPECT_EQ(totals.value(u"Rent"_qs).count, 1);
+    EXPECT_EQ(totals.value(u"Rent"_qs).sum, money("-5"));
+    EXPECT_TRUE(CategorySidebar::totalsByCategory(rows, {}).isEmpty());
+}
+
 TEST(CombinedTotalPanel, FiguresSortTickedNamesAndCountMissingOnesAsZero)
 {
-    RowsByCategory byCategory;
-    Row spent(txn("x", QDate(2024, 1, 1), "-10.25", u"X"_qs), u"b"_qs, u"X"_qs);
-    Row earned(txn("y", QDate(2024, 1, 2), "4.75", u"Y"_qs), u"B"_qs, u"Y"_qs);
-    byCategory[u"b"_qs] = {spent, spent};
-    byCategory[u"B"_qs] = {earned};
-    byCategory[u"unticked"_qs] = {spent};
+    CategoryTotals byCategory;
+    byCategory[u"b"_qs] = {2, money("-20.50")};
+    byCategory[u"B"_qs] = {1, money("4.75")};
+    byCategory[u"unticked"_qs] = {1, money("-10.25")};
 
     const auto figures = CombinedTotalPanel::figures(names({"b", "B", "a"}), byCategory);
     QStringList order;

@@ -1,5 +1,7 @@
 #include "app/GroupRows.h"
 #include "app/GroupSummaries.h"
+#include "app/GroupTableModel.h"
+#include "app/PlainText.h"
 
 #include "support/StoreScenario.h"
 
@@ -198,4 +200,19 @@ TEST(MonthSummary, ListsMonthsOldestFirstWithoutSorting)
     s.store->setDirection(Direction::Inflow);
     settle();
     EXPECT_EQ(column(model, 0), (QStringList{u"February"_qs}));
+}
+
+TEST(GroupTableModel, AHugeMerchantKeyIsShownFromABoundedPrefixAndKeptWholeAsTheId)
+{
+    const QString huge = u"PAYMENT "_qs.repeated(100'000);
+    GroupTableModel model(GroupTableModel::Kind::Merchants);
+    model.setLines({GroupRow{huge, 1, money("-5")}, GroupRow{u"CAFE"_qs, 2, money("-7")}});
+    bool sawHuge = false;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex name = model.index(row, GroupTableModel::NameColumn);
+        const QString id = name.data(GroupTableModel::IdRole).toString();
+        EXPECT_EQ(name.data().toString(), PlainText::shown(id));
+        sawHuge = sawHuge || id == huge;
+    }
+    EXPECT_TRUE(sawHuge);
 }

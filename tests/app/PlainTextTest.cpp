@@ -22,3 +22,17 @@ TEST(PlainText, TooltipsThatLookLikeMarkupAreShownLiterally)
     document.setHtml(tip);
     EXPECT_EQ(document.toPlainText(), u"<b>Bold</b> & co\nline two"_qs);
 }
+
+TEST(PlainText, ShownTextsAreABoundedPrefixThatNeverSplitsACharacter)
+{
+    const qsizetype limit = PlainText::shownLength;
+    const QString atLimit(limit, u'x');
+    EXPECT_EQ(PlainText::shown(u"Short"_qs), u"Short"_qs);
+    EXPECT_EQ(PlainText::shown(atLimit), atLimit);
+    EXPECT_EQ(PlainText::shown(atLimit + u'y'), atLimit + u'…');
+
+    // An emoji (a surrogate pair) across the limit is left out whole, not cut in half.
+    const QString pairAcross = QString(limit - 1, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + u"tail"_qs;
+    const QString shown = PlainText::shown(pairAcross);
+    EXPECT_EQ(shown, QString(limit - 1, u'x') + u'…');
+}

@@ -400,6 +400,36 @@ TEST(ReportTableView, LinesShowMissingCellsEmptyAndNegativeNumbersRedOnlyInNumbe
     EXPECT_FALSE(m->index(0, 0).data(Qt::ToolTipRole).isValid());
 }
 
+TEST(ReportTableView, LinesTakeTheHeightOfTheirStyleAlsoAfterANewTable)
+{
+    using S = ReportLine::Style;
+    const auto lineOf = [](S style) {
+        ReportLine line;
+        line.style = style;
+        line.cells = {ReportCell(u"x"_qs)};
+        return line;
+    };
+    ReportTable table;
+    table.columns = {{u"Name"_qs, false, 120}};
+    table.lines = {lineOf(S::section), lineOf(S::normal), lineOf(S::detail), lineOf(S::total)};
+    ReportTableView view;
+    view.setTable(table);
+    const int body = view.fontMetrics().height();
+    QFont bold = view.font();
+    bold.setBold(true);
+    const int boldBody = QFontMetrics(bold).height();
+    EXPECT_EQ(view.rowHeight(0), boldBody + 16);
+    EXPECT_EQ(view.rowHeight(1), body + 8);
+    EXPECT_EQ(view.rowHeight(2), body + 8);
+    EXPECT_EQ(view.rowHeight(3), boldBody + 8);
+
+    // The next table's lines follow their own styles, not the heights of the lines before.
+    table.lines = {lineOf(S::normal), lineOf(S::normal), lineOf(S::section)};
+    view.setTable(table);
+    EXPECT_EQ(view.rowHeight(0), body + 8);
+    EXPECT_EQ(view.rowHeight(2), boldBody + 16);
+}
+
 TEST(ReportTableView, CopyRowCopiesEveryCellJoinedByTabsAndTheMenuOffersShowOnlyWithADrill)
 {
     ReportTable table;

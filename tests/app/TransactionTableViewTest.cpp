@@ -1,15 +1,19 @@
 #include "AppTesting.h"
 
+#include "app/PlainText.h"
+#include "app/TransactionInspector.h"
 #include "app/TransactionTableModel.h"
 #include "app/TransactionTableView.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -319,4 +323,45 @@ TEST(TransactionTableView, TooltipsShowTheStatementTextLiterallyAndBelongToTheBu
     const QRect button = s.view->categoryButtonRect(s.row("a"));
     EXPECT_EQ(tipAt(QPoint(button.right() + 20, button.center().y())), QString());
     EXPECT_EQ(tipAt(s.cell("a", Model::AmountColumn)), QString());
+}
+
+TEST(TransactionTableView, AHugeDescriptionIsShownFromABoundedPrefixAndKeptWhole)
+{
+    // Megabytes of text in one field, as a broken export gives: laid out whole it holds the
+    // window for minutes.
+    const QString huge = u"PAYMENT "_qs.repeated(1'000'000);
+    QList<Transaction> rows{txn("a", QDate(2024, 3, 4), "-40", huge), txn("b", QDate(2024, 3, 3), "-30", u"Sinclair"_qs)};
+    rows[0].details = {huge};
+    TableScenario s(rows);
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new TransactionTableView(s.store.get(), s.selection.get(), &window);
+    auto *inspector = new TransactionInspector(s.store.get(), s.selection.get(), &window);
+    layout->addWidget(view, 1);
+    layout->addWidget(inspector);
+    window.resize(1100, 400);
+    window.show();
+    s.selection->setIds({u"a"_qs});
+    settle();
+
+    const int row = int(view->tableModel()->ids().indexOf(u"a"_qs));
+    ASSERT_GE(row, 0);
+    const QModelIndex description = view->tableModel()->index(row, Model::DescriptionColumn);
+    const QString shown = description.data().toString();
+    EXPECT_EQ(shown.size(), PlainText::shownLength + 1);
+    EXPECT_TRUE(shown.endsWith(u'…'));
+    EXPECT_TRUE(huge.startsWith(shown.chopped(1)));
+    EXPECT_LE(description.data(Qt::ToolTipRole).toString().size(), PlainText::shownLength + 1);
+    EXPECT_LE(inspector->findChild<QLabel *>(u"merchant"_qs)->text().size(), PlainText::shownLength + 1);
+    EXPECT_LE(inspector->findChild<QLabel *>(u"statementText"_qs)->text().size(), PlainText::shownLength + 1);
+    // Painted with the rest, elided at the column's edge.
+    EXPECT_FALSE(view->grab().isNull());
+    EXPECT_FALSE(inspector->grab().isNull());
+
+    // What is stored stays whole.
+    EXPECT_EQ(s.store->state().transactions.at(0).merchant, huge);
+    const auto stored = std::find_if(s.store->rows().cbegin(), s.store->rows().cend(),
+                                     [](const Row &r) { return r.id() == u"a"_qs; });
+    ASSERT_NE(stored, s.store->rows().cend());
+    EXPECT_EQ(stored->merchant(), huge);
 }

@@ -92,6 +92,12 @@ TEST(Decimal, CurrencyText)
     EXPECT_EQ(dec("1234567.891").toCurrencyString(), QStringLiteral("$1,234,567.89"));
     EXPECT_EQ(dec("999.995").toCurrencyString(), QStringLiteral("$1,000.00"));
     EXPECT_EQ(dec("-0.001").toCurrencyString(), QStringLiteral("$0.00")) << "no negative zero";
+    // Whole parts around and past 64 bits, and the largest amount there is.
+    EXPECT_EQ(dec("18446744073709551615").toCurrencyString(), QStringLiteral("$18,446,744,073,709,551,615.00"));
+    EXPECT_EQ(dec("-18446744073709551616.5").toCurrencyString(), QStringLiteral("-$18,446,744,073,709,551,616.50"));
+    EXPECT_EQ(dec("100000000000000000000").toCurrencyString(), QStringLiteral("$100,000,000,000,000,000,000.00"));
+    EXPECT_EQ(dec("-999999999999999999999999999999999999.99").toCurrencyString(),
+              QStringLiteral("-$999,999,999,999,999,999,999,999,999,999,999,999.99"));
 }
 
 TEST(Decimal, OverflowIsNeverSilent)

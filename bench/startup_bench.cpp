@@ -1,0 +1,160 @@
+// Start-up to the first window shown, as the user waits for it: the application is started as a
+// process of its own, offscreen, on a workspace of 100,000 transactions, and timed from launching
+// the process until its main window has been painted once (goal < 500 ms). The process then ends
+// at once, so its tear-down is not counted.
+//
+// The timed process is this program again with "--child FOLDER": it starts the application as
+// main() does, on the data folder and settings prepared in FOLDER, as a returning user (the
+// welcome window accepted). The day's backup is made by a warm-up start before the timed ones,
+// as on every start of a day but the first.
+
+#include "support/SyntheticWorkspace.h"
+
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "app/Symbols.h"
+
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace bw;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int transactionCount = 100'000;
+
+QString settingsPath(const QString &folder)
+{
+    return folder + u"/settings.ini"_s;
+}
+
+QString dataFolder(const QString &folder)
+{
+    return folder + u"/Brindlewick"_s;
+}
+
+// Ends the process right after the first paint of any widget of the window.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(QWidget *window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_seen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
+            m_seen = true;
+            // Queued: the paint that is starting finishes first.
+            QMetaObject::invokeMethod(this, [] { std::_Exit(0); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
+
+int runChild(int argc, char **argv, const QString &folder)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    QApplication::setOrganizationName(u"Brindlewick"_s);
+    QApplication::setApplicationName(u"Brindlewick"_s);
+    QApplication::setApplicationDisplayName(u"Brindlewick"_s);
+    QApplication::setWindowIcon(applicationIcon());
+
+    QSettings settings(settingsPath(folder), QSettings::IniFormat);
+    StoreEnvironment environment;
+    environment.dataFolder = dataFolder(folder);
+    environment.settings = &settings;
+    environment.arguments = QApplication::arguments();
+    Application app(std::move(environment));
+    MainWindow *window = app.newMainWindow();
+    FirstPaint firstPaint(window);
+    qapp.installEventFilter(&firstPaint);
+    return QApplication::exec();
+}
+
+// A data folder whose only workspace holds the generated transactions.
+void prepare(const QString &folder)
+{
+    QSettings settings(settingsPath(folder), QSettings::IniFormat);
+    StoreEnvironment environment;
+    environment.dataFolder = dataFolder(folder);
+    environment.settings = &settings;
+    Store store(std::move(environment));
+    store.start();
+    store.setState(testing::syntheticWorkspace(transactionCount));
+    store.save();
+    // A returning user: the welcome window has been accepted and does not open.
+    settings.setValue(u"acceptedTerms"_s, true);
+    settings.sync();
+}
+
+bool startOnce(const QString &folder, qint64 *elapsedNs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, folder});
+    if (!child.waitForFinished(60'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    *elapsedNs = timer.nsecsElapsed();
+    return true;
+}
+
+void startUpToFirstWindow(benchmark::State &state, const QString &folder)
+{
+    for (auto _ : state) {
+        qint64 ns = 0;
+        if (!startOnce(folder, &ns)) {
+            state.SkipWithError("the application did not start and paint its window");
+            return;
+        }
+        state.SetIterationTime(double(ns) / 1e9);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString folder = dir.path();
+    prepare(folder);
+    qint64 warmUp = 0;
+    if (!startOnce(folder, &warmUp)) {
+        std::fprintf(stderr, "the application did not start on the prepared workspace\n");
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("startUpToFirstWindow/100000", startUpToFirstWindow, folder)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Repetitions(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
