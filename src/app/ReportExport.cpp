@@ -45,7 +45,11 @@ QString csvText(const ReportTable &table)
             if (i >= line.cells.size())
                 continue;
             const ReportCell &cell = line.cells.at(i);
-            out += cell.number ? cell.number->toString() : TransactionsCsv::textCell(cell.text);
+            // A figure that could not be computed stays an empty cell, never the word "NaN".
+            if (cell.number)
+                out += cell.number->isNaN() ? QString() : cell.number->toString();
+            else
+                out += TransactionsCsv::textCell(cell.text);
         }
     }
     return out;

@@ -267,6 +267,9 @@ void TotalsBar::setCopiedNote(const std::optional<QString> &note)
 
 void TotalsBar::copyAmount(const Decimal &amount)
 {
+    // A total that could not be computed shows no figure, so there is none to copy.
+    if (amount.isNaN())
+        return;
     const QString text = amount.toString();
     // setText replaces whatever the clipboard held, in every format.
     QGuiApplication::clipboard()->setText(text);

@@ -29,6 +29,9 @@ using bw::testing::money;
 namespace {
 
 ReportCell text(const char *t) { return ReportCell(QString::fromUtf8(t)); }
+// Past the exact range, so not a number.
+Decimal notANumber() { return money("99999999999999999999999999999999999999") * money("10"); }
+
 ReportCell amount(const char *shown, const char *value) { return ReportCell(QString::fromUtf8(shown), money(value)); }
 
 ReportLine line(QList<ReportCell> cells, ReportLine::Style style = ReportLine::Style::normal)
@@ -110,6 +113,12 @@ TEST(ReportCsv, WritesHeaderNumbersAndQuotedTexts)
                              "\"'=HYPERLINK(\"\"x\"\")\",100,\"12.5%\"\n"
                              "\"Total\",,\n"
                              "\"a\",\"b\",\"c\",\"'-d\""));
+
+    // A figure that could not be computed is an empty cell, not the word "NaN".
+    ReportTable unknown;
+    unknown.columns = table.columns;
+    unknown.lines = {line({text("x"), ReportCell(QStringLiteral("–"), notANumber()), text("")})};
+    EXPECT_EQ(ReportExport::csvText(unknown).section(u'\n', 1), QStringLiteral("\"x\",,\"\""));
 
     ReportTable empty;
     empty.columns = table.columns;

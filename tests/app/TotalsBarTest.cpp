@@ -266,6 +266,11 @@ TEST(TotalsBar, CheckAllShownWithNothingShown)
     EXPECT_EQ(s.harness.undoStack.undoText(), u"Check"_qs);
 }
 
+namespace {
+// Past the exact range, so not a number.
+Decimal notANumber() { return money("99999999999999999999999999999999999999") * money("10"); }
+} // namespace
+
 TEST(TotalsBar, SharesTheWindowsCopiedNote)
 {
     AppHarness h;
@@ -279,6 +284,11 @@ TEST(TotalsBar, SharesTheWindowsCopiedNote)
     EXPECT_EQ(bar->copiedNote(), u"Copied 12.5"_qs);
 
     bar->copyAmount(money("-3.10"));
+    EXPECT_EQ(window->copiedNote(), u"Copied -3.1 to clipboard"_qs);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"-3.1"_qs);
+
+    // A total that could not be computed has no figure to copy.
+    bar->copyAmount(notANumber());
     EXPECT_EQ(window->copiedNote(), u"Copied -3.1 to clipboard"_qs);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"-3.1"_qs);
 }
