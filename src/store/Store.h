@@ -15,6 +15,7 @@
 #include "kit/Transaction.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -587,9 +588,18 @@ private:
     QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
     std::optional<SearchMatcher> searchMatcher() const;
-    // Made by the first search after the rows change; the rows' version counts rowsChanged.
+    // The rows' version counts rowsChanged. The index of each version is made on a worker as
+    // soon as the rows change, so that it is ready before the user has typed a search; a
+    // search that comes sooner waits for it, and one for rows no worker indexes makes it.
     mutable RowSearchIndex m_searchIndex;
     quint64 m_rowsGeneration = 0;
+    QFutureWatcher<RowSearchIndex> m_searchIndexBuild;
+    quint64 m_searchIndexBuildGeneration = 0;
+    // Starts indexing the current rows unless a worker is at it; that one starts the next.
+    void indexRowsForSearch();
+    void startIndexingRows();
+    // The index of the current rows.
+    const RowSearchIndex &searchIndex() const;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first
