@@ -36,6 +36,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace bw;
 
 namespace {
@@ -311,23 +313,30 @@ void wholeImport(benchmark::State &state)
     }
 }
 
-// Runs the event loop until the import has ended and gives the time spent handling events
-// (polling with nothing to do is not counted), and the longest single stretch.
+// Runs the event loop until the import has ended and gives the main thread's processor time
+// spent handling events (polling with nothing to do is not counted; on a busy machine the
+// wall time would count the other processes too), and the longest single stretch.
 struct MainThreadTime
 {
     qint64 totalNs = 0;
     qint64 longestNs = 0;
 };
 
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 MainThreadTime handleEventsUntilImported(Store &store)
 {
     MainThreadTime time;
     QEventLoop loop;
     while (store.isImporting()) {
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 start = threadCpuNs();
         const bool handled = loop.processEvents(QEventLoop::AllEvents);
-        const qint64 ns = timer.nsecsElapsed();
+        const qint64 ns = threadCpuNs() - start;
         if (handled) {
             time.totalNs += ns;
             time.longestNs = std::max(time.longestNs, ns);

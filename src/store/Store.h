@@ -633,7 +633,7 @@ private:
     void startNextMerge();
     // Back on the main thread with a merge made from `base`: swaps it in when the state is
     // still `base`, else merges again from the state as it is now.
-    void finishMerge(MergeOutcome outcome, const SavedState &base, quint64 rowsGeneration);
+    void finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGeneration);
     // The merge of a batch started for a workspace that is no longer current goes into that
     // workspace's file.
     void mergeIntoOtherWorkspace(const ReadBatch &batch);

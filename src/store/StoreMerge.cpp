@@ -602,19 +602,19 @@ void Store::startNextMerge()
                      workspaceNameOf(batch.workspaceID),
                      now(),
                      !m_undoStack.isNull()};
-    const SavedState base = m_state;
+    SavedState base = m_state;
     const quint64 rowsGeneration = m_rowsGeneration;
 
     if (m_env.synchronousReading || m_mergeRetries >= mergeRetriesOffThread) {
-        finishMerge(mergeBatch(std::move(input)), base, rowsGeneration);
+        finishMerge(mergeBatch(std::move(input)), std::move(base), rowsGeneration);
         return;
     }
 
     auto *watcher = new QFutureWatcher<MergeOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, base, rowsGeneration] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, base = std::move(base), rowsGeneration]() mutable {
         MergeOutcome outcome = watcher->result();
         watcher->deleteLater();
-        finishMerge(std::move(outcome), base, rowsGeneration);
+        finishMerge(std::move(outcome), std::move(base), rowsGeneration);
     });
     // The worker has copies only; destroying the store destroys the watcher, and the merge is
     // dropped with nothing of it applied.
@@ -623,7 +623,7 @@ void Store::startNextMerge()
         m_env.mergeStarted();
 }
 
-void Store::finishMerge(MergeOutcome outcome, const SavedState &base, quint64 rowsGeneration)
+void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGeneration)
 {
     if (rowsGeneration != m_rowsGeneration || !(m_state == base)) {
         // The user changed something while the batch merged: the merge is made again from the
@@ -640,7 +640,7 @@ void Store::finishMerge(MergeOutcome outcome, const SavedState &base, quint64 ro
 
     // One step, holding the state the merge was made from (with every edit made meanwhile).
     recordUndo(QStringLiteral("Import"));
-    m_state = std::move(outcome.state);
+    SavedState previous = std::exchange(m_state, std::move(outcome.state));
     Q_EMIT stateChanged();
     setImportMessages(std::move(outcome.messages));
     setImporting(m_batchesReading > 0);
@@ -649,13 +649,22 @@ void Store::finishMerge(MergeOutcome outcome, const SavedState &base, quint64 ro
         Q_EMIT categorizerChanged();
     }
     m_merchantKeys = std::move(outcome.merchantKeys);
+    QList<Row> previousRows;
     if (outcome.rowsChanged) {
-        m_rows = std::move(outcome.rows);
+        previousRows = std::exchange(m_rows, std::move(outcome.rows));
         Q_EMIT rowsChanged();
     }
     resetCustomRange();
     normalizeAccountSelection();
     save();
+    // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
+    // takes longer than a frame: a worker lets go of them.
+    QtConcurrent::run([previous = std::move(previous), previousRows = std::move(previousRows),
+                       base = std::move(base)]() mutable {
+        previous = SavedState();
+        previousRows = QList<Row>();
+        base = SavedState();
+    });
 
     m_merging = false;
     carryOutWaitingAnswers();
