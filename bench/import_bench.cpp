@@ -12,6 +12,10 @@
 //   mainThreadFinish   the import's whole main-thread part: finding the files, the label
 //                      test, the merge, rebuilding the rows and saving (reading excluded)
 //   wholeImport        from importURLs() until the batch is merged
+//   mainThreadAtEnd    the main thread's time once the batch is read: the events it handles
+//                      until the import has ended (the merge and the rows are made on a
+//                      worker; the swap-in, the custom range, the account choice and the save
+//                      stay on the main thread). `...WithoutWriting` leaves the save out.
 
 #include "store/Store.h"
 
@@ -21,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -30,6 +35,8 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace bw;
 
@@ -306,8 +313,76 @@ void wholeImport(benchmark::State &state)
     }
 }
 
+// Runs the event loop until the import has ended and gives the main thread's processor time
+// spent handling events (polling with nothing to do is not counted; on a busy machine the
+// wall time would count the other processes too), and the longest single stretch.
+struct MainThreadTime
+{
+    qint64 totalNs = 0;
+    qint64 longestNs = 0;
+};
+
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+MainThreadTime handleEventsUntilImported(Store &store)
+{
+    MainThreadTime time;
+    QEventLoop loop;
+    while (store.isImporting()) {
+        const qint64 start = threadCpuNs();
+        const bool handled = loop.processEvents(QEventLoop::AllEvents);
+        const qint64 ns = threadCpuNs() - start;
+        if (handled) {
+            time.totalNs += ns;
+            time.longestNs = std::max(time.longestNs, ns);
+        } else {
+            QThread::usleep(100);
+        }
+    }
+    return time;
+}
+
+void mainThreadAtEnd(benchmark::State &state, bool writing)
+{
+    Fixture &f = fixture();
+    readResults();
+    double longestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = f.store(false, cachedReader());
+        if (!writing)
+            store->setWorkspaceID(u"not-a-uuid"_qs);   // save() refuses at once
+        store->importURLs({f.folder});
+        const MainThreadTime time = handleEventsUntilImported(*store);
+        state.SetIterationTime(double(time.totalNs) / 1e9);
+        longestMs = std::max(longestMs, double(time.longestNs) / 1e6);
+        if (store->state().transactions.size() <= workspaceSize || (writing && store->storageProblem()))
+            state.SkipWithError("the batch was not merged and saved");
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = longestMs;
+}
+
+void mainThreadAtEndOfImport(benchmark::State &state)
+{
+    mainThreadAtEnd(state, true);
+}
+
+void mainThreadAtEndOfImportWithoutWriting(benchmark::State &state)
+{
+    mainThreadAtEnd(state, false);
+}
+
 } // namespace
 
+BENCHMARK(mainThreadAtEndOfImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(mainThreadAtEndOfImportWithoutWriting)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(readOneFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBatchSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readBatchParallel)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,10 +4,12 @@
 // well under a tenth of a second. All of it over 100,000 generated transactions.
 
 #include "support/StoreTesting.h"
+#include "support/SyntheticWorkspace.h"
 
 #include "store/Store.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -180,6 +182,51 @@ void filteredSearchAfterLoading(benchmark::State &state)
     resetFilters(store);
 }
 
+// The first search after a workspace was loaded, as the user makes it: the load has handed
+// its rows to the search index's worker and the window is back in its event loop when the
+// first letter is typed. `immediately` searches at once after the load, waiting for what is
+// left of the indexing.
+void firstSearchAfterLoad(benchmark::State &state, bool immediately)
+{
+    Store &store = *fixture().store;
+    const SavedState original = store.state();
+    const SavedState loaded = testing::syntheticWorkspace(transactionCount);
+    SavedState other = loaded;
+    for (Transaction &t : other.transactions)
+        t.merchant += u" Y"_qs;
+    resetFilters(store);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setSearch(QString());
+        store.setState(n++ % 2 ? loaded : other);
+        store.rebuild();   // every search text is new
+        if (!immediately) {
+            for (int k = 0; k < 400; ++k) {   // the user's first keystroke, 0.4 s later at most
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+        }
+        state.ResumeTiming();
+        store.setSearch(searchText);
+        benchmark::DoNotOptimize(store.filtered().size());
+    }
+    store.setSearch(QString());
+    store.setState(original);
+    store.rebuild();
+    resetFilters(store);
+}
+
+void firstSearchAfterLoad(benchmark::State &state)
+{
+    firstSearchAfterLoad(state, false);
+}
+
+void firstSearchImmediatelyAfterLoad(benchmark::State &state)
+{
+    firstSearchAfterLoad(state, true);
+}
+
 // Narrowed by a month and one account as well.
 void filteredPeriodAndAccount(benchmark::State &state)
 {
@@ -279,6 +326,8 @@ BENCHMARK(filteredPositionsDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredSearchAfterRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(filteredSearchAfterLoading)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(firstSearchImmediatelyAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(filteredPeriodAndAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);

@@ -183,7 +183,7 @@ std::optional<Heading> findHeading(const QList<QStringList> &rows)
 
 bool isBankCSV(QStringView text)
 {
-    return findHeading(CSV::parse(text)).has_value();
+    return findHeading(CSV::parseFirstRows(text, headingSearchRows)).has_value();
 }
 
 std::optional<QDate> parseDate(QStringView text)

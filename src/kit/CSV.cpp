@@ -1,9 +1,18 @@
 #include "CSV.h"
 
+#include <limits>
+
 namespace bw::CSV {
 
 QList<QStringList> parse(QStringView text)
 {
+    return parseFirstRows(text, std::numeric_limits<qsizetype>::max());
+}
+
+QList<QStringList> parseFirstRows(QStringView text, qsizetype maxRows)
+{
+    if (maxRows <= 0)
+        return {};
     QList<QStringList> rows;
     QStringList row;
     QString field;
@@ -50,9 +59,13 @@ QList<QStringList> parse(QStringView text)
             if (i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             endRow();
+            if (rows.size() == maxRows)
+                return rows;
             break;
         case u'\n':
             endRow();
+            if (rows.size() == maxRows)
+                return rows;
             break;
         default:
             field += c;

@@ -11,4 +11,8 @@ namespace bw::CSV {
 // leading byte-order mark is skipped; a final line end adds no empty row. Never fails.
 QList<QStringList> parse(QStringView text);
 
+// The first `maxRows` rows of parse(text), without splitting the rest of the text: what a
+// look at a file's heading needs of a file of millions of rows.
+QList<QStringList> parseFirstRows(QStringView text, qsizetype maxRows);
+
 } // namespace bw::CSV

@@ -24,7 +24,7 @@ ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> 
         statement.stampInstitution(QStringLiteral("Venmo"));
         return statement;
     }
-    if (BankCSVParser::findHeading(CSV::parse(text))) {
+    if (BankCSVParser::findHeading(CSV::parseFirstRows(text, BankCSVParser::headingSearchRows))) {
         if (label)
             return BankCSVParser::parse(text, name, *label);
         return ParsedStatement::withWarning(
@@ -43,7 +43,9 @@ bool needsLabel(const QString &path)
     const auto text = readUtf8File(path);
     if (!text || VenmoParser::isVenmo(*text))
         return false;
-    return BankCSVParser::findHeading(CSV::parse(*text)).has_value();
+    // The heading is looked for in the first rows only: splitting the rest of a large export
+    // would only be thrown away.
+    return BankCSVParser::findHeading(CSV::parseFirstRows(*text, BankCSVParser::headingSearchRows)).has_value();
 }
 
 ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,

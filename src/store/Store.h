@@ -15,6 +15,7 @@
 #include "kit/Transaction.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -69,6 +70,9 @@ struct StoreEnvironment
     // Read an import batch on the calling thread, merging before the import call returns,
     // instead of in a background task.
     bool synchronousReading = false;
+    // Called on the main thread each time the merge of a batch has been handed to a worker,
+    // before its result can come back: what a test does here happens while the batch merges.
+    std::function<void()> mergeStarted;
     // The launch options applied at start, as the command line gives them.
     QStringList arguments;
 };
@@ -459,6 +463,10 @@ public:
                                    const QString &workspaceName, const QDateTime &now, bool undoRecorded,
                                    QList<qsizetype> *origins = nullptr);
 
+    // What merging one batch gives: the merged state, the messages and its rows. Made off the
+    // main thread from a copy of the state.
+    struct MergeOutcome;
+
     // ==== launch options ========================================================================
 
     // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
@@ -587,9 +595,18 @@ private:
     QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
     std::optional<SearchMatcher> searchMatcher() const;
-    // Made by the first search after the rows change; the rows' version counts rowsChanged.
+    // The rows' version counts rowsChanged. The index of each version is made on a worker as
+    // soon as the rows change, so that it is ready before the user has typed a search; a
+    // search that comes sooner waits for it, and one for rows no worker indexes makes it.
     mutable RowSearchIndex m_searchIndex;
     quint64 m_rowsGeneration = 0;
+    QFutureWatcher<RowSearchIndex> m_searchIndexBuild;
+    quint64 m_searchIndexBuildGeneration = 0;
+    // Starts indexing the current rows unless a worker is at it; that one starts the next.
+    void indexRowsForSearch();
+    void startIndexingRows();
+    // The index of the current rows.
+    const RowSearchIndex &searchIndex() const;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first
@@ -609,8 +626,24 @@ private:
     bool needsLabel(const QString &path) const;
     // Chooses the source names and starts reading one batch.
     void runImport(const QStringList &paths, bool rereading);
-    // Runs on the main thread when a batch has been read.
+    // Runs on the main thread when a batch has been read: queues its merge.
     void finishImport(QList<ReadResult> results, bool rereading, const QString &workspaceID);
+    // A batch read and waiting for its merge.
+    struct ReadBatch
+    {
+        QList<ReadResult> results;
+        bool rereading = false;
+        QString workspaceID;
+    };
+    // Merges the first queued batch: on a worker, from a copy of the state, unless the
+    // environment reads synchronously.
+    void startNextMerge();
+    // Back on the main thread with a merge made from `base`: swaps it in when the state is
+    // still `base`, else merges again from the state as it is now.
+    void finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGeneration);
+    // The merge of a batch started for a workspace that is no longer current goes into that
+    // workspace's file.
+    void mergeIntoOtherWorkspace(const ReadBatch &batch);
     // Whether carrying out the answer now would have to leave the current workspace.
     bool leavesWorkspace(const LabelingAnswer &answer) const;
     void carryOut(const LabelingAnswer &answer);
@@ -620,12 +653,13 @@ private:
     static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
     // The row of a transaction with the current categorizer and category choices.
     Row rowFor(const Transaction &transaction);
-    // rebuild() after a merge: rows of transactions the merge left as they were, with the same
-    // category choice, are taken over; `origins` gives each transaction's index before the
-    // merge, or -1 for one the merge brought.
-    void rebuildAfterImport(const SavedState &before, const QList<qsizetype> &origins);
 
     int m_batchesReading = 0;
+    QList<ReadBatch> m_mergeQueue;
+    // A merge runs (on a worker, or being swapped in); the next waits for it.
+    bool m_merging = false;
+    // Merges of the running batch that came back after the state had changed.
+    int m_mergeRetries = 0;
     QList<LabelingAnswer> m_waitingAnswers;
     bool m_carryingOutAnswers = false;
 };

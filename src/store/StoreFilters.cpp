@@ -60,8 +60,7 @@ QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) c
     const std::optional<SearchMatcher> matcher = searchMatcher();
     // The search index outlives searches: the next search is usually the same text with one
     // more letter, and an edit in between changes no transaction's search text.
-    if (matcher && !m_searchIndex.isFor(m_rowsGeneration))
-        m_searchIndex = RowSearchIndex(m_rows, m_rowsGeneration, m_searchIndex);
+    const RowSearchIndex *index = matcher ? &searchIndex() : nullptr;
     const bool anyInstitution = m_institution == allInstitutions;
     const bool anyAccount = m_account == allAccounts;
     const QStringView wantedAccountID = accountIDView(m_account);
@@ -92,7 +91,7 @@ QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) c
             continue;
         if (range && !range->contains(t.date))
             continue;
-        if (matcher && !m_searchIndex.matches(*matcher, i, t.amount))
+        if (matcher && !index->matches(*matcher, i, t.amount))
             continue;
         if (viewedOnly && !m_viewCategories.contains(row.category))
             continue;

@@ -4,8 +4,12 @@
 
 #include "Store.h"
 
+#include "kit/MerchantKey.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -445,50 +449,6 @@ void Store::carryOver(SavedState &state, QList<Transaction> vanished, QList<Tran
     }
 }
 
-void Store::rebuildAfterImport(const SavedState &before, const QList<qsizetype> &origins)
-{
-    // The rows must be those of the state before, with the rules the categorizer was made from;
-    // otherwise every row is built again.
-    const bool rowsCurrent = m_rows.size() == before.transactions.size() && m_categorizer.rules() == m_state.rules
-        && origins.size() == m_state.transactions.size();
-    if (!rowsCurrent) {
-        rebuild();
-        return;
-    }
-
-    // The choices the merge carried over; every other row keeps its category.
-    QSet<QString> choicesChanged;
-    if (!before.overrides.isSharedWith(m_state.overrides)) {
-        for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
-            const auto now = m_state.overrides.constFind(it.key());
-            if (now == m_state.overrides.cend() || *now != it.value())
-                choicesChanged.insert(it.key());
-        }
-        for (auto it = m_state.overrides.cbegin(); it != m_state.overrides.cend(); ++it) {
-            if (!before.overrides.contains(it.key()))
-                choicesChanged.insert(it.key());
-        }
-    }
-
-    // Categorizing every transaction again is most of a rebuild; a batch of a few thousand
-    // transactions merged into 100,000 needs only its own categorized.
-    const QList<Row> old = m_rows;
-    QList<Row> rows;
-    rows.reserve(m_state.transactions.size());
-    for (qsizetype i = 0; i < m_state.transactions.size(); ++i) {
-        const Transaction &t = m_state.transactions[i];
-        const qsizetype from = origins[i];
-        if (from >= 0 && old[from].txn == t && !choicesChanged.contains(t.id))
-            rows.append(old[from]);
-        else
-            rows.append(rowFor(t));
-    }
-    if (rows != m_rows) {
-        m_rows = std::move(rows);
-        Q_EMIT rowsChanged();
-    }
-}
-
 QString Store::workspaceNameOf(const QString &id) const
 {
     for (const Workspace &w : m_workspaces) {
@@ -498,49 +458,241 @@ QString Store::workspaceNameOf(const QString &id) const
     return QStringLiteral("Main");
 }
 
-void Store::finishImport(QList<ReadResult> results, bool rereading, const QString &workspaceID)
+// What the merge of one batch gives, made on a worker from a copy of the state: the merged
+// state, the import messages and the rows of the merged state.
+struct Store::MergeOutcome
 {
-    m_batchesReading = std::max(0, m_batchesReading - 1);
+    SavedState state;
+    QStringList messages;
+    QList<Row> rows;
+    bool rowsChanged = false;
+    // Set when every row had to be categorized again with rules compiled afresh.
+    std::optional<Categorizer> categorizer;
+    // The merchant key cache, with the keys of the batch's merchants added.
+    QHash<QString, QString> merchantKeys;
+};
 
-    if (workspaceID == m_workspaceID) {
-        const bool undoRecorded = !m_undoStack.isNull();
-        recordUndo(QStringLiteral("Import"));
-        const SavedState before = m_state;
-        QList<qsizetype> origins;
-        QStringList messages =
-            mergeImport(m_state, results, rereading, workspaceNameOf(workspaceID), now(), undoRecorded, &origins);
-        Q_EMIT stateChanged();
-        setImportMessages(std::move(messages));
-        setImporting(m_batchesReading > 0);
-        rebuildAfterImport(before, origins);
-        resetCustomRange();
-        normalizeAccountSelection();
-        save();
+namespace {
+
+// Store::rowFor without the store, for a worker.
+struct RowMaker
+{
+    const QHash<QString, QString> &overrides;
+    const Categorizer &categorizer;
+    QHash<QString, QString> &merchantKeys;
+
+    Row operator()(const Transaction &t) const
+    {
+        const auto chosen = overrides.constFind(t.id);
+        QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
+        auto key = merchantKeys.constFind(t.merchant);
+        if (key == merchantKeys.cend())
+            key = merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
+        return Row(t, std::move(category), *key);
+    }
+};
+
+// Everything the merge of a batch needs, taken on the main thread; copies share their data.
+struct MergeInput
+{
+    SavedState base;
+    QList<Row> rows;                  // the rows of `base`, when rowsCurrent
+    QList<CategoryRule> rowRules;     // the rules the rows were categorized with
+    QHash<QString, QString> merchantKeys;
+    QList<Store::ReadResult> results;
+    bool rereading = false;
+    QString workspaceName;
+    QDateTime now;
+    bool undoRecorded = false;
+};
+
+// Pure: touches nothing but its input, so it runs on any thread.
+Store::MergeOutcome mergeBatch(MergeInput input)
+{
+    Store::MergeOutcome out;
+    out.state = input.base;
+    QList<qsizetype> origins;
+    out.messages = Store::mergeImport(out.state, input.results, input.rereading, input.workspaceName, input.now,
+                                      input.undoRecorded, &origins);
+    out.merchantKeys = std::move(input.merchantKeys);
+
+    // A categorizer of its own: the main thread keeps using its one meanwhile.
+    Categorizer categorizer(out.state.rules);
+    const RowMaker rowFor{out.state.overrides, categorizer, out.merchantKeys};
+    const QList<Row> &old = input.rows;
+
+    // The rows must be those of the state before, categorized with the same rules; otherwise
+    // every row is built again, as rebuild() does.
+    const bool rowsCurrent = old.size() == input.base.transactions.size() && input.rowRules == out.state.rules
+        && origins.size() == out.state.transactions.size();
+    QList<Row> rows;
+    rows.reserve(out.state.transactions.size());
+    if (!rowsCurrent) {
+        for (const Transaction &t : std::as_const(out.state.transactions))
+            rows.append(rowFor(t));
+        out.categorizer = categorizer;
     } else {
-        // The workspace changed while the batch was read (nothing offered to the user allows
-        // that). The batch still belongs to the workspace it was started for: it goes into
-        // that workspace's file, never into the one now shown. There is no undo step: the
-        // stack holds the current workspace's steps.
-        setImporting(m_batchesReading > 0);
-        const QString name = workspaceNameOf(workspaceID);
-        const auto path = workspaceFilePath(workspaceID);
-        std::optional<SavedState> target;
-        QFile file(path.value_or(QString()));
-        if (path && !QFileInfo::exists(*path))
-            target = SavedState();
-        else if (path && file.open(QIODevice::ReadOnly))
-            target = SavedState::fromJson(file.readAll());
-        if (!target) {
-            setImportMessages({QStringLiteral("Nothing was imported into “") + name
-                               + QStringLiteral("”: its workspace file couldn't be read.")});
-        } else {
-            QStringList messages = mergeImport(*target, results, rereading, name, now(), false);
-            if (write(*target, *path))
-                setImportMessages(std::move(messages));
+        // The choices the merge carried over; every other row keeps its category.
+        const SavedState &before = input.base;
+        QSet<QString> choicesChanged;
+        if (!before.overrides.isSharedWith(out.state.overrides)) {
+            for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
+                const auto now = out.state.overrides.constFind(it.key());
+                if (now == out.state.overrides.cend() || *now != it.value())
+                    choicesChanged.insert(it.key());
+            }
+            for (auto it = out.state.overrides.cbegin(); it != out.state.overrides.cend(); ++it) {
+                if (!before.overrides.contains(it.key()))
+                    choicesChanged.insert(it.key());
+            }
+        }
+        // Categorizing every transaction again is most of a rebuild; a batch of a few
+        // thousand transactions merged into 100,000 needs only its own categorized.
+        for (qsizetype i = 0; i < out.state.transactions.size(); ++i) {
+            const Transaction &t = out.state.transactions[i];
+            const qsizetype from = origins[i];
+            if (from >= 0 && old[from].txn == t && !choicesChanged.contains(t.id))
+                rows.append(old[from]);
+            else
+                rows.append(rowFor(t));
         }
     }
+    out.rowsChanged = rows != old;
+    out.rows = std::move(rows);
+    return out;
+}
 
+// Merges made again because the state changed meanwhile, before the next is made on the main
+// thread: a user editing without pause must not keep an import from ever landing.
+constexpr int mergeRetriesOffThread = 3;
+
+} // namespace
+
+void Store::finishImport(QList<ReadResult> results, bool rereading, const QString &workspaceID)
+{
+    // The batch stays counted (and the importing flag up) until its merge is swapped in: undo,
+    // redo and workspace changes wait for it.
+    m_mergeQueue.append({std::move(results), rereading, workspaceID});
+    startNextMerge();
+}
+
+void Store::startNextMerge()
+{
+    if (m_merging || m_mergeQueue.isEmpty())
+        return;
+
+    if (m_mergeQueue.constFirst().workspaceID != m_workspaceID) {
+        const ReadBatch batch = m_mergeQueue.takeFirst();
+        m_batchesReading = std::max(0, m_batchesReading - 1);
+        setImporting(m_batchesReading > 0);
+        mergeIntoOtherWorkspace(batch);
+        carryOutWaitingAnswers();
+        startNextMerge();
+        return;
+    }
+
+    m_merging = true;
+    const ReadBatch &batch = m_mergeQueue.constFirst();
+    MergeInput input{m_state,
+                     m_rows,
+                     m_categorizer.rules(),
+                     m_merchantKeys,
+                     batch.results,
+                     batch.rereading,
+                     workspaceNameOf(batch.workspaceID),
+                     now(),
+                     !m_undoStack.isNull()};
+    SavedState base = m_state;
+    const quint64 rowsGeneration = m_rowsGeneration;
+
+    if (m_env.synchronousReading || m_mergeRetries >= mergeRetriesOffThread) {
+        finishMerge(mergeBatch(std::move(input)), std::move(base), rowsGeneration);
+        return;
+    }
+
+    auto *watcher = new QFutureWatcher<MergeOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, base = std::move(base), rowsGeneration]() mutable {
+        MergeOutcome outcome = watcher->result();
+        watcher->deleteLater();
+        finishMerge(std::move(outcome), std::move(base), rowsGeneration);
+    });
+    // The worker has copies only; destroying the store destroys the watcher, and the merge is
+    // dropped with nothing of it applied.
+    watcher->setFuture(QtConcurrent::run(mergeBatch, std::move(input)));
+    if (m_env.mergeStarted)
+        m_env.mergeStarted();
+}
+
+void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGeneration)
+{
+    if (rowsGeneration != m_rowsGeneration || !(m_state == base)) {
+        // The user changed something while the batch merged: the merge is made again from the
+        // state as it is now, so that no change is lost.
+        ++m_mergeRetries;
+        m_merging = false;
+        startNextMerge();
+        return;
+    }
+
+    m_mergeQueue.removeFirst();
+    m_mergeRetries = 0;
+    m_batchesReading = std::max(0, m_batchesReading - 1);
+
+    // One step, holding the state the merge was made from (with every edit made meanwhile).
+    recordUndo(QStringLiteral("Import"));
+    SavedState previous = std::exchange(m_state, std::move(outcome.state));
+    Q_EMIT stateChanged();
+    setImportMessages(std::move(outcome.messages));
+    setImporting(m_batchesReading > 0);
+    if (outcome.categorizer) {
+        m_categorizer = std::move(*outcome.categorizer);
+        Q_EMIT categorizerChanged();
+    }
+    m_merchantKeys = std::move(outcome.merchantKeys);
+    QList<Row> previousRows;
+    if (outcome.rowsChanged) {
+        previousRows = std::exchange(m_rows, std::move(outcome.rows));
+        Q_EMIT rowsChanged();
+    }
+    resetCustomRange();
+    normalizeAccountSelection();
+    save();
+    // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
+    // takes longer than a frame: a worker lets go of them.
+    QtConcurrent::run([previous = std::move(previous), previousRows = std::move(previousRows),
+                       base = std::move(base)]() mutable {
+        previous = SavedState();
+        previousRows = QList<Row>();
+        base = SavedState();
+    });
+
+    m_merging = false;
     carryOutWaitingAnswers();
+    startNextMerge();
+}
+
+void Store::mergeIntoOtherWorkspace(const ReadBatch &batch)
+{
+    // The workspace changed while the batch was read (nothing offered to the user allows
+    // that). The batch still belongs to the workspace it was started for: it goes into that
+    // workspace's file, never into the one now shown. There is no undo step: the stack holds
+    // the current workspace's steps.
+    const QString name = workspaceNameOf(batch.workspaceID);
+    const auto path = workspaceFilePath(batch.workspaceID);
+    std::optional<SavedState> target;
+    QFile file(path.value_or(QString()));
+    if (path && !QFileInfo::exists(*path))
+        target = SavedState();
+    else if (path && file.open(QIODevice::ReadOnly))
+        target = SavedState::fromJson(file.readAll());
+    if (!target) {
+        setImportMessages({QStringLiteral("Nothing was imported into “") + name
+                           + QStringLiteral("”: its workspace file couldn't be read.")});
+        return;
+    }
+    QStringList messages = mergeImport(*target, batch.results, batch.rereading, name, now(), false);
+    if (write(*target, *path))
+        setImportMessages(std::move(messages));
 }
 
 } // namespace bw

@@ -3,6 +3,7 @@
 #include "Store.h"
 
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <set>
@@ -59,6 +60,38 @@ std::optional<DateRange> Store::dateRange() const
         return DateRange{std::min(a, b), std::max(a, b)};
     }
     return PeriodLabel::range(m_period);
+}
+
+void Store::indexRowsForSearch()
+{
+    if (m_searchIndexBuild.isRunning())
+        return;
+    startIndexingRows();
+}
+
+void Store::startIndexingRows()
+{
+    m_searchIndexBuildGeneration = m_rowsGeneration;
+    // Upper-casing 100,000 search texts takes several frames; the worker has copies only, and
+    // the index of the last rows lends it every text that did not change.
+    m_searchIndexBuild.setFuture(
+        QtConcurrent::run([rows = m_rows, generation = m_rowsGeneration, previous = m_searchIndex] {
+            return RowSearchIndex(rows, generation, previous);
+        }));
+}
+
+const RowSearchIndex &Store::searchIndex() const
+{
+    if (m_searchIndex.isFor(m_rowsGeneration))
+        return m_searchIndex;
+    const QFuture<RowSearchIndex> building = m_searchIndexBuild.future();
+    if (building.isValid() && m_searchIndexBuildGeneration == m_rowsGeneration && !building.isCanceled()) {
+        // Already on its way: waiting for the rest is never longer than starting over.
+        m_searchIndex = building.result();
+        return m_searchIndex;
+    }
+    m_searchIndex = RowSearchIndex(m_rows, m_rowsGeneration, m_searchIndex);
+    return m_searchIndex;
 }
 
 std::optional<SearchMatcher> Store::searchMatcher() const

@@ -31,7 +31,18 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     m_customTo = m_customFrom;
     // Connected before any view can connect, so that whatever reacts to new rows finds the
     // count already moved on.
-    connect(this, &Store::rowsChanged, this, [this] { ++m_rowsGeneration; });
+    connect(this, &Store::rowsChanged, this, [this] {
+        ++m_rowsGeneration;
+        indexRowsForSearch();
+    });
+    connect(&m_searchIndexBuild, &QFutureWatcherBase::finished, this, [this] {
+        // A search may have taken (or made) the index of these rows already.
+        if (!m_searchIndex.isFor(m_rowsGeneration) && m_searchIndexBuild.future().resultCount() > 0)
+            m_searchIndex = m_searchIndexBuild.result();
+        // The rows changed again while the worker indexed them.
+        if (m_searchIndexBuildGeneration != m_rowsGeneration)
+            startIndexingRows();
+    });
 }
 
 Store::~Store() = default;

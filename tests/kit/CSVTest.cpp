@@ -24,8 +24,23 @@ TEST(CSV, SplitsRowsAndFieldsAsTheyStand)
         {u"\"\"\"\""_qs, {{u"\""_qs}}},
         {u"caf\u00e9,\U0001F600"_qs, {{u"caf\u00e9"_qs, u"\U0001F600"_qs}}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(bw::CSV::parse(c.input), c.rows) << c.input.toStdString();
+        // The first rows alone are the first rows of the whole, however many are asked for.
+        for (qsizetype n : {0, 1, 2, 3, 50})
+            EXPECT_EQ(bw::CSV::parseFirstRows(c.input, n), c.rows.first(std::min(n, c.rows.size())))
+                << c.input.toStdString() << " first " << n;
+    }
+}
+
+TEST(CSV, FirstRowsStopAtTheRowsAskedFor)
+{
+    // A quoted line end stays inside its row; the rest of the text is never split.
+    const QString text = u"a,\"b\nc\"\r\nd\re\n\"unclosed, f\ng"_qs;
+    EXPECT_EQ(bw::CSV::parseFirstRows(text, 1), (Rows{{u"a"_qs, u"b\nc"_qs}}));
+    EXPECT_EQ(bw::CSV::parseFirstRows(text, 3), (Rows{{u"a"_qs, u"b\nc"_qs}, {u"d"_qs}, {u"e"_qs}}));
+    EXPECT_EQ(bw::CSV::parseFirstRows(text, 4), bw::CSV::parse(text));
+    EXPECT_EQ(bw::CSV::parse(text).size(), 4);
 }
 
 TEST(CSV, HandlesAVeryWideRowInOnePass)

@@ -204,3 +204,46 @@ TEST(ParsedStatement, AnAmountThatIsNotANumberIsSkippedWithAWarning)
     EXPECT_EQ(s.transactions[0].id, u"a"_qs);
     EXPECT_EQ(s.warnings, QStringList{u"Skipped 1 transaction(s) whose amount is too large to read."_qs});
 }
+
+// The heading is looked for in the first ten rows of the split text, which are not its first
+// ten lines when a quoted field spans lines; the whole file must still be UTF-8 and must not be
+// a Venmo statement.
+TEST_F(StatementParserTest, NeedsLabelLooksAtTheFirstTenRowsOfTheWholeFile)
+{
+    const QByteArray heading = "Date,Description,Amount,Balance\n";
+    const QByteArray row = "3/1/2024,Coffee Co,-4.50,95.50\n";
+    const auto preamble = [](int lines) { return QByteArray("Exported by the bank\n").repeated(lines); };
+    const QByteArray spanning = "\"Note spanning\nthree\nlines\"\n";   // one row, three lines
+    const QByteArray venmo = "Account Activity\nAmount (total),Funding Source\n";
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        bool needsLabel;
+    };
+    const Case cases[] = {
+        {"first-row.csv", heading + row, true},
+        {"row-10.csv", preamble(9) + heading + row, true},
+        {"row-11.csv", preamble(10) + heading + row, false},
+        {"quoted-lines-row-10.csv", preamble(7) + spanning + "x\n" + heading + row, true},  // heading on line 12
+        {"quoted-lines-row-11.csv", preamble(8) + spanning + "x\n" + heading + row, false},
+        {"quoted-heading.csv", "\"Date\",\"Description\",Amount,\"Balance\"\n" + row, true},
+        {"quote-never-closed.csv", "\"" + preamble(3) + heading + row, false},
+        {"venmo-after-row-10.csv", heading + row.repeated(20) + venmo, false},
+        {"latin1-after-row-10.csv", heading + row.repeated(20) + "3/2/2024,Caf\xe9,-1.00,94.50\n", false},
+        {"long-file.csv", heading + row.repeated(200'000), true},
+        {"no-heading.csv", row.repeated(30), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(QString::fromLatin1(c.name), c.bytes);
+        EXPECT_EQ(StatementParser::needsLabel(path), c.needsLabel);
+        // The reading agrees: a bank export without a label is the choose-bank result.
+        const ParsedStatement s = StatementParser::parse(path, std::nullopt);
+        if (c.needsLabel)
+            EXPECT_EQ(s.warnings, QStringList{chooseBank});
+        else
+            EXPECT_TRUE(s.warnings != QStringList{chooseBank});
+    }
+}

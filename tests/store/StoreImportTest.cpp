@@ -336,3 +336,68 @@ TEST(StoreImport, AnswerForAWorkspaceThatCannotBeOpenedImportsNothing)
                                   .arg(existing ? u"Business"_qs : u"Taxes"_qs)});
     }
 }
+
+// The merge runs on a worker from a copy of the state. An edit made meanwhile must survive the
+// swap-in: the merge is made again on the edited state, and the import is still one step,
+// after the edit's own.
+TEST(StoreImport, EditMadeWhileABatchMergesIsKeptAndTheImportIsOneStep)
+{
+    ImportScenario s(false);
+    int merges = 0;
+    s.onMergeStarted = [&] { ++merges; };
+    const QString feb = s.file(u"Feb.pdf"_qs, statement(u"Feb.pdf"_qs, days(QDate(2024, 2, 1), 3)));
+    s.store->importURLs({feb});
+    ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting(); }));
+    EXPECT_EQ(merges, 1);   // nothing changed meanwhile: merged once
+    ASSERT_EQ(s.store->rows().size(), 3);
+
+    const QString edited = s.store->rows().constFirst().id();
+    const QString checked = s.store->rows().constLast().id();
+    const SavedState beforeEdit = s.store->state();
+    merges = 0;
+    s.onMergeStarted = [&] {
+        if (++merges > 1)
+            return;
+        // Undo would put back a state the merge did not start from: it waits for the merge.
+        s.h.undoStack.undo();
+        EXPECT_EQ(s.store->state(), beforeEdit);
+        s.store->setCategory(u"Travel"_qs, {edited});
+        s.store->setChecked({checked}, true);
+    };
+    const int stepsBefore = s.h.undoStack.count();
+    const QString march = s.file(u"March.pdf"_qs, statement(u"March.pdf"_qs, days(march1, 2, 10)));
+    s.store->importURLs({march});
+    ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting(); }));
+
+    EXPECT_EQ(merges, 2);
+    const auto holdsEverything = [&](const SavedState &state) {
+        return state.transactions.size() == 5 && state.overrides.value(edited) == u"Travel"_qs
+            && state.checked.contains(checked) && state.sources.size() == 2;
+    };
+    EXPECT_TRUE(holdsEverything(s.store->state()));
+    ASSERT_EQ(s.store->rows().size(), 5);
+    EXPECT_EQ(s.store->rows().constFirst().category, u"Travel"_qs);
+    EXPECT_EQ(s.store->importMessages().constFirst(),
+              u"Imported 2 transactions into “Main” from 1 file(s). Every balance checked out."_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto disk = savedOnDisk(*s.store);
+        return disk && holdsEverything(*disk);
+    }));
+
+    // The edit's two steps, then the import as one.
+    ASSERT_EQ(s.h.undoStack.count(), stepsBefore + 3);
+    EXPECT_EQ(s.h.undoStack.undoText(), u"Import"_qs);
+    s.h.undoStack.undo();
+    EXPECT_EQ(s.store->state().transactions.size(), 3);
+    EXPECT_EQ(s.store->state().overrides.value(edited), u"Travel"_qs);
+    EXPECT_TRUE(s.store->state().checked.contains(checked));
+    EXPECT_EQ(s.store->rows().size(), 3);
+    EXPECT_EQ(s.h.undoStack.undoText(), u"Check"_qs);
+    s.h.undoStack.undo();
+    s.h.undoStack.undo();
+    EXPECT_EQ(s.store->state(), beforeEdit);
+    s.h.undoStack.redo();
+    s.h.undoStack.redo();
+    s.h.undoStack.redo();
+    EXPECT_TRUE(holdsEverything(s.store->state()));
+}

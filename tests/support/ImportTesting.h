@@ -152,11 +152,17 @@ struct ImportScenario
     StoreHarness h;
     std::shared_ptr<FakeStatements> fake = std::make_shared<FakeStatements>();
     std::unique_ptr<Store> store;
+    // Run each time the store hands a batch's merge to a worker, while it merges.
+    std::function<void()> onMergeStarted;
 
     explicit ImportScenario(bool synchronous = true, QStringList arguments = {})
     {
         StoreEnvironment env = h.environment();
         env.reader = fakeReader(fake);
+        env.mergeStarted = [this] {
+            if (onMergeStarted)
+                onMergeStarted();
+        };
         env.synchronousReading = synchronous;
         env.arguments = std::move(arguments);
         store = std::make_unique<Store>(std::move(env));
