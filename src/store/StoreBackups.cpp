@@ -44,6 +44,8 @@ void Store::makeDailyBackup()
     if (!QFileInfo::exists(index))
         return;
 
+    // The copies are of the files as the last edit left them.
+    waitForSaves();
     const QString backups = backupsDir();
     const QString day = backups + u'/' + Fmt::isoDate(now());
     if (QFileInfo::exists(day) || QFileInfo(day).isSymLink())
