@@ -3,6 +3,7 @@
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
+#include "support/WorkspaceFiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -244,4 +245,22 @@ TEST(Application, AboutPanelCarriesTheCredits)
     app.action(u"about"_qs)->trigger();
     processEvents();
     EXPECT_EQ(visibleDialogs(u"about"_qs).size(), 1);
+}
+
+TEST(Application, QuittingRightAfterAnEditLeavesTheEditOnDisk)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.newMainWindow();
+    SavedState state = app.store().state();
+    state.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Blue Moose Cafe"_qs)};
+    app.store().recordUndo(u"Edit"_qs);
+    app.store().setState(state);
+    app.store().save();
+    const QString id = app.store().workspaceID();
+    // The edit was only handed to the writer thread; the application's end must not drop it.
+    h.app.reset();
+    const auto onDisk = workspaceOnDisk(h.store, id);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->transactions, state.transactions);
 }
