@@ -578,6 +578,8 @@ private:
     QString m_unreadableFile;
     // Started with the first save.
     std::unique_ptr<WorkspaceWriter> m_writer;
+    // The transactions last found free of amounts that are not numbers (shared, not copied).
+    mutable QList<Transaction> m_numbersChecked;
 
     // ---- edits and undo ----
     friend class StoreUndoStep;

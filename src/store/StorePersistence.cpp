@@ -113,10 +113,17 @@ std::optional<QString> Store::refusalToWrite(const SavedState &state, const QStr
         return QStringLiteral("the file on disk could not be read, and saving would replace it");
     // A file with such an amount would no longer read back; the writer would refuse it too, but
     // only after the main thread had moved on.
-    const bool notANumber = std::any_of(state.transactions.cbegin(), state.transactions.cend(),
-                                        [](const Transaction &t) { return t.amount.isNaN() || t.balance.isNaN(); });
-    if (notANumber)
-        return QStringLiteral("an amount in the workspace is not a number");
+    // An edit that leaves the transactions alone (a category, a check mark) shares their list
+    // with the last one checked: the scan is spared.
+    const bool checkedBefore = state.transactions.constData() == m_numbersChecked.constData()
+        && state.transactions.size() == m_numbersChecked.size();
+    if (!checkedBefore) {
+        const bool notANumber = std::any_of(state.transactions.cbegin(), state.transactions.cend(),
+                                            [](const Transaction &t) { return t.amount.isNaN() || t.balance.isNaN(); });
+        if (notANumber)
+            return QStringLiteral("an amount in the workspace is not a number");
+        m_numbersChecked = state.transactions;
+    }
     return std::nullopt;
 }
 
