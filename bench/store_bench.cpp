@@ -110,6 +110,7 @@ struct Fixture
         store.setWorkspaceID(id);
         store.setState(workspace);
         store.save();
+        store.waitForSaves();
         path = *store.workspaceFilePath(id);
         QFile f(path);
         f.open(QIODevice::ReadOnly);
@@ -169,8 +170,11 @@ void saveWorkspace(benchmark::State &state)
     Store store(f.environment());
     store.setWorkspaceID(f.id);
     store.setState(f.workspace);
-    for (auto _ : state)
+    // The whole write, as the writer thread does it: JSON, file, sync, rename.
+    for (auto _ : state) {
         store.save();
+        store.waitForSaves();
+    }
     if (store.storageProblem())
         state.SkipWithError("the workspace was not written");
 }

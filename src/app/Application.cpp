@@ -192,8 +192,9 @@ void Application::createActions()
             window->close();
     });
     QAction *quit = make(QStringLiteral("quit"), QStringLiteral("Quit"), QKeySequence::Quit, [] {
-        // Nothing to save: every change was written when it was made. A batch still being
-        // read is dropped whole.
+        // Nothing to save: every change was handed to the writer when it was made, and the
+        // store writes whatever is still queued before it goes. A batch still being read is
+        // dropped whole.
         QApplication::quit();
     });
     quit->setMenuRole(QAction::QuitRole);

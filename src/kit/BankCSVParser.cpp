@@ -21,9 +21,9 @@ namespace bw {
 void BankCSVLabel::writeJson(JsonWriter &writer) const
 {
     writer.startObject();
-    writer.key(u"account");
+    writer.key("account");
     writer.string(account);
-    writer.key(u"institution");
+    writer.key("institution");
     writer.string(institution);
     writer.endObject();
 }

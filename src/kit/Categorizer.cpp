@@ -291,11 +291,11 @@ bool fail(QString *error, const QString &reason)
 void CategoryRule::writeJson(JsonWriter &writer) const
 {
     writer.startObject();
-    writer.key(u"category");
+    writer.key("category");
     writer.string(category);
-    writer.key(u"id");
+    writer.key("id");
     writer.string(id.toString(QUuid::WithoutBraces).toUpper());
-    writer.key(u"keywords");
+    writer.key("keywords");
     writer.startArray();
     for (const QString &keyword : keywords)
         writer.string(keyword);

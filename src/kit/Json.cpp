@@ -1,12 +1,11 @@
 #include "Json.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -198,7 +197,7 @@ QByteArray JsonValue::serialize() const
 {
     JsonWriter writer;
     writer.value(*this);
-    return writer.result();
+    return writer.takeResult();
 }
 
 QString plainDoubleText(double value)
@@ -221,112 +220,315 @@ QString plainDoubleText(double value)
     return QString::number(value, 'f', 6);
 }
 
-struct JsonWriter::Impl
+namespace {
+
+// The escapes rapidjson writes: the short forms JSON has, \u00XX for the other control
+// characters, nothing for the rest of ASCII (DEL and "/" included).
+struct EscapeTable
 {
-    explicit Impl(Layout layout)
+    char code[128] = {};
+    constexpr EscapeTable()
     {
-        if (layout == Layout::Indented) {
-            pretty.emplace(buffer);
-            pretty->SetIndent(' ', 2);
-        } else {
-            compact.emplace(buffer);
-        }
-    }
-
-    rapidjson::StringBuffer buffer;
-    std::optional<rapidjson::Writer<rapidjson::StringBuffer>> compact;
-    std::optional<rapidjson::PrettyWriter<rapidjson::StringBuffer>> pretty;
-    std::vector<QString> lastKey;   // one per open object
-    std::vector<bool> hasKey;
-    QByteArray utf8;                // reused for every key and string
-    bool ok = true;
-
-    template<typename Call>
-    bool write(Call call)
-    {
-        return pretty ? call(*pretty) : call(*compact);
-    }
-
-    // The UTF-8 form of a text, in a buffer that is reused: workspace files hold millions of
-    // short keys and strings, and a fresh allocation for each would dominate writing them.
-    const QByteArray &toUtf8(QStringView text)
-    {
-        utf8.resize(text.size());
-        char *out = utf8.data();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= 0x80) {
-                utf8 = text.toUtf8();
-                break;
-            }
-            out[i] = char(c);
-        }
-        return utf8;
-    }
-
-    void raw(QStringView text)
-    {
-        const QByteArray &bytes = toUtf8(text);
-        ok &= write([&](auto &w) { return w.RawValue(bytes.constData(), size_t(bytes.size()), rapidjson::kNumberType); });
+        for (int c = 0; c < 0x20; ++c)
+            code[c] = 'u';
+        code['\b'] = 'b';
+        code['\t'] = 't';
+        code['\n'] = 'n';
+        code['\f'] = 'f';
+        code['\r'] = 'r';
+        code['"'] = '"';
+        code['\\'] = '\\';
     }
 };
+constexpr EscapeTable escapes;
+constexpr char hexDigits[] = "0123456789ABCDEF";
 
-JsonWriter::JsonWriter(Layout layout) : d(std::make_unique<Impl>(layout)) {}
-JsonWriter::~JsonWriter() = default;
+char *putIndent(char *p, qsizetype levels)
+{
+    std::memset(p, ' ', size_t(levels) * 2);
+    return p + levels * 2;
+}
+
+} // namespace
+
+JsonWriter::JsonWriter(Layout layout) : m_indented(layout == Layout::Indented)
+{
+    m_levels.reserve(16);
+}
+
+void JsonWriter::reserve(qsizetype bytes)
+{
+    if (bytes > m_buffer.size())
+        m_buffer.resize(bytes);
+}
+
+char *JsonWriter::room(qsizetype bytes)
+{
+    const qsizetype needed = m_used + bytes;
+    if (needed > m_buffer.size())
+        m_buffer.resize(std::max<qsizetype>({needed, m_buffer.size() * 2, 4096}));
+    return m_buffer.data() + m_used;
+}
+
+void JsonWriter::putRaw(const char *text, qsizetype length)
+{
+    char *p = room(length);
+    std::memcpy(p, text, size_t(length));
+    advanceTo(p + length);
+}
+
+void JsonWriter::beforeValue()
+{
+    if (m_levels.empty()) {
+        if (m_hasRoot)
+            m_ok = false;   // a second root
+        m_hasRoot = true;
+        return;
+    }
+    Level &level = m_levels.back();
+    if (level.array) {
+        const qsizetype depth = qsizetype(m_levels.size());
+        char *p = room(2 + depth * 2);
+        if (!level.empty)
+            *p++ = ',';
+        if (m_indented) {
+            *p++ = '\n';
+            p = putIndent(p, depth);
+        }
+        advanceTo(p);
+        level.empty = false;
+        return;
+    }
+    if (!level.awaitingValue)
+        m_ok = false;   // a value in an object without its key
+    level.awaitingValue = false;
+    putRaw(": ", m_indented ? 2 : 1);
+}
+
+void JsonWriter::beforeKey()
+{
+    if (m_levels.empty()) {
+        m_ok = false;
+        return;
+    }
+    Level &level = m_levels.back();
+    if (level.array || level.awaitingValue)
+        m_ok = false;
+    const qsizetype depth = qsizetype(m_levels.size());
+    char *p = room(2 + depth * 2);
+    if (!level.empty)
+        *p++ = ',';
+    if (m_indented) {
+        *p++ = '\n';
+        p = putIndent(p, depth);
+    }
+    advanceTo(p);
+    level.empty = false;
+    level.awaitingValue = true;
+}
+
+void JsonWriter::closeLevel(char bracket, bool array)
+{
+    if (m_levels.empty()) {
+        m_ok = false;
+        return;
+    }
+    if (m_levels.back().array != array || m_levels.back().awaitingValue)
+        m_ok = false;
+    const bool empty = m_levels.back().empty;
+    m_levels.pop_back();
+    const qsizetype depth = qsizetype(m_levels.size());
+    char *p = room(2 + depth * 2);
+    if (!empty && m_indented) {
+        *p++ = '\n';
+        p = putIndent(p, depth);
+    }
+    *p++ = bracket;
+    advanceTo(p);
+}
 
 void JsonWriter::startObject()
 {
-    d->ok &= d->write([](auto &w) { return w.StartObject(); });
-    d->lastKey.emplace_back();
-    d->hasKey.push_back(false);
+    beforeValue();
+    putRaw("{", 1);
+    m_levels.push_back(Level{});
 }
 
-void JsonWriter::endObject()
+void JsonWriter::endObject() { closeLevel('}', false); }
+
+void JsonWriter::startArray()
 {
-    d->ok &= d->write([](auto &w) { return w.EndObject(); });
-    if (!d->lastKey.empty()) {
-        d->lastKey.pop_back();
-        d->hasKey.pop_back();
-    }
+    beforeValue();
+    putRaw("[", 1);
+    Level level;
+    level.array = true;
+    m_levels.push_back(level);
 }
 
-void JsonWriter::startArray() { d->ok &= d->write([](auto &w) { return w.StartArray(); }); }
-void JsonWriter::endArray() { d->ok &= d->write([](auto &w) { return w.EndArray(); }); }
+void JsonWriter::endArray() { closeLevel(']', true); }
+
+void JsonWriter::checkOrder(Level &level, const char *constant, QStringView name)
+{
+    if (level.array)
+        return;
+    if (level.hasKey) {
+        bool inOrder;
+        if (constant && level.lastConstant)
+            inOrder = std::strcmp(level.lastConstant, constant) < 0;
+        else if (!constant && !level.lastConstant)
+            inOrder = level.lastKey < name;
+        else if (constant)
+            inOrder = level.lastKey < QString::fromLatin1(constant);
+        else
+            inOrder = QString::fromLatin1(level.lastConstant) < name;
+        if (!inOrder)
+            m_ok = false;   // keys must come in sorted order
+    }
+    level.hasKey = true;
+    level.lastConstant = constant;
+    level.lastKey = name;
+}
 
 void JsonWriter::key(QStringView name)
 {
-    if (!d->lastKey.empty()) {
-        QString &last = d->lastKey.back();
-        if (d->hasKey.back() && !(QStringView(last) < name))
-            d->ok = false;   // keys must come in sorted order
-        last.resize(0);      // keeps its capacity
-        last.append(name);
-        d->hasKey.back() = true;
-    }
-    const QByteArray &utf8 = d->toUtf8(name);
-    d->ok &= d->write([&](auto &w) { return w.Key(utf8.constData(), rapidjson::SizeType(utf8.size()), true); });
+    if (!m_levels.empty())
+        checkOrder(m_levels.back(), nullptr, name);
+    beforeKey();
+    writeQuoted(name);
+}
+
+void JsonWriter::key(const char *name)
+{
+    if (!m_levels.empty())
+        checkOrder(m_levels.back(), name, {});
+    beforeKey();
+    const qsizetype length = qsizetype(std::strlen(name));
+    char *p = room(length + 2);
+    *p++ = '"';
+    std::memcpy(p, name, size_t(length));
+    p += length;
+    *p++ = '"';
+    advanceTo(p);
 }
 
 void JsonWriter::string(QStringView value)
 {
-    const QByteArray &utf8 = d->toUtf8(value);
-    d->ok &= d->write([&](auto &w) { return w.String(utf8.constData(), rapidjson::SizeType(utf8.size()), true); });
+    beforeValue();
+    writeQuoted(value);
+}
+
+void JsonWriter::writeQuoted(QStringView text)
+{
+    // UTF-16 to UTF-8 and escaping in one pass; an unpaired surrogate becomes "?", as
+    // QString::toUtf8 makes it.
+    const qsizetype n = text.size();
+    const char16_t *u = text.utf16();
+    char *p = room(n * 6 + 2);
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            const char code = escapes.code[c];
+            if (!code) {
+                *p++ = char(c);
+            } else {
+                *p++ = '\\';
+                *p++ = code;
+                if (code == 'u') {
+                    *p++ = '0';
+                    *p++ = '0';
+                    *p++ = hexDigits[c >> 4];
+                    *p++ = hexDigits[c & 0xF];
+                }
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(u[i + 1]) - 0xDC00);
+            ++i;
+            *p++ = char(0xF0 | (cp >> 18));
+            *p++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = char(0x80 | (cp & 0x3F));
+        } else {
+            *p++ = '?';
+        }
+    }
+    *p++ = '"';
+    advanceTo(p);
 }
 
 void JsonWriter::number(const Decimal &value)
 {
+    beforeValue();
     if (value.isNaN()) {
-        d->ok = false;
-        d->raw(u"0");
+        m_ok = false;
+        putRaw("0", 1);
         return;
     }
-    d->raw(value.toString());
+    // The text Decimal::toString gives, written here without a QString in between.
+    const __int128 coeff = value.coefficient();
+    unsigned __int128 m = coeff < 0 ? (unsigned __int128)0 - (unsigned __int128)coeff : (unsigned __int128)coeff;
+    char digits[48];
+    int len = 0;
+    do {
+        digits[len++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m != 0);
+    const int scale = value.scale();
+    const int total = std::max(len, scale + 1);
+    char *p = room(total + 2);
+    if (coeff < 0)
+        *p++ = '-';
+    for (int i = total - 1; i >= 0; --i) {
+        *p++ = i < len ? digits[i] : '0';
+        if (i == scale && scale > 0)
+            *p++ = '.';
+    }
+    advanceTo(p);
 }
 
-void JsonWriter::integer(long long value) { d->ok &= d->write([&](auto &w) { return w.Int64(value); }); }
-void JsonWriter::real(double value) { d->raw(plainDoubleText(value)); }
-void JsonWriter::boolean(bool value) { d->ok &= d->write([&](auto &w) { return w.Bool(value); }); }
-void JsonWriter::null() { d->ok &= d->write([](auto &w) { return w.Null(); }); }
+void JsonWriter::integer(long long value)
+{
+    beforeValue();
+    char *p = room(24);
+    advanceTo(std::to_chars(p, p + 24, value).ptr);
+}
+
+void JsonWriter::real(double value)
+{
+    // Dates are whole seconds nearly always: those need no search for the shortest text.
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        integer((long long)value);
+        return;
+    }
+    beforeValue();
+    const QString text = plainDoubleText(value);
+    char *p = room(text.size());
+    for (QChar c : text)
+        *p++ = char(c.unicode());
+    advanceTo(p);
+}
+
+void JsonWriter::boolean(bool value)
+{
+    beforeValue();
+    if (value)
+        putRaw("true", 4);
+    else
+        putRaw("false", 5);
+}
+
+void JsonWriter::null()
+{
+    beforeValue();
+    putRaw("null", 4);
+}
 
 void JsonWriter::value(const JsonValue &v)
 {
@@ -337,9 +539,15 @@ void JsonWriter::value(const JsonValue &v)
     case JsonValue::Type::Bool:
         boolean(v.toBool());
         break;
-    case JsonValue::Type::Number:
-        d->raw(v.text());
+    case JsonValue::Type::Number: {
+        beforeValue();
+        const QString &text = v.text();
+        char *p = room(text.size());
+        for (QChar c : text)
+            *p++ = char(c.unicode());
+        advanceTo(p);
         break;
+    }
     case JsonValue::Type::String:
         string(v.text());
         break;
@@ -368,12 +576,21 @@ void JsonWriter::value(const JsonValue &v)
 
 bool JsonWriter::ok() const
 {
-    return d->ok && (d->pretty ? d->pretty->IsComplete() : d->compact->IsComplete());
+    return m_ok && m_hasRoot && m_levels.empty();
 }
 
 QByteArray JsonWriter::result() const
 {
-    return QByteArray(d->buffer.GetString(), qsizetype(d->buffer.GetSize()));
+    return QByteArray(m_buffer.constData(), m_used);
+}
+
+QByteArray JsonWriter::takeResult()
+{
+    m_buffer.resize(m_used);
+    m_used = 0;
+    m_hasRoot = false;
+    m_levels.clear();
+    return std::exchange(m_buffer, QByteArray());
 }
 
 } // namespace bw

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -64,8 +65,11 @@ private:
     QList<Member> m_members;
 };
 
-// A streaming writer for large files. Objects must be written with their keys in sorted
-// order; a key out of order is recorded and ok() turns false, so tests catch it.
+// A streaming writer for large files: UTF-8 straight into one growing buffer, in the layout
+// rapidjson's writers use, so files keep their bytes whichever writer made them. Objects must be
+// written with their keys in sorted order (UTF-16 order, as QString compares); a key out of
+// order is recorded and ok() turns false, so tests catch it. The check keeps no copy of the key:
+// a key's text must stay alive until the next key of its object or the object's end.
 class JsonWriter
 {
 public:
@@ -73,15 +77,19 @@ public:
     enum class Layout { Compact, Indented };
 
     explicit JsonWriter(Layout layout = Layout::Compact);
-    ~JsonWriter();
     JsonWriter(const JsonWriter &) = delete;
     JsonWriter &operator=(const JsonWriter &) = delete;
+
+    // A first guess at the size of the whole text, to spare the buffer from growing step by step.
+    void reserve(qsizetype bytes);
 
     void startObject();
     void endObject();
     void startArray();
     void endArray();
     void key(QStringView name);
+    // A constant key: ASCII text that needs no escaping ("amount").
+    void key(const char *name);
     void string(QStringView value);
     void number(const Decimal &value);         // exact plain decimal text, never an exponent
     void integer(long long value);
@@ -92,10 +100,36 @@ public:
 
     bool ok() const;
     QByteArray result() const;
+    // The text, without copying it; the writer is empty afterwards.
+    QByteArray takeResult();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    struct Level
+    {
+        bool array = false;
+        bool empty = true;
+        bool awaitingValue = false;   // an object whose key was written
+        bool hasKey = false;
+        // The previous key, for the order check: a constant or a view of the caller's text.
+        const char *lastConstant = nullptr;
+        QStringView lastKey;
+    };
+
+    char *room(qsizetype bytes);   // where `bytes` more can be written
+    void advanceTo(char *end) { m_used = end - m_buffer.data(); }
+    void putRaw(const char *text, qsizetype length);
+    void beforeValue();
+    void beforeKey();
+    void closeLevel(char bracket, bool array);
+    void writeQuoted(QStringView text);
+    void checkOrder(Level &level, const char *constant, QStringView name);
+
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    bool m_indented = false;
+    bool m_ok = true;
+    bool m_hasRoot = false;
+    std::vector<Level> m_levels;
 };
 
 // Decimal places written for a double without an exponent ("725846400", "0.5").

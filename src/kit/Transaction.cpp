@@ -75,32 +75,32 @@ QString Transaction::searchText() const
 void Transaction::writeJson(JsonWriter &w) const
 {
     w.startObject();
-    w.key(u"account");
+    w.key("account");
     w.string(account);
-    w.key(u"amount");
+    w.key("amount");
     w.number(amount);
-    w.key(u"balance");
+    w.key("balance");
     w.number(balance);
-    w.key(u"date");
+    w.key("date");
     w.real(UtcCalendar::secondsSinceReference(date));
-    w.key(u"details");
+    w.key("details");
     w.startArray();
     for (const QString &d : details)
         w.string(d);
     w.endArray();
-    w.key(u"id");
+    w.key("id");
     w.string(id);
     if (institution) {
-        w.key(u"institution");
+        w.key("institution");
         w.string(*institution);
     }
-    w.key(u"merchant");
+    w.key("merchant");
     w.string(merchant);
-    w.key(u"page");
+    w.key("page");
     w.integer(page);
-    w.key(u"sourceFile");
+    w.key("sourceFile");
     w.string(sourceFile);
-    w.key(u"type");
+    w.key("type");
     w.string(type);
     w.endObject();
 }

@@ -138,29 +138,29 @@ void writeTextList(JsonWriter &w, const QStringList &list)
 void SourceInfo::writeJson(JsonWriter &w) const
 {
     w.startObject();
-    w.key(u"accounts");
+    w.key("accounts");
     writeTextList(w, accounts);
-    w.key(u"checkedAt");
+    w.key("checkedAt");
     w.real(UtcCalendar::secondsSinceReference(checkedAt));
-    w.key(u"count");
+    w.key("count");
     w.integer(count);
     if (fileHash) {
-        w.key(u"fileHash");
+        w.key("fileHash");
         w.string(*fileHash);
     }
     if (note) {
-        w.key(u"note");
+        w.key("note");
         w.string(*note);
     }
     if (periodEnd) {
-        w.key(u"periodEnd");
+        w.key("periodEnd");
         w.real(UtcCalendar::secondsSinceReference(*periodEnd));
     }
     if (periodStart) {
-        w.key(u"periodStart");
+        w.key("periodStart");
         w.real(UtcCalendar::secondsSinceReference(*periodStart));
     }
-    w.key(u"warnings");
+    w.key("warnings");
     writeTextList(w, warnings);
     w.endObject();
 }
@@ -232,10 +232,10 @@ void SavedState::writeJson(JsonWriter &w) const
 {
     w.startObject();
 
-    w.key(u"accountRenames");
+    w.key("accountRenames");
     writeTextMap(w, accountRenames);
 
-    w.key(u"bankCSVLabels");
+    w.key("bankCSVLabels");
     w.startObject();
     for (auto it = bankCSVLabels.cbegin(); it != bankCSVLabels.cend(); ++it) {
         w.key(it.key());
@@ -244,12 +244,12 @@ void SavedState::writeJson(JsonWriter &w) const
     w.endObject();
 
     // A set: written sorted so that an unchanged workspace writes the same bytes.
-    w.key(u"checked");
+    w.key("checked");
     QStringList ids(checked.cbegin(), checked.cend());
     std::sort(ids.begin(), ids.end());
     writeTextList(w, ids);
 
-    w.key(u"groups");
+    w.key("groups");
     w.startObject();
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         w.key(it.key());
@@ -257,10 +257,10 @@ void SavedState::writeJson(JsonWriter &w) const
     }
     w.endObject();
 
-    w.key(u"idScheme");
+    w.key("idScheme");
     w.integer(idScheme);
 
-    w.key(u"overrides");
+    w.key("overrides");
     w.startObject();
     for (const auto &it : sortedEntries(overrides)) {
         w.key(it.key());
@@ -268,16 +268,16 @@ void SavedState::writeJson(JsonWriter &w) const
     }
     w.endObject();
 
-    w.key(u"rules");
+    w.key("rules");
     w.startArray();
     for (const CategoryRule &rule : rules)
         rule.writeJson(w);
     w.endArray();
 
-    w.key(u"rulesVersion");
+    w.key("rulesVersion");
     w.integer(rulesVersion);
 
-    w.key(u"sourceInfo");
+    w.key("sourceInfo");
     w.startObject();
     for (auto it = sourceInfo.cbegin(); it != sourceInfo.cend(); ++it) {
         w.key(it.key());
@@ -285,13 +285,13 @@ void SavedState::writeJson(JsonWriter &w) const
     }
     w.endObject();
 
-    w.key(u"sources");
+    w.key("sources");
     writeTextMap(w, sources);
 
-    w.key(u"taxLines");
+    w.key("taxLines");
     writeTextMap(w, taxLines);
 
-    w.key(u"transactions");
+    w.key("transactions");
     w.startArray();
     for (const Transaction &t : transactions)
         t.writeJson(w);
@@ -303,6 +303,8 @@ void SavedState::writeJson(JsonWriter &w) const
 std::optional<QByteArray> SavedState::toJson(QString *error) const
 {
     JsonWriter writer(JsonWriter::Layout::Indented);
+    // A transaction takes some 400 bytes; room the text never uses is never touched either.
+    writer.reserve(64 * 1024 + transactions.size() * 512);
     writeJson(writer);
     if (!writer.ok()) {
         // The one way this goes wrong is a number JSON cannot hold (an amount that is not a
@@ -310,7 +312,7 @@ std::optional<QByteArray> SavedState::toJson(QString *error) const
         fail(error, QStringLiteral("an amount in the workspace is not a number"));
         return std::nullopt;
     }
-    return writer.result();
+    return writer.takeResult();
 }
 
 std::optional<SavedState> SavedState::fromJson(QByteArray utf8, QString *error)

@@ -36,6 +36,7 @@ namespace bw {
 
 struct LaunchOptions;
 class StoreUndoStep;
+class WorkspaceWriter;
 namespace testing {
 struct StoreAccess;
 }
@@ -230,8 +231,16 @@ public:
 
     // ---- persistence ---------------------------------------------------------------------------
 
-    // Writes the current workspace's file; a failure sets storageProblem().
+    // Hands a snapshot of the current workspace's state to the writer thread and returns at
+    // once; the file is written in the background, and a failure comes back as
+    // storageProblem() (through the event loop, or in waitForSaves()). A state that must not
+    // be written (no valid id, a file on disk that could not be read, an amount that is not a
+    // number) is refused here, on the spot, and never handed over.
     void save();
+    // Blocks until every file handed to the writer is on disk (or failed), and reports the
+    // failures. Leaving a workspace, moving a statement file, the daily backup and the end of
+    // the store wait this way.
+    void waitForSaves();
 
     // The application's folder and its "Backups" and "Workspaces" folders, each created (with
     // missing parents) on every call; a failure to create is not reported here, the write
@@ -510,9 +519,15 @@ private:
     // migration and the account rename rebuild and save afterwards.
     void reassignIDs();
 
-    // Writes a state to a workspace file atomically; on failure sets storageProblem() and
-    // gives false, leaving the previous file whole.
+    // Writes a state to a workspace file atomically on the calling thread, after every queued
+    // write; on failure sets storageProblem() and gives false, leaving the previous file whole.
     bool write(const SavedState &state, const QString &path);
+    // Why the state must not be written to the file, or nothing when it may.
+    std::optional<QString> refusalToWrite(const SavedState &state, const QString &path) const;
+    void reportSaveFailure(const QString &path, const QString &reason);
+    // Reports the writes the writer thread could not make.
+    void reportWriterFailures();
+    WorkspaceWriter &writer();
     // Writes bytes atomically; on failure gives false and the reason.
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error);
 
@@ -576,6 +591,10 @@ private:
 
     // A workspace file that exists but could not be decoded; it is never written over.
     QString m_unreadableFile;
+    // Started with the first save.
+    std::unique_ptr<WorkspaceWriter> m_writer;
+    // The transactions last found free of amounts that are not numbers (shared, not copied).
+    mutable QList<Transaction> m_numbersChecked;
 
     // ---- edits and undo ----
     friend class StoreUndoStep;

@@ -49,6 +49,8 @@ void Store::makeDailyBackup()
     if (!QFileInfo::exists(index))
         return;
 
+    // The copies are of the files as the last edit left them.
+    waitForSaves();
     const QString backups = backupsDir();
     if (const auto link = DataFolder::linkReason(support, backups)) {
         reportStorageProblem(QStringLiteral("Today's backup wasn't made: ") + *link + u'.');

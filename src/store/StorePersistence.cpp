@@ -3,11 +3,14 @@
 #include "Store.h"
 
 #include "DataFolder.h"
+#include "WorkspaceWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace bw {
 
@@ -68,48 +71,89 @@ void Store::save()
                               .arg(m_workspaceID));
         return;
     }
-    write(m_state, *path);
+    if (const auto refusal = refusalToWrite(m_state, *path)) {
+        reportSaveFailure(*path, *refusal);
+        return;
+    }
+    writer().enqueue(*path, m_state);
+}
+
+void Store::waitForSaves()
+{
+    if (!m_writer)
+        return;
+    m_writer->waitForIdle();
+    reportWriterFailures();
+}
+
+WorkspaceWriter &Store::writer()
+{
+    if (!m_writer) {
+        // The failure is reported on the main thread; a store gone by then has nothing to show.
+        m_writer = std::make_unique<WorkspaceWriter>([this] {
+            QMetaObject::invokeMethod(this, &Store::reportWriterFailures, Qt::QueuedConnection);
+        });
+    }
+    return *m_writer;
+}
+
+void Store::reportWriterFailures()
+{
+    if (!m_writer)
+        return;
+    const auto failures = m_writer->takeFailures();
+    for (const WorkspaceWriter::Failure &failure : failures)
+        reportSaveFailure(failure.path, failure.reason);
+}
+
+std::optional<QString> Store::refusalToWrite(const SavedState &state, const QString &path) const
+{
+    // Once the user has removed the unreadable file there is nothing left to protect.
+    if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)
+        && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        return QStringLiteral("the file on disk could not be read, and saving would replace it");
+    if (const auto link = DataFolder::linkReason(supportDir(), path))
+        return *link;
+    // A file with such an amount would no longer read back; the writer would refuse it too, but
+    // only after the main thread had moved on.
+    // An edit that leaves the transactions alone (a category, a check mark) shares their list
+    // with the last one checked: the scan is spared.
+    const bool checkedBefore = state.transactions.constData() == m_numbersChecked.constData()
+        && state.transactions.size() == m_numbersChecked.size();
+    if (!checkedBefore) {
+        const bool notANumber = std::any_of(state.transactions.cbegin(), state.transactions.cend(),
+                                            [](const Transaction &t) { return t.amount.isNaN() || t.balance.isNaN(); });
+        if (notANumber)
+            return QStringLiteral("an amount in the workspace is not a number");
+        m_numbersChecked = state.transactions;
+    }
+    return std::nullopt;
+}
+
+void Store::reportSaveFailure(const QString &path, const QString &reason)
+{
+    setStorageProblem(QStringLiteral("Your changes couldn't be saved to ") + QFileInfo(path).fileName()
+                      + QStringLiteral(": ") + asSentenceEnd(reason));
 }
 
 bool Store::write(const SavedState &state, const QString &path)
 {
     QString reason;
-    // Once the user has removed the unreadable file there is nothing left to protect.
-    if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)
-        && (QFileInfo::exists(path) || QFileInfo(path).isSymLink())) {
-        reason = QStringLiteral("the file on disk could not be read, and saving would replace it");
-    } else if (const auto link = DataFolder::linkReason(supportDir(), path)) {
-        reason = *link;
+    if (const auto refusal = refusalToWrite(state, path)) {
+        reason = *refusal;
     } else {
-        const auto bytes = state.toJson(&reason);
-        if (bytes && writeAtomically(path, *bytes, &reason))
+        // Whatever is queued was handed over before this state: it goes first.
+        waitForSaves();
+        if (writeWorkspaceFile(state, path, &reason))
             return true;
     }
-    setStorageProblem(QStringLiteral("Your changes couldn't be saved to ") + QFileInfo(path).fileName()
-                      + QStringLiteral(": ") + asSentenceEnd(reason));
+    reportSaveFailure(path, reason);
     return false;
 }
 
 bool Store::writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // QSaveFile writes beside the target and renames over it only when everything was
-    // written, so a failure at any point leaves the previous file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (!DataFolder::writeAll(file, bytes, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 } // namespace bw

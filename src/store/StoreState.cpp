@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "WorkspaceWriter.h"
+
 #include "kit/MerchantKey.h"
 
 #include <QSettings>
@@ -45,7 +47,11 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     });
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    // Every edit is on disk before the store goes: the writer finishes its queue first.
+    m_writer.reset();
+}
 
 QSettings &Store::settings()
 {

@@ -67,6 +67,7 @@ void Store::switchWorkspace(const QString &id)
         return;
     if (std::none_of(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; }))
         return;
+    waitForSaves();
     // The changes would be lost with the switch; staying keeps them for another try.
     if (!saveBeforeLeaving())
         return;
@@ -117,6 +118,8 @@ void Store::deleteWorkspace(const QString &id)
         return;
     if (std::none_of(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; }))
         return;
+    // A write still queued for the file would bring it back after it is removed.
+    waitForSaves();
 
     if (id == m_workspaceID) {
         clearUndoSteps();
@@ -254,6 +257,8 @@ void Store::moveSource(const QString &sourceName, const QString &workspaceID)
     rebuild();
     normalizeAccountSelection();
     save();
+    // Until this write is on disk the moved transactions would be in both files.
+    waitForSaves();
     setImportMessages({QStringLiteral("Moved %1 transactions from %2 to “%3”.").arg(moved.size()).arg(sourceName, targetName)});
 }
 

@@ -13,14 +13,14 @@ QByteArray Workspace::indexToJson(const QList<Workspace> &workspaces)
     w.startArray();
     for (const Workspace &ws : workspaces) {
         w.startObject();
-        w.key(u"id");
+        w.key("id");
         w.string(ws.id);
-        w.key(u"name");
+        w.key("name");
         w.string(ws.name);
         w.endObject();
     }
     w.endArray();
-    return w.result();
+    return w.takeResult();
 }
 
 std::optional<Workspace> Workspace::fromJson(const JsonValue &value, QString *error)

@@ -336,3 +336,21 @@ TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
     app.store().switchWorkspace(mainID);
     EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
 }
+
+TEST(Application, QuittingRightAfterAnEditLeavesTheEditOnDisk)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.newMainWindow();
+    SavedState state = app.store().state();
+    state.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Blue Moose Cafe"_qs)};
+    app.store().recordUndo(u"Edit"_qs);
+    app.store().setState(state);
+    app.store().save();
+    const QString id = app.store().workspaceID();
+    // The edit was only handed to the writer thread; the application's end must not drop it.
+    h.app.reset();
+    const auto onDisk = workspaceOnDisk(h.store, id);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->transactions, state.transactions);
+}

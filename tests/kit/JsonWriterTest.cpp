@@ -81,3 +81,77 @@ TEST(JsonWriter, KeysOutOfOrderAreCaughtInEitherLayout)
         EXPECT_TRUE(nested.ok());
     }
 }
+
+TEST(JsonWriter, ConstantKeysAreCheckedAgainstEachOtherAndAgainstTextKeys)
+{
+    const struct
+    {
+        const char *first;
+        QString second;   // written as a text key when `mixed`
+        bool mixed;
+        bool inOrder;
+    } cases[] = {
+        {"amount", u"balance"_qs, false, true},
+        {"balance", u"amount"_qs, false, false},
+        {"date", u"date"_qs, false, false},   // a repeated key is out of order too
+        {"amount", u"balance"_qs, true, true},
+        {"id", u"account"_qs, true, false},
+    };
+    for (const auto &c : cases) {
+        JsonWriter w;
+        w.startObject();
+        w.key(c.first);
+        w.integer(1);
+        const QByteArray second = c.second.toLatin1();
+        if (c.mixed)
+            w.key(QStringView(c.second));
+        else
+            w.key(second.constData());
+        w.integer(2);
+        w.endObject();
+        EXPECT_EQ(w.ok(), c.inOrder) << c.first << " then " << second.constData();
+        EXPECT_EQ(w.result(), "{\"" + QByteArray(c.first) + "\":1,\"" + second + "\":2}");
+    }
+}
+
+TEST(JsonWriter, TextIsWrittenAsQtEncodesItToUtf8)
+{
+    // Unpaired surrogates anywhere in the text come out as Qt's replacement, "?".
+    const QString texts[] = {
+        u"plain"_qs,
+        u"é ß ☕ 中文"_qs,
+        u"pair 😀 end"_qs,
+        QString(QChar(0xDC00)) + u" low first"_qs,
+        u"high at end "_qs + QChar(0xD83D),
+        QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00),
+    };
+    for (const QString &text : texts) {
+        JsonWriter w;
+        w.string(text);
+        EXPECT_TRUE(w.ok());
+        EXPECT_EQ(w.takeResult(), '"' + text.toUtf8() + '"') << text.toStdString();
+    }
+}
+
+TEST(JsonWriter, MisuseIsReported)
+{
+    JsonWriter valueWithoutKey;
+    valueWithoutKey.startObject();
+    valueWithoutKey.integer(1);
+    valueWithoutKey.endObject();
+    EXPECT_FALSE(valueWithoutKey.ok());
+
+    JsonWriter unclosed;
+    unclosed.startArray();
+    EXPECT_FALSE(unclosed.ok());
+
+    JsonWriter mismatched;
+    mismatched.startArray();
+    mismatched.endObject();
+    EXPECT_FALSE(mismatched.ok());
+
+    JsonWriter nan;
+    const Decimal big = *Decimal::fromString(u"99999999999999999999999999999999999999");
+    nan.number(big * Decimal(10));
+    EXPECT_FALSE(nan.ok());
+}

@@ -75,6 +75,7 @@ TEST(StoreLoading, BringsInTheOlderSingleFileLayoutOnce)
         EXPECT_EQ(readBytes(backupFile(h, id, "ids-v2")), expected);
 
         // Migrated in memory and saved.
+        store.waitForSaves();
         const auto saved = workspaceOnDisk(h, id);
         ASSERT_TRUE(saved);
         EXPECT_EQ(*saved, store.state());

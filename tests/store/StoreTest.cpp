@@ -280,6 +280,7 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
     s.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Cafe"_qs)};
     store->setState(s);
     store->save();
+    store->waitForSaves();
     const QString path = *store->workspaceFilePath(workspaceId());
     const QByteArray before = readFile(path);
     ASSERT_FALSE(before.isEmpty());
@@ -290,6 +291,7 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(s.transactions[0].amount.isNaN());
     store->setState(s);
     store->save();
+    store->waitForSaves();
     EXPECT_EQ(readFile(path), before);
     ASSERT_TRUE(store->storageProblem());
     EXPECT_TRUE(store->storageProblem()->startsWith(u"Your changes couldn't be saved to "_qs + workspaceId()
@@ -300,6 +302,7 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
     s.transactions[0].amount = money("-1");
     store->setState(s);
     store->save();
+    store->waitForSaves();
     EXPECT_TRUE(store->storageProblem());
     EXPECT_NE(readFile(path), before);
 }
@@ -312,6 +315,7 @@ TEST(Store, AWriteOverADirectoryFailsWithTheFileName)
     const QString path = *store->workspaceFilePath(workspaceId());
     ASSERT_TRUE(QDir().mkpath(path));   // tests run as root: permissions would not stop the write
     store->save();
+    store->waitForSaves();
     ASSERT_TRUE(store->storageProblem());
     const QString problem = *store->storageProblem();
     EXPECT_TRUE(problem.startsWith(u"Your changes couldn't be saved to "_qs + workspaceId() + u".json: "_qs))

@@ -40,6 +40,7 @@ inline std::unique_ptr<Store> storeWith(StoreHarness &h, QList<Transaction> tran
 // The current workspace's file as it is on disk; nothing when missing or unreadable.
 inline std::optional<SavedState> savedOnDisk(Store &store)
 {
+    store.waitForSaves();
     const auto path = store.workspaceFilePath(store.workspaceID());
     if (!path)
         return std::nullopt;

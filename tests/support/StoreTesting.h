@@ -9,6 +9,7 @@
 #include "kit/Transaction.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -46,7 +47,24 @@ struct StoreHarness
         return env;
     }
 
-    std::unique_ptr<Store> makeStore() { return std::make_unique<Store>(environment()); }
+    std::unique_ptr<Store> makeStore()
+    {
+        auto store = std::make_unique<Store>(environment());
+        made.append(store.get());
+        return store;
+    }
+
+    // Waits until the stores made here have written every queued save, so that what is on
+    // disk (and every failure to write it) is what the last edit left.
+    void settle()
+    {
+        for (const QPointer<Store> &store : std::as_const(made)) {
+            if (store)
+                store->waitForSaves();
+        }
+    }
+
+    QList<QPointer<Store>> made;
 };
 
 inline Decimal money(const char *text)

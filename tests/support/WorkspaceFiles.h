@@ -55,8 +55,9 @@ inline bool writeWorkspace(const StoreHarness &h, const QString &id, const Saved
 }
 
 // The workspace file as it is on disk; nothing when missing or unreadable.
-inline std::optional<SavedState> workspaceOnDisk(const StoreHarness &h, const QString &id)
+inline std::optional<SavedState> workspaceOnDisk(StoreHarness &h, const QString &id)
 {
+    h.settle();
     QFile f(workspacePath(h, id));
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -1,0 +1,155 @@
+// Saving at 100,000 transactions: what an edit costs the main thread (it only hands a snapshot
+// to the writer thread), how soon the file is on disk, and the writer's JSON beside a bare
+// rapidjson pretty write of the same document.
+
+#include "support/SyntheticWorkspace.h"
+
+#include "store/Store.h"
+#include "store/WorkspaceWriter.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace bw;
+
+namespace {
+
+constexpr int transactionCount = 100000;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(u"settings.ini"_qs), QSettings::IniFormat};
+    QUndoStack undoStack;
+    SavedState workspace = testing::syntheticWorkspace(transactionCount);
+    std::unique_ptr<Store> store;
+    QList<QString> ids;
+
+    Fixture()
+    {
+        StoreEnvironment env;
+        env.dataFolder = dir.filePath(u"Brindlewick"_qs);
+        env.settings = &settings;
+        env.undoStack = &undoStack;
+        store = std::make_unique<Store>(env);
+        store->setWorkspaceID(u"6F9619FF-8B86-D011-B42D-00C04FC96401"_qs);
+        store->setState(workspace);
+        store->rebuild();
+        store->save();
+        store->waitForSaves();
+        for (const Transaction &t : std::as_const(workspace.transactions))
+            ids.append(t.id);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Set Category on `rows` rows, alternating between two categories so that every edit changes
+// something. Timed: the main thread's part only; the write it queued is waited for untimed.
+void setCategoryMainThread(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int rows = int(state.range(0));
+    int round = 0;
+    for (auto _ : state) {
+        QSet<QString> chosen;
+        for (int i = 0; i < rows; ++i)
+            chosen.insert(f.ids[(round * 7919 + i * 97) % transactionCount]);
+        const QString category = round % 2 ? u"Travel"_qs : u"Dining"_qs;
+        ++round;
+        f.store->setCategory(category, chosen);
+        state.PauseTiming();
+        f.store->waitForSaves();
+        f.undoStack.clear();
+        state.ResumeTiming();
+    }
+    if (f.store->storageProblem())
+        state.SkipWithError("the workspace was not written");
+}
+
+// From the edit to its file renamed into place, synced.
+void setCategoryUntilOnDisk(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    int round = 0;
+    for (auto _ : state) {
+        const QString category = round % 2 ? u"Travel"_qs : u"Dining"_qs;
+        f.store->setCategory(category, {f.ids[(round * 7919) % transactionCount]});
+        ++round;
+        f.store->waitForSaves();
+        state.PauseTiming();
+        f.undoStack.clear();
+        state.ResumeTiming();
+    }
+    if (f.store->storageProblem())
+        state.SkipWithError("the workspace was not written");
+}
+
+void writerJson(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const auto bytes = f.workspace.toJson();
+        size = bytes->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["MB"] = double(size) / 1e6;
+}
+
+// The same document held by rapidjson (parsed from the file the writer made), written with its
+// pretty writer: the floor the writer is held against.
+void bareRapidjsonPrettyWrite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QByteArray bytes = *f.workspace.toJson();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
+    if (doc.HasParseError()) {
+        state.SkipWithError("parse error");
+        return;
+    }
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+        writer.SetIndent(' ', 2);
+        doc.Accept(writer);
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+}
+
+// The writer's whole job for one snapshot: JSON, write, sync, rename.
+void writeWorkspaceFileWhole(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString path = f.dir.filePath(u"whole.json"_qs);
+    for (auto _ : state) {
+        QString reason;
+        if (!writeWorkspaceFile(f.workspace, path, &reason))
+            state.SkipWithError("the file was not written");
+    }
+}
+
+} // namespace
+
+BENCHMARK(setCategoryMainThread)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryUntilOnDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(writerJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareRapidjsonPrettyWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeWorkspaceFileWhole)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
