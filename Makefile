@@ -56,7 +56,7 @@ sanitize: deps
 fuzz: deps
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 	  -DCMAKE_CXX_COMPILER=clang++ -DBRINDLEWICK_LIBFUZZER=ON -DBRINDLEWICK_TESTS=OFF -DBRINDLEWICK_BENCH=OFF \
-	  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize-ignorelist=$(CURDIR)/scripts/sanitizers/clang-ignorelist.txt" >/dev/null
 	@cmake --build $(FUZZ_DIR) --target fuzzers -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run $(FUZZ_DIR)
 

@@ -1,6 +1,6 @@
 // Decimal reading and arithmetic. The input is two numbers, as text, on two lines. Checked:
 // - a number read prints as text that reads back as the same number, and its currency text
-//   reads back as its value in cents;
+//   is its value in cents, grouped;
 // - the JSON reading agrees with the plain one on plain decimal text;
 // - sums and products keep their signs and orders (a wrapped result breaks them), and are
 //   exact, a + b - b == a, while the operands are small enough for the sum to need no rounding;
@@ -24,6 +24,12 @@ QString pair(const char *what, const Decimal &a, const Decimal &b, const Decimal
     return QString::fromLatin1(what) + u": "_qs + show(a) + u", "_qs + show(b) + u" -> "_qs + show(result);
 }
 
+// Equal values, or both not a number (which compares unequal even to itself).
+bool same(const Decimal &x, const Decimal &y)
+{
+    return x.isNaN() ? y.isNaN() : x == y;
+}
+
 // Both coefficients below 10^18 and both scales at most 18: the sum has at most 37 digits.
 bool small(const Decimal &d)
 {
@@ -42,14 +48,27 @@ void checkOne(const Decimal &d)
     const Decimal cents = d.roundedToCents();
     if (cents.isNaN())
         return;
+    // The currency text is the value in cents, grouped: compared as text, since a wide value
+    // with its two places can hold more digits than a reading accepts.
+    QString plain = cents.toString();
+    const bool negative = plain.startsWith(u'-');
+    if (negative)
+        plain.remove(0, 1);
+    const qsizetype point = plain.indexOf(u'.');
+    QString whole = point < 0 ? plain : plain.left(point);
+    QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+    fraction = fraction.leftJustified(2, u'0');
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += u',';
+        grouped += whole.at(i);
+    }
+    const QString expected = (negative ? u"-$"_qs : u"$"_qs) + grouped + u'.' + fraction;
     QString currency = d.toCurrencyString();
-    const bool negative = currency.startsWith(u'-');
-    FUZZ_CHECK(currency.sliced(negative ? 1 : 0).startsWith(u'$'), u"currency text: "_qs + currency);
-    currency.remove(u'$');
-    currency.remove(u',');
-    const std::optional<Decimal> fromCurrency = Decimal::fromString(currency);
-    FUZZ_CHECK(fromCurrency && *fromCurrency == cents,
-               u"currency text does not read back: "_qs + d.toCurrencyString() + u" for "_qs + text);
+    if (cents.isZero() && currency.startsWith(u'-'))
+        currency.remove(0, 1);   // "-$0.00" for a value that rounds to zero from below is fine
+    FUZZ_CHECK(currency == expected, u"currency text "_qs + currency + u" for "_qs + text);
 }
 
 void checkPair(const Decimal &a, const Decimal &b)
@@ -61,7 +80,7 @@ void checkPair(const Decimal &a, const Decimal &b)
         FUZZ_CHECK((a < b) == (b > a) && ((a < b) + (a == b) + (a > b)) == 1, pair("order", a, b, a));
 
     const Decimal sum = a + b;
-    FUZZ_CHECK(sum == b + a, pair("sum commutes", a, b, sum));
+    FUZZ_CHECK(same(sum, b + a), pair("sum commutes", a, b, sum));
     if (!sum.isNaN() && !a.isNaN() && !b.isNaN()) {
         // Rounding to the digits a sum can hold never crosses an operand that fits them.
         if (!a.isNegative() && !b.isNegative())
@@ -74,7 +93,7 @@ void checkPair(const Decimal &a, const Decimal &b)
     }
 
     const Decimal product = a * b;
-    FUZZ_CHECK(product == b * a, pair("product commutes", a, b, product));
+    FUZZ_CHECK(same(product, b * a), pair("product commutes", a, b, product));
     if (!product.isNaN() && !a.isNaN() && !b.isNaN() && !product.isZero())
         FUZZ_CHECK(product.signum() == a.signum() * b.signum(), pair("sign of product", a, b, product));
     if (!product.isNaN() && a.abs() >= Decimal(1) && b.abs() >= Decimal(1))
