@@ -175,6 +175,13 @@ public:
 
 std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error)
 {
+    // The stream reads a zero byte as the end of the text, which would accept a whole document
+    // followed by anything at all; JSON allows no zero byte anywhere.
+    if (const qsizetype zero = utf8.indexOf('\0'); zero >= 0) {
+        if (error)
+            *error = QStringLiteral("a zero byte, which JSON does not allow (at byte %1)").arg(zero);
+        return std::nullopt;
+    }
     TreeBuilder builder;
     rapidjson::Reader reader;
     rapidjson::MemoryStream ms(utf8.constData(), size_t(utf8.size()));

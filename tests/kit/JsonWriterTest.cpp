@@ -155,3 +155,13 @@ TEST(JsonWriter, MisuseIsReported)
     nan.number(big * Decimal(10));
     EXPECT_FALSE(nan.ok());
 }
+
+TEST(JsonValue, RefusesAZeroByteEvenAfterAWholeDocument)
+{
+    for (const QByteArray &text : {QByteArray("[1]\0garbage", 11), QByteArray("[1]\0", 4), QByteArray("[\"a\0b\"]", 7)}) {
+        QString error;
+        EXPECT_FALSE(JsonValue::parse(text, &error)) << text.toHex().constData();
+        EXPECT_TRUE(error.contains(u"zero byte")) << error.toStdString();
+    }
+    EXPECT_TRUE(JsonValue::parse("[1]"));
+}
