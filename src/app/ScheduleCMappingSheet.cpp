@@ -1,6 +1,7 @@
 #include "ScheduleCMappingSheet.h"
 
 #include "Style.h"
+#include "WidgetHelpers.h"
 
 #include "reports/TaxLine.h"
 #include "store/Fmt.h"
@@ -23,13 +24,6 @@ namespace bw {
 namespace {
 
 const QString actionName = QStringLiteral("Set Schedule C Line");
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "StatementFile.h"
 #include "Style.h"
 #include "TableStyle.h"
+#include "WidgetHelpers.h"
 
 #include "store/Store.h"
 
@@ -38,32 +39,6 @@ QString showInFileBrowserText()
 #else
     return QStringLiteral("Show in File Manager");
 #endif
-}
-
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent, const QString &objectName = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QColor statusColor(Status status, const QPalette &palette)
