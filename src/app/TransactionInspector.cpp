@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -126,9 +125,9 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
 
     setWidget(m_pages);
 
-    connect(selection, &TransactionSelection::changed, this, &TransactionInspector::schedule);
-    connect(store, &Store::stateChanged, this, &TransactionInspector::schedule);
-    connect(store, &Store::rowsChanged, this, &TransactionInspector::schedule);
+    connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::rowsChanged, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -145,17 +144,8 @@ int TransactionInspector::page() const
     return m_pages->currentIndex();
 }
 
-void TransactionInspector::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &TransactionInspector::refreshNow, Qt::QueuedConnection);
-}
-
 void TransactionInspector::refreshNow()
 {
-    m_scheduled = false;
     const QSet<QString> &ids = m_selection->ids();
     const Row *first = nullptr;
     qsizetype count = 0;
