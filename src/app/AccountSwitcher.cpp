@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -96,7 +95,7 @@ AccountSwitcher::AccountSwitcher(Store *store, QWidget *parent)
 
     for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::institutionChanged,
                         &Store::accountChanged, &Store::isImportingChanged, &Store::workspaceIDChanged})
-        connect(store, signal, this, &AccountSwitcher::schedule);
+        connect(store, signal, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -116,17 +115,8 @@ QString AccountSwitcher::scopeNote(const Store &store)
     return QStringLiteral("Totals include every account");
 }
 
-void AccountSwitcher::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &AccountSwitcher::refreshNow, Qt::QueuedConnection);
-}
-
 void AccountSwitcher::refreshNow()
 {
-    m_scheduled = false;
 
     // Refilled only when the list changes, so that a refresh does not close an open pop-up.
     const QStringList institutions = m_store->institutions();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -47,7 +49,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void schedule();
     void fitAccounts();
     void showAccountMenu(QWidget *from, const QPoint &pos);
     void refreshNow();
@@ -62,7 +63,7 @@ private:
     QLabel *m_note;
     QPushButton *m_renameLink;
     std::optional<QString> m_renaming;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };
 
 } // namespace bw

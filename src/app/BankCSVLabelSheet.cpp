@@ -3,6 +3,7 @@
 #include "ElidedLabel.h"
 #include "Style.h"
 #include "SuggestField.h"
+#include "WidgetHelpers.h"
 
 #include "store/Fmt.h"
 
@@ -45,13 +46,6 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMetaObject>
 #include <QTimeZone>
 
 namespace bw {
@@ -130,24 +129,15 @@ FilterBar::FilterBar(Store *store, QWidget *parent) : QWidget(parent), m_store(s
     connect(store, &Store::customFromChanged, this, &FilterBar::syncCustomRange);
     connect(store, &Store::customToChanged, this, &FilterBar::syncCustomRange);
     connect(store, &Store::hideOwnTransfersChanged, this, &FilterBar::syncTransfers);
-    connect(store, &Store::stateChanged, this, &FilterBar::schedulePeriods);
+    connect(store, &Store::stateChanged, this, [this] { m_periodsRefresh.schedule(); });
     syncDirection();
     syncCustomRange();
     syncTransfers();
     refreshNow();
 }
 
-void FilterBar::schedulePeriods()
-{
-    if (m_periodsScheduled)
-        return;
-    m_periodsScheduled = true;
-    QMetaObject::invokeMethod(this, &FilterBar::refreshNow, Qt::QueuedConnection);
-}
-
 void FilterBar::refreshNow()
 {
-    m_periodsScheduled = false;
     const QStringList labels = m_store->periods();
     QStringList shown;
     shown.reserve(m_period->count());

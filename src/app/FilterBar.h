@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -41,10 +43,9 @@ private:
     void syncPeriod();
     void syncCustomRange();
     void syncTransfers();
-    void schedulePeriods();
 
     Store *m_store;
-    bool m_periodsScheduled = false;
+    DeferredRefresh m_periodsRefresh{this, [this] { refreshNow(); }};
 
     SegmentedPicker *m_direction;
     QComboBox *m_period;

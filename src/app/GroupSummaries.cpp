@@ -4,7 +4,6 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QShowEvent>
 
@@ -56,18 +55,9 @@ GroupSummaryView::GroupSummaryView(Store *store, GroupTableModel::Kind kind, QWi
 void GroupSummaryView::invalidate()
 {
     m_stale = true;
-    if (!isVisible() || m_scheduled)
-        return;
     // One operation may change several filters in turn: group once they all have their values.
-    m_scheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_scheduled = false;
-            if (m_stale && isVisible())
-                refreshNow();
-        },
-        Qt::QueuedConnection);
+    if (isVisible())
+        m_refresh.schedule();
 }
 
 void GroupSummaryView::refreshNow()

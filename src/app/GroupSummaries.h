@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredRefresh.h"
 #include "GroupTableModel.h"
 
 #include <QTableView>
@@ -37,7 +38,10 @@ private:
     Store *m_store;
     GroupTableModel *m_model;
     bool m_stale = true;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] {
+        if (m_stale && isVisible())
+            refreshNow();
+    }};
 };
 
 // "By Merchant": the filtered rows by merchant key, sortable by every column (at first the

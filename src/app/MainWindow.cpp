@@ -18,10 +18,11 @@
 #include "Symbols.h"
 #include "TotalsBar.h"
 #include "TransactionInspector.h"
+#include "TransactionsCsv.h"
 #include "TransactionSelection.h"
 #include "TransactionTableView.h"
-#include "TransactionsCsv.h"
 #include "WelcomeWindow.h"
+#include "WidgetHelpers.h"
 
 #include "store/PeriodLabel.h"
 #include "store/Store.h"
@@ -47,16 +48,6 @@
 namespace bw {
 
 namespace {
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 
 QStringList localPaths(const QMimeData *mime)
 {
@@ -215,7 +206,7 @@ void MainWindow::buildFrame()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new FilterBar(&store(), detail));
-    column->addWidget(divider(detail));
+    column->addWidget(hairline(detail));
 
     m_content = new QStackedWidget(detail);
     m_content->setObjectName(QStringLiteral("content"));
@@ -272,7 +263,7 @@ void MainWindow::buildFrame()
     m_content->addWidget(m_reportsView);
     column->addWidget(m_content, 1);
 
-    column->addWidget(divider(detail));
+    column->addWidget(hairline(detail));
     // The copied note is the window's, bound both ways with the bar.
     auto *totalsBar = new TotalsBar(&store(), m_selection, detail);
     connect(this, &MainWindow::copiedNoteChanged, totalsBar, [this, totalsBar] { totalsBar->setCopiedNote(m_copiedNote); });

@@ -3,6 +3,7 @@
 #include "PlainText.h"
 #include "Style.h"
 #include "TableStyle.h"
+#include "WidgetHelpers.h"
 
 #include "store/Store.h"
 
@@ -34,21 +35,6 @@ int yearOf(int monthIndex)
     return monthIndex >= 0 ? monthIndex / 12 : -((-monthIndex + 11) / 12);
 }
 
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // A 10 × 10 rounded square of the legend.
 class Swatch final : public QWidget
 {
@@ -68,14 +54,6 @@ protected:
 private:
     QColor m_color;
 };
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 

@@ -29,8 +29,6 @@ namespace bw {
 
 namespace {
 
-const QString allOthers = QStringLiteral("All others");
-
 // A category axis needs distinct names: a label left without a mark becomes a run of
 // zero-width spaces as long as its position, which draws nothing.
 QString unmarked(int position)
@@ -211,35 +209,6 @@ QList<int> ReportChartView::markedLabels(int labelCount, bool printing)
     for (int i = 0; i < labelCount; i += step)
         marked << i;
     return marked;
-}
-
-QList<ReportChartPoint> ReportChartView::pieData(const ReportChart &chart)
-{
-    double others = 0;
-    QList<ReportChartPoint> rest;
-    for (const ReportChartPoint &point : chart.points) {
-        if (!(point.value > 0))
-            continue;
-        if (point.label == allOthers)
-            others += point.value;
-        else
-            rest << point;
-    }
-    std::stable_sort(rest.begin(), rest.end(),
-                     [](const ReportChartPoint &a, const ReportChartPoint &b) { return a.value > b.value; });
-    double extra = 0;
-    if (rest.size() >= 10) {
-        for (qsizetype i = 9; i < rest.size(); ++i)
-            extra += rest.at(i).value;
-        rest.resize(9);
-    }
-    if (others + extra > 0) {
-        ReportChartPoint point;
-        point.label = allOthers;
-        point.value = others + extra;
-        rest << point;
-    }
-    return rest;
 }
 
 int ReportChartView::rowHeight(const ReportChart &chart)
@@ -463,7 +432,7 @@ void ReportChartView::drawLines(const ReportChart &data)
 void ReportChartView::drawPie(const ReportChart &data)
 {
     QChart *chart = m_view->chart();
-    const QList<ReportChartPoint> slices = pieData(data);
+    const QList<ReportChartPoint> slices = data.pieSlices();
     double total = 0;
     for (const ReportChartPoint &slice : slices)
         total += slice.value;

@@ -38,9 +38,6 @@ public:
     // The positions of the labels that get a mark on the category axis: all of them up to 16
     // (12 in print), else every step-th so that no more than that many remain.
     static QList<int> markedLabels(int labelCount, bool printing);
-    // The pie's slices: positive points only, the nine largest others by value and one
-    // "All others" slice, last, holding the rest and the engine's own "All others".
-    static QList<ReportChartPoint> pieData(const ReportChart &chart);
     // The height of one row of horizontal bars.
     static int rowHeight(const ReportChart &chart);
     // Round tick values covering the range, zero included.

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int categoryMarkLimit = 12;
 constexpr int horizontalRowLimit = 12;
-const QString allOthers = QStringLiteral("All others");
 
 // In page points, as on the rest of the page (see ReportPages).
 QFont chartFont(const QPainter &painter, double points)
@@ -233,7 +232,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
 
 void drawPie(QPainter &painter, const QRectF &area, const ReportChart &chart)
 {
-    const QList<ReportChartPoint> slices = pieSlices(chart);
+    const QList<ReportChartPoint> slices = chart.pieSlices();
     double total = 0;
     for (const ReportChartPoint &s : slices)
         total += s.value;
@@ -280,34 +279,6 @@ void drawPie(QPainter &painter, const QRectF &area, const ReportChart &chart)
 }
 
 } // namespace
-
-QList<ReportChartPoint> pieSlices(const ReportChart &chart)
-{
-    double others = 0;
-    QList<ReportChartPoint> rest;
-    for (const ReportChartPoint &p : chart.points) {
-        if (p.value <= 0)
-            continue;
-        if (p.label == allOthers)
-            others += p.value;
-        else
-            rest.append(p);
-    }
-    std::stable_sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.value > b.value; });
-    double extra = 0;
-    if (rest.size() >= 10) {
-        for (qsizetype i = 9; i < rest.size(); ++i)
-            extra += rest.at(i).value;
-        rest.resize(9);
-    }
-    if (others + extra > 0) {
-        ReportChartPoint last;
-        last.label = allOthers;
-        last.value = others + extra;
-        rest.append(last);
-    }
-    return rest;
-}
 
 void draw(QPainter &painter, const QRectF &area, const ReportChart &chart, ChartStyle style)
 {

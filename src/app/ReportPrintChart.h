@@ -19,10 +19,6 @@ namespace ReportPrintChart {
 // The axis texts and series colours are the pane chart's (ReportChartView::shortMoney and
 // ReportChartView::colors), so a printed report reads like the one on screen.
 
-// The pie's slices: positive values only, the largest nine and everything else as one
-// "All others" slice at the end.
-QList<ReportChartPoint> pieSlices(const ReportChart &chart);
-
 void draw(QPainter &painter, const QRectF &area, const ReportChart &chart, ChartStyle style);
 
 } // namespace ReportPrintChart

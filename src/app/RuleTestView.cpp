@@ -2,6 +2,7 @@
 
 #include "Style.h"
 #include "TableStyle.h"
+#include "WidgetHelpers.h"
 
 #include "kit/MerchantKey.h"
 #include "store/Fmt.h"
@@ -26,22 +27,6 @@ namespace {
 constexpr int popoverWidth = 520;
 constexpr int padding = 14;
 constexpr int maxGridHeight = 360;
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
 
 QFont tabularDigits(QFont font)
 {

@@ -1,6 +1,7 @@
 #include "ScheduleCMappingSheet.h"
 
 #include "Style.h"
+#include "WidgetHelpers.h"
 
 #include "reports/TaxLine.h"
 #include "store/Fmt.h"
@@ -23,13 +24,6 @@ namespace bw {
 namespace {
 
 const QString actionName = QStringLiteral("Set Schedule C Line");
-
-QLabel *plainLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -84,12 +78,14 @@ ScheduleCMappingSheet::ScheduleCMappingSheet(Store *store, QList<Row> rows, QWid
     buttons->addWidget(done);
     column->addLayout(buttons);
 
-    connect(m_filter, &QLineEdit::textChanged, this, &ScheduleCMappingSheet::scheduleRefresh);
+    connect(m_filter, &QLineEdit::textChanged, this, [this] { m_refresh.schedule(); });
     connect(confirm, &QPushButton::clicked, this, &ScheduleCMappingSheet::confirmAllSuggestions);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     m_list->viewport()->installEventFilter(this);
+    // A picker's own choice changes the store while the picker is still handling it: rebuild
+    // the rows once control is back in the event loop.
     if (m_store)
-        connect(m_store, &Store::stateChanged, this, &ScheduleCMappingSheet::scheduleRefresh);
+        connect(m_store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
     refresh();
 }
 
@@ -148,19 +144,8 @@ void ScheduleCMappingSheet::confirmAllSuggestions()
     m_store->save();
 }
 
-void ScheduleCMappingSheet::scheduleRefresh()
-{
-    // A picker's own choice changes the store while the picker is still handling it: rebuild
-    // the rows once control is back in the event loop.
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, &ScheduleCMappingSheet::refresh, Qt::QueuedConnection);
-}
-
 void ScheduleCMappingSheet::refresh()
 {
-    m_refreshQueued = false;
     const int scroll = m_list->verticalScrollBar()->value();
     m_list->clear();
     for (const Item &item : items()) {

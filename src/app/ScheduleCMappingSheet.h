@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include "kit/Decimal.h"
 #include "store/Row.h"
 
@@ -51,7 +53,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void scheduleRefresh();
     void fitRows();
     void refresh();
     QWidget *makeRow(const Item &item);
@@ -60,7 +61,7 @@ private:
     QList<Row> m_rows;
     QLineEdit *m_filter;
     QListWidget *m_list;
-    bool m_refreshQueued = false;
+    DeferredRefresh m_refresh{this, [this] { refresh(); }};
 };
 
 } // namespace bw

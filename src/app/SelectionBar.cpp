@@ -13,7 +13,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
@@ -101,9 +100,9 @@ SelectionBar::SelectionBar(Store *store, TransactionSelection *selection, QWidge
     m_deselect = button(QStringLiteral("Deselect"), QStringLiteral("deselect"), this);
     connect(m_deselect, &QPushButton::clicked, this, [this] { m_selection->clear(); });
 
-    connect(selection, &TransactionSelection::changed, this, &SelectionBar::schedule);
-    connect(store, &Store::stateChanged, this, &SelectionBar::schedule);
-    connect(store, &Store::rowsChanged, this, &SelectionBar::schedule);
+    connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::rowsChanged, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -135,17 +134,8 @@ QString SelectionBar::hintText()
         + QStringLiteral(" to select several · ") + selectAll + QStringLiteral(" all · Space = check");
 }
 
-void SelectionBar::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &SelectionBar::refreshNow, Qt::QueuedConnection);
-}
-
 void SelectionBar::refreshNow()
 {
-    m_scheduled = false;
     const QSet<QString> &ids = m_selection->ids();
     // Shown only while something is selected. A bar without a parent would become a window of
     // its own: whoever made it shows it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -65,7 +67,6 @@ private:
         int width = 0;
     };
 
-    void schedule();
     void placeItems();
     QList<Layout> layouts() const;
     int itemWidth(QWidget *item) const;
@@ -75,7 +76,7 @@ private:
     QString m_merchantKey;   // the one key of the selected rows; empty when they have several
     bool m_showCheck = true;     // not every selected row is checked
     bool m_showUncheck = false;  // some selected row is checked
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 
     QLabel *m_icon;
     QLabel *m_count;

@@ -7,6 +7,7 @@
 #include "StatementFile.h"
 #include "Style.h"
 #include "TableStyle.h"
+#include "WidgetHelpers.h"
 
 #include "store/Store.h"
 
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -38,32 +38,6 @@ QString showInFileBrowserText()
 #else
     return QStringLiteral("Show in File Manager");
 #endif
-}
-
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent, const QString &objectName = {})
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    if (!objectName.isEmpty())
-        label->setObjectName(objectName);
-    return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 QColor statusColor(Status status, const QPalette &palette)
@@ -249,23 +223,14 @@ StatementsView::StatementsView(Store *store, QWidget *parent) : QDialog(parent),
 
     m_overlay = new ImportOverlay(this);
 
-    connect(m_store, &Store::stateChanged, this, &StatementsView::scheduleRefresh);
-    connect(m_store, &Store::isImportingChanged, this, &StatementsView::scheduleRefresh);
-    refresh();
-}
-
-void StatementsView::scheduleRefresh()
-{
     // One operation can change several store properties in turn: rebuild once they settle.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &StatementsView::refresh, Qt::QueuedConnection);
+    connect(m_store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(m_store, &Store::isImportingChanged, this, [this] { m_refresh.schedule(); });
+    refresh();
 }
 
 void StatementsView::refresh()
 {
-    m_refreshPending = false;
     const bool importing = m_store->isImporting();
     m_files = files(m_store->state());
     const QList<AccountCoverage> coverage = m_store->coverage();
@@ -445,7 +410,7 @@ bool StatementsView::event(QEvent *event)
 {
     // Coming back to the sheet after moving files around in the file browser shows the change.
     if (event->type() == QEvent::WindowActivate && isVisible())
-        scheduleRefresh();
+        m_refresh.schedule();
     return QDialog::event(event);
 }
 

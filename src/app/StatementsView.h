@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include "store/AccountCoverage.h"
 #include "store/SavedState.h"
 
@@ -83,13 +85,12 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void scheduleRefresh();
     QWidget *makeFileRow(const FileRow &row, QWidget *parent);
     void readAgain(const QString &sourceName);
 
     Store *m_store = nullptr;
     QList<FileRow> m_files;
-    bool m_refreshPending = false;
+    DeferredRefresh m_refresh{this, [this] { refresh(); }};
 
     QLabel *m_summary = nullptr;
     QPushButton *m_rereadAll = nullptr;

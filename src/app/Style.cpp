@@ -1,5 +1,7 @@
 #include "Style.h"
 
+#include "WidgetHelpers.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QWidget>
@@ -25,14 +27,6 @@ QColor blended(const QPalette &palette, qreal textShare)
     return QColor::fromRgbF(text.redF() * textShare + back.redF() * (1 - textShare),
                             text.greenF() * textShare + back.greenF() * (1 - textShare),
                             text.blueF() * textShare + back.blueF() * (1 - textShare));
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::Text, color);
-    widget->setPalette(pal);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -222,9 +221,9 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
 
     // Everything the shown rows, the check marks and the scope depend on.
     for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, &TotalsBar::schedule);
-    connect(store, &Store::stateChanged, this, &TotalsBar::schedule);
-    connect(selection, &TransactionSelection::changed, this, &TotalsBar::schedule);
+        connect(store, signal, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -276,17 +275,8 @@ void TotalsBar::copyAmount(const Decimal &amount)
     setCopiedNote(QStringLiteral("Copied ") + text + QStringLiteral(" to clipboard"));
 }
 
-void TotalsBar::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &TotalsBar::refreshNow, Qt::QueuedConnection);
-}
-
 void TotalsBar::refreshNow()
 {
-    m_scheduled = false;
     const QList<Row> &rows = m_store->rows();
     const QList<qsizetype> positions = m_store->filteredPositions();
     const QSet<QString> &selection = m_selection->ids();

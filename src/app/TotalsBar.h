@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include "kit/Decimal.h"
 #include "store/Row.h"
 
@@ -81,12 +83,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void schedule();
 
     Store *m_store;
     TransactionSelection *m_selection;
     std::optional<QString> m_copiedNote;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 
     TotalsTile *m_account;
     TotalsTile *m_showing;

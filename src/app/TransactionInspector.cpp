@@ -4,6 +4,7 @@
 #include "StatementFile.h"
 #include "TableStyle.h"
 #include "TransactionSelection.h"
+#include "WidgetHelpers.h"
 
 #include "store/Fmt.h"
 #include "store/Store.h"
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -21,29 +21,11 @@ namespace bw {
 
 namespace {
 
-QLabel *plainLabel(const QString &objectName, QWidget *parent, const QFont &font = {})
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    if (font != QFont())
-        label->setFont(font);
-    return label;
-}
-
 void makeSecondary(QLabel *label)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, TableStyle::secondary(palette));
     label->setPalette(palette);
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
 }
 
 // A page whose items stand at the top, leading edge, across the column's width.
@@ -73,7 +55,7 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
     // Nothing selected.
     auto *hintPage = new QWidget;
     auto *hintLayout = pageLayout(hintPage, 0);
-    auto *hint = plainLabel(QStringLiteral("hint"), hintPage);
+    auto *hint = plainLabel({}, hintPage, QStringLiteral("hint"));
     hint->setText(QStringLiteral("Select a transaction to see its details."));
     hint->setWordWrap(true);
     makeSecondary(hint);
@@ -83,8 +65,8 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
     // One transaction.
     auto *one = new QWidget;
     auto *oneLayout = pageLayout(one, 12);
-    m_amount = plainLabel(QStringLiteral("amount"), one, TableStyle::largeTitleFont());
-    m_merchant = plainLabel(QStringLiteral("merchant"), one, TableStyle::headlineFont());
+    m_amount = plainLabel({}, TableStyle::largeTitleFont(), one, QStringLiteral("amount"));
+    m_merchant = plainLabel({}, TableStyle::headlineFont(), one, QStringLiteral("merchant"));
     m_merchant->setWordWrap(true);
     m_merchant->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     oneLayout->addWidget(m_amount);
@@ -96,9 +78,9 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
     values->setColumnStretch(1, 1);
     const auto addValue = [one, values](const QString &title, const QString &objectName) {
         const int row = values->rowCount();
-        auto *name = plainLabel(objectName + QStringLiteral("Label"), one);
+        auto *name = plainLabel({}, one, objectName + QStringLiteral("Label"));
         name->setText(title);
-        auto *value = plainLabel(objectName, one);
+        auto *value = plainLabel({}, one, objectName);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -113,16 +95,16 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
     oneLayout->addLayout(values);
 
     oneLayout->addWidget(divider(one));
-    auto *printed = plainLabel(QStringLiteral("printedCaption"), one, TableStyle::captionFont());
+    auto *printed = plainLabel({}, TableStyle::captionFont(), one, QStringLiteral("printedCaption"));
     printed->setText(QStringLiteral("As printed on the statement"));
     makeSecondary(printed);
     oneLayout->addWidget(printed);
-    m_statementText = plainLabel(QStringLiteral("statementText"), one, TableStyle::monospacedCalloutFont());
+    m_statementText = plainLabel({}, TableStyle::monospacedCalloutFont(), one, QStringLiteral("statementText"));
     m_statementText->setWordWrap(true);
     m_statementText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     oneLayout->addWidget(m_statementText);
     oneLayout->addWidget(divider(one));
-    m_source = plainLabel(QStringLiteral("source"), one, TableStyle::captionFont());
+    m_source = plainLabel({}, TableStyle::captionFont(), one, QStringLiteral("source"));
     m_source->setWordWrap(true);
     makeSecondary(m_source);
     oneLayout->addWidget(m_source);
@@ -135,17 +117,17 @@ TransactionInspector::TransactionInspector(Store *store, TransactionSelection *s
     // Several.
     auto *several = new QWidget;
     auto *severalLayout = pageLayout(several, 8);
-    m_count = plainLabel(QStringLiteral("count"), several, TableStyle::headlineFont());
-    m_sum = plainLabel(QStringLiteral("sum"), several, TableStyle::largeTitleFont());
+    m_count = plainLabel({}, TableStyle::headlineFont(), several, QStringLiteral("count"));
+    m_sum = plainLabel({}, TableStyle::largeTitleFont(), several, QStringLiteral("sum"));
     severalLayout->addWidget(m_count);
     severalLayout->addWidget(m_sum);
     m_pages->addWidget(several);
 
     setWidget(m_pages);
 
-    connect(selection, &TransactionSelection::changed, this, &TransactionInspector::schedule);
-    connect(store, &Store::stateChanged, this, &TransactionInspector::schedule);
-    connect(store, &Store::rowsChanged, this, &TransactionInspector::schedule);
+    connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::rowsChanged, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -162,17 +144,8 @@ int TransactionInspector::page() const
     return m_pages->currentIndex();
 }
 
-void TransactionInspector::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &TransactionInspector::refreshNow, Qt::QueuedConnection);
-}
-
 void TransactionInspector::refreshNow()
 {
-    m_scheduled = false;
     const QSet<QString> &ids = m_selection->ids();
     const Row *first = nullptr;
     qsizetype count = 0;

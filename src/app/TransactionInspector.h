@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QScrollArea>
 
 class QLabel;
@@ -29,12 +31,11 @@ public:
     int page() const;
 
 private:
-    void schedule();
     void showPage(int page);
 
     Store *m_store;
     TransactionSelection *m_selection;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
     QString m_statementPath;
 
     QStackedWidget *m_pages;

@@ -4,7 +4,6 @@
 
 #include "store/Store.h"
 
-#include <QMetaObject>
 
 namespace bw {
 
@@ -14,7 +13,7 @@ TransactionSelection::TransactionSelection(Store *store, QObject *parent)
     // Every property the filtered rows depend on. One operation can change several of them in
     // turn, so the prune waits until control is back in the event loop.
     for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, [this] { schedulePrune(); });
+        connect(store, signal, this, [this] { m_prune.schedule(); });
 }
 
 void TransactionSelection::setIds(const QSet<QString> &ids)
@@ -30,14 +29,6 @@ void TransactionSelection::setIds(const QSet<QString> &ids)
     Q_EMIT changed();
 }
 
-void TransactionSelection::schedulePrune()
-{
-    if (m_prunePending)
-        return;
-    m_prunePending = true;
-    QMetaObject::invokeMethod(this, &TransactionSelection::pruneNow, Qt::QueuedConnection);
-}
-
 QList<size_t> TransactionSelection::shownKeys(const QList<qsizetype> &positions) const
 {
     const QList<Row> &rows = m_store->rows();
@@ -50,7 +41,6 @@ QList<size_t> TransactionSelection::shownKeys(const QList<qsizetype> &positions)
 
 void TransactionSelection::pruneNow()
 {
-    m_prunePending = false;
     if (m_ids.isEmpty()) {
         // Nothing to drop. Reading the shown list is left until something is selected again.
         m_baselineStale = true;

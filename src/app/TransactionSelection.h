@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -40,7 +42,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void schedulePrune();
     // The hashes of the shown ids, in order: enough to tell whether the shown list changed,
     // without copying 100,000 strings at every filter change.
     QList<size_t> shownKeys(const QList<qsizetype> &positions) const;
@@ -51,7 +52,7 @@ private:
     // The shown list changed while nothing was selected; m_lastShown is read again when
     // something is.
     bool m_baselineStale = false;
-    bool m_prunePending = false;
+    DeferredRefresh m_prune{this, [this] { pruneNow(); }};
 };
 
 } // namespace bw

@@ -12,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QHash>
-#include <QMetaObject>
 #include <QSet>
 
 #include <algorithm>
@@ -435,15 +434,11 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
 void TransactionTableModel::schedule(Pending what)
 {
     m_pending |= int(what);
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &TransactionTableModel::refreshNow, Qt::QueuedConnection);
+    m_refresh.schedule();
 }
 
 void TransactionTableModel::refreshNow()
 {
-    m_scheduled = false;
     const int pending = std::exchange(m_pending, 0);
     if (pending == 0)
         return;

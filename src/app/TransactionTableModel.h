@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredRefresh.h"
 #include "RowSort.h"
 
 #include "store/Row.h"
@@ -106,7 +107,7 @@ private:
     QList<qsizetype> m_order;   // display row -> position in Store::rows()
     IdKeys m_keys;              // display row -> id key
     int m_pending = 0;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };
 
 } // namespace bw

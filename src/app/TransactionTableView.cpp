@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMetaObject>
 #include <QMouseEvent>
 
 #include <array>
@@ -85,11 +84,7 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     connect(m_model, &QAbstractItemModel::modelReset, this, &TransactionTableView::showSelection);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TransactionTableView::showSelection);
     // Rows come back one run at a time: select them once all runs are in.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (std::exchange(m_showQueued, true))
-            return;
-        QMetaObject::invokeMethod(this, &TransactionTableView::showSelection, Qt::QueuedConnection);
-    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_showLater.schedule(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TransactionTableView::takeSelection);
     connect(m_selection, &TransactionSelection::changed, this, &TransactionTableView::showSelection);
     showSelection();
@@ -339,7 +334,6 @@ void TransactionTableView::takeSelection(const QItemSelection &selected, const Q
 
 void TransactionTableView::showSelection()
 {
-    m_showQueued = false;
     viewport()->update();
     if (m_takingSelection)
         return;

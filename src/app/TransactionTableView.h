@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredRefresh.h"
 #include "RowSort.h"
 
 #include <QSet>
@@ -110,7 +111,7 @@ private:
     mutable bool m_replacing = false;
     bool m_showingSelection = false;
     bool m_takingSelection = false;
-    bool m_showQueued = false;
+    DeferredRefresh m_showLater{this, [this] { showSelection(); }};
     bool m_fitting = false;
 };
 

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -46,9 +45,9 @@ WorkspaceSwitcher::WorkspaceSwitcher(Store *store, QWidget *parent)
 
     // The menu is built when it opens, so it always lists the index as it is then.
     connect(m_menu, &QMenu::aboutToShow, this, &WorkspaceSwitcher::rebuildMenu);
-    connect(store, &Store::workspacesChanged, this, &WorkspaceSwitcher::schedule);
-    connect(store, &Store::workspaceIDChanged, this, &WorkspaceSwitcher::schedule);
-    connect(store, &Store::isImportingChanged, this, &WorkspaceSwitcher::schedule);
+    connect(store, &Store::workspacesChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::workspaceIDChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::isImportingChanged, this, [this] { m_refresh.schedule(); });
     refreshNow();
     rebuildMenu();
 }
@@ -67,17 +66,8 @@ QString WorkspaceSwitcher::currentName() const
     return QStringLiteral("Main");
 }
 
-void WorkspaceSwitcher::schedule()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &WorkspaceSwitcher::refreshNow, Qt::QueuedConnection);
-}
-
 void WorkspaceSwitcher::refreshNow()
 {
-    m_scheduled = false;
     m_button->setText(PlainText::menuText(currentName()));
     // Switching, creating or deleting while a batch is read would merge it into the wrong data.
     m_button->setEnabled(!m_store->isImporting());

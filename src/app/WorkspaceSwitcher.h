@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeferredRefresh.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -36,7 +38,6 @@ public:
     Alert *confirmDelete();
 
 private:
-    void schedule();
     void refreshNow();
     void rebuildMenu();
     Alert *nameAlert(const QString &title, const QString &placeholder, const QString &button,
@@ -48,7 +49,7 @@ private:
     QMenu *m_menu;
     // The text typed in the last name alert; both alerts share it.
     QString m_nameField;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };
 
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "Regex.h"
+#include "TextTrim.h"
 
 #include <QHash>
 #include <QTextBoundaryFinder>
@@ -29,22 +30,6 @@ inline bool isWordChar(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-inline bool isBlankOrTab(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QStringView trimmedBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrTab(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrTab(text.at(end - 1)))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 bool hasMoreCharactersThan(const QString &text, qsizetype limit)
 {
     if (text.size() <= limit)
@@ -67,17 +52,17 @@ struct KeywordPattern
 
 std::optional<KeywordPattern> keywordPattern(const QString &keyword)
 {
-    QStringView core = trimmedBlanks(keyword);
+    QString core = trimmedSpacesAndTabs(keyword);
     bool prefix = false;
     if (core.endsWith(u'*')) {
         // Only the last star marks a prefix: "AB**" looks for "AB*" at a word start.
         core.chop(1);
-        core = trimmedBlanks(core);
+        core = trimmedSpacesAndTabs(core);
         prefix = true;
     }
     if (core.isEmpty())
         return std::nullopt;
-    return KeywordPattern{upperCased(core.toString()), prefix};
+    return KeywordPattern{upperCased(core), prefix};
 }
 
 // Whether core occurs at the start of a longer word somewhere in text.
@@ -503,10 +488,10 @@ const Categorizer &Categorizer::defaultCategorizer()
 
 QString Categorizer::comparisonForm(const QString &keyword)
 {
-    QString form = upperCased(trimmedBlanks(keyword).toString());
+    QString form = upperCased(trimmedSpacesAndTabs(keyword));
     if (form.endsWith(u'*'))
         form.chop(1);
-    return trimmedBlanks(form).toString();
+    return trimmedSpacesAndTabs(form);
 }
 
 QList<CategoryRule> Categorizer::mergeDefaults(QList<CategoryRule> rules)
@@ -552,7 +537,7 @@ QList<CategoryRule> Categorizer::markPrefixKeywords(QList<CategoryRule> rules,
 
     for (CategoryRule &rule : rules) {
         for (QString &keyword : rule.keywords) {
-            const QStringView trimmed = trimmedBlanks(keyword);
+            const QString trimmed = trimmedSpacesAndTabs(keyword);
             if (trimmed.endsWith(u'*'))
                 continue;
             const QString core = comparisonForm(keyword);
@@ -560,7 +545,7 @@ QList<CategoryRule> Categorizer::markPrefixKeywords(QList<CategoryRule> rules,
             if (!hasMoreCharactersThan(core, 3) || accidentalPrefixes().contains(core))
                 continue;
             if (beginsLongerWord(text, core))
-                keyword = trimmed.toString() + u'*';
+                keyword = trimmed + u'*';
         }
     }
     return rules;

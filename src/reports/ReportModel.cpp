@@ -2,6 +2,8 @@
 
 #include "ReportText.h"
 
+#include <algorithm>
+
 namespace bw {
 
 QString rawValue(ReportKind kind)
@@ -221,6 +223,38 @@ int ReportChart::seriesCount() const
     for (const ReportChartPoint &p : points)
         names.insert(p.series);
     return int(names.size());
+}
+
+QList<ReportChartPoint> ReportChart::pieSlices() const
+{
+    const QString allOthers = QStringLiteral("All others");
+    double others = 0;
+    QList<ReportChartPoint> rest;
+    for (const ReportChartPoint &p : points) {
+        // Written so that a not-a-number value fails too: it has no share of a circle, and in
+        // the "All others" sum it would turn that slice into not-a-number as well.
+        if (!(p.value > 0))
+            continue;
+        if (p.label == allOthers)
+            others += p.value;
+        else
+            rest << p;
+    }
+    std::stable_sort(rest.begin(), rest.end(),
+                     [](const ReportChartPoint &a, const ReportChartPoint &b) { return a.value > b.value; });
+    double extra = 0;
+    if (rest.size() >= 10) {
+        for (qsizetype i = 9; i < rest.size(); ++i)
+            extra += rest.at(i).value;
+        rest.resize(9);
+    }
+    if (others + extra > 0) {
+        ReportChartPoint last;
+        last.label = allOthers;
+        last.value = others + extra;
+        rest << last;
+    }
+    return rest;
 }
 
 ReportStats &ReportStats::operator+=(const ReportStats &other)

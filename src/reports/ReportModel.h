@@ -235,6 +235,10 @@ struct ReportChart
 
     // The number of distinct series names; the chart view decides on a legend by it.
     int seriesCount() const;
+    // The pie's slices, on screen and in print alike: positive values only (a not-a-number
+    // value is no slice and adds to none), the nine largest by value, and one "All others"
+    // slice, last, holding the rest and the engine's own "All others".
+    QList<ReportChartPoint> pieSlices() const;
 };
 
 struct ReportOutput

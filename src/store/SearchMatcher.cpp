@@ -1,25 +1,11 @@
 #include "SearchMatcher.h"
 
+#include "kit/TextTrim.h"
 #include "kit/Transaction.h"
 
 namespace bw {
 
 namespace {
-
-// Blanks and tabs, not line breaks: a pasted multi-line text keeps its line ends.
-QStringView trimBlanks(QStringView text)
-{
-    auto isBlank = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != u'\v' && c != u'\f'
-                                     && c != QChar(0x85) && c != QChar::LineSeparator
-                                     && c != QChar::ParagraphSeparator; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 std::optional<Decimal> namedAmount(const QString &word)
 {
@@ -38,11 +24,12 @@ std::optional<Decimal> namedAmount(const QString &word)
 
 std::optional<SearchMatcher> SearchMatcher::parse(const QString &search)
 {
-    const QStringView trimmed = trimBlanks(search);
+    // Blanks and tabs, not line breaks: a pasted multi-line text keeps its line ends.
+    const QString trimmed = trimmedBlanks(search);
     if (trimmed.isEmpty())
         return std::nullopt;
 
-    QString text = upperCased(trimmed.toString());
+    QString text = upperCased(trimmed);
     text.replace(u" OR "_qs, u","_qs);
     text.replace(u'|', u',');
 

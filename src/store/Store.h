@@ -299,7 +299,6 @@ public:
     // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
     // on every call, written at once; the rows are not rebuilt, no category changes.
     void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
-    // ---- end of Schedule C mapping ---------------------------------------------------------
 
     // "Set Category": the hand-set category of each id, or none (the rules decide again).
     void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);

@@ -1,6 +1,7 @@
 // Loading: the workspace index, the current workspace's file with its migrations, and the
 // category names of the other workspaces.
 
+#include "StorageText.h"
 #include "Store.h"
 
 #include "DataFolder.h"
@@ -40,17 +41,7 @@ QString quotedName(const QString &name)
 }
 
 // Reasons from Qt and the readers are lower-case fragments; inside parentheses they read as
-// they are, at the end of a sentence they need a full stop.
-QString sentenceEnd(QString reason)
-{
-    reason = reason.trimmed();
-    if (reason.isEmpty())
-        reason = QStringLiteral("the file could not be written");
-    if (!reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?'))
-        reason += u'.';
-    return reason;
-}
-
+// they are (at the end of a sentence, sentenceEnd() gives them a full stop).
 QString fragment(QString reason)
 {
     reason = reason.trimmed();

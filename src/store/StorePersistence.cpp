@@ -1,5 +1,6 @@
 // Writing workspace files and the application's folder layout.
 
+#include "StorageText.h"
 #include "Store.h"
 
 #include "DataFolder.h"
@@ -20,18 +21,6 @@ QString ensureFolder(const QString &path)
 {
     QDir().mkpath(path);   // a failure shows up in the write that follows
     return path;
-}
-
-// The reasons Qt gives read as fragments ("Permission denied"); the sentence around them must
-// still end as one.
-QString asSentenceEnd(QString reason)
-{
-    reason = reason.trimmed();
-    if (reason.isEmpty())
-        reason = QStringLiteral("the file could not be written");
-    if (!reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?'))
-        reason += u'.';
-    return reason;
 }
 
 } // namespace
@@ -133,7 +122,7 @@ std::optional<QString> Store::refusalToWrite(const SavedState &state, const QStr
 void Store::reportSaveFailure(const QString &path, const QString &reason)
 {
     setStorageProblem(QStringLiteral("Your changes couldn't be saved to ") + QFileInfo(path).fileName()
-                      + QStringLiteral(": ") + asSentenceEnd(reason));
+                      + QStringLiteral(": ") + sentenceEnd(reason));
 }
 
 bool Store::write(const SavedState &state, const QString &path)

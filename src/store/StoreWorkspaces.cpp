@@ -5,6 +5,8 @@
 
 #include "DataFolder.h"
 
+#include "kit/TextTrim.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -13,23 +15,6 @@
 #include <algorithm>
 
 namespace bw {
-
-namespace {
-
-// Blanks and tabs only: a line break in a name is kept, as the user typed it.
-QString trimBlanks(const QString &text)
-{
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-} // namespace
 
 QString Store::uniqueName(const QString &name) const
 {
@@ -78,7 +63,7 @@ void Store::switchWorkspace(const QString &id)
 
 void Store::createWorkspace(const QString &name)
 {
-    const QString trimmed = trimBlanks(name);
+    const QString trimmed = trimmedSpacesAndTabs(name);
     if (trimmed.isEmpty() || m_isImporting)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -100,7 +85,7 @@ void Store::createWorkspace(const QString &name)
 
 void Store::renameWorkspace(const QString &id, const QString &name)
 {
-    const QString trimmed = trimBlanks(name);
+    const QString trimmed = trimmedSpacesAndTabs(name);
     if (trimmed.isEmpty())
         return;
     const auto it = std::find_if(m_workspaces.cbegin(), m_workspaces.cend(), [&](const Workspace &w) { return w.id == id; });

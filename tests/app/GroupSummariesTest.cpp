@@ -5,7 +5,7 @@
 
 #include "support/StoreScenario.h"
 
-#include "AppTesting.h"
+#include "TableScenario.h"
 
 #include <QHeaderView>
 #include <QTest>

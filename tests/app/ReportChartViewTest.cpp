@@ -73,39 +73,6 @@ TEST(ReportChartView, MarkedCategoryLabels)
     EXPECT_TRUE(marks(0, false).isEmpty());
 }
 
-TEST(ReportChartView, PieSlices)
-{
-    EXPECT_EQ(labelsOf(ReportChartView::pieData(chartOf({{"a", "", 5}, {"b", "", -3}, {"c", "", 0}, {"d", "", 7}}))),
-              (QStringList{u"d=7"_qs, u"a=5"_qs}));
-
-    // The engine's "All others" goes last whatever its size; a look-alike label is a slice.
-    EXPECT_EQ(labelsOf(ReportChartView::pieData(chartOf({{"All others", "", 50}, {"a", "", 1}, {"All others 2", "", 2},
-                                                         {"b", "", 3}, {"c", "", 3}}))),
-              (QStringList{u"b=3"_qs, u"c=3"_qs, u"All others 2=2"_qs, u"a=1"_qs, u"All others=50"_qs}));
-
-    ReportChart twelve;
-    for (int i = 1; i <= 12; ++i) {
-        ReportChartPoint p;
-        p.label = QString::number(i);
-        p.value = i;
-        twelve.points << p;
-    }
-    QList<ReportChartPoint> slices = ReportChartView::pieData(twelve);
-    ASSERT_EQ(slices.size(), 10);
-    EXPECT_EQ(slices.first().label, u"12"_qs);
-    EXPECT_EQ(slices.at(8).label, u"4"_qs);
-    EXPECT_EQ(slices.last().label, u"All others"_qs);
-    EXPECT_EQ(slices.last().value, 1 + 2 + 3);
-
-    twelve.points.resize(10);
-    slices = ReportChartView::pieData(twelve);
-    ASSERT_EQ(slices.size(), 10);
-    EXPECT_EQ(slices.last().label, u"All others"_qs);
-    EXPECT_EQ(slices.last().value, 1);
-
-    EXPECT_TRUE(ReportChartView::pieData(chartOf({{"a", "", 0}, {"b", "", -1}})).isEmpty());
-}
-
 TEST(ReportChartView, HorizontalRowsAndTheirHeight)
 {
     ReportChart three = chartOf({{"a", "x", 1}, {"a", "y", 2}, {"a", "z", 3}});

@@ -273,7 +273,7 @@ TEST(PrintableReport, ShortMoneyAndPieSlices)
     for (int i = 1; i <= 12; ++i)
         chart.points.append(ReportChartPoint{{}, QStringLiteral("C%1").arg(i), {}, double(i)});
     chart.points.append(ReportChartPoint{{}, QStringLiteral("Negative"), {}, -5});
-    const QList<ReportChartPoint> slices = ReportPrintChart::pieSlices(chart);
+    const QList<ReportChartPoint> slices = chart.pieSlices();
     ASSERT_EQ(slices.size(), 10);
     EXPECT_EQ(slices.constFirst().label, QStringLiteral("C12"));
     EXPECT_EQ(slices.constLast().label, QStringLiteral("All others"));

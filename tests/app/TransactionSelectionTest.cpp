@@ -1,4 +1,4 @@
-#include "AppTesting.h"
+#include "TableScenario.h"
 
 #include <QSignalSpy>
 

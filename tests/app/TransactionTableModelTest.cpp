@@ -1,4 +1,4 @@
-#include "AppTesting.h"
+#include "TableScenario.h"
 
 #include "app/TableStyle.h"
 #include "app/TransactionTableModel.h"

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace bw;
@@ -140,4 +142,62 @@ TEST(ReportModel, LinesAndPointsGetFreshIdsAndSeriesAreCounted)
         chart.points.append({.label = "Jan", .series = series, .value = 1});
     EXPECT_EQ(chart.seriesCount(), 2);
     EXPECT_NE(chart.points[0].id, chart.points[2].id);
+}
+
+namespace {
+
+ReportChart pie(std::initializer_list<std::pair<const char *, double>> points)
+{
+    ReportChart chart;
+    for (const auto &[label, value] : points)
+        chart.points << ReportChartPoint{{}, QString::fromUtf8(label), {}, value};
+    return chart;
+}
+
+QStringList slicesOf(const ReportChart &chart)
+{
+    QStringList slices;
+    for (const ReportChartPoint &p : chart.pieSlices())
+        slices << p.label + u'=' + QString::number(p.value);
+    return slices;
+}
+
+} // namespace
+
+TEST(ReportChart, PieSlicesArePositiveLargestFirstWithAllOthersLast)
+{
+    EXPECT_EQ(slicesOf(pie({{"a", 5}, {"b", -3}, {"c", 0}, {"d", 7}})), QStringList({"d=7", "a=5"}));
+    EXPECT_TRUE(slicesOf(pie({{"a", 0}, {"b", -1}})).isEmpty());
+
+    // The engine's "All others" goes last whatever its size; a look-alike label is a slice.
+    EXPECT_EQ(slicesOf(pie({{"All others", 50}, {"a", 1}, {"All others 2", 2}, {"b", 3}, {"c", 3}})),
+              QStringList({"b=3", "c=3", "All others 2=2", "a=1", "All others=50"}));
+
+    ReportChart twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.points << ReportChartPoint{{}, QString::number(i), {}, double(i)};
+    EXPECT_EQ(slicesOf(twelve), QStringList({"12=12", "11=11", "10=10", "9=9", "8=8", "7=7", "6=6", "5=5", "4=4",
+                                             "All others=6"}));
+    // Ten points: the tenth alone becomes "All others", so the pie never has an eleventh slice.
+    twelve.points.resize(10);
+    EXPECT_EQ(slicesOf(twelve).constLast(), u"All others=1");
+}
+
+// A sum outside the exact range reaches the chart as not-a-number: it is no slice, and it must
+// not poison the "All others" slice it would otherwise be added to.
+TEST(ReportChart, PieSlicesLeaveNotANumberOut)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(slicesOf(pie({{"a", nan}, {"b", 2}})), QStringList({"b=2"}));
+    EXPECT_EQ(slicesOf(pie({{"a", 4}, {"All others", nan}})), QStringList({"a=4"}));
+    EXPECT_EQ(slicesOf(pie({{"All others", 3}, {"x", nan}})), QStringList({"All others=3"}));
+
+    ReportChart many;
+    for (int i = 1; i <= 11; ++i)
+        many.points << ReportChartPoint{{}, QString::number(i), {}, double(i)};
+    many.points << ReportChartPoint{{}, QStringLiteral("overflowed"), {}, nan};
+    const QList<ReportChartPoint> slices = many.pieSlices();
+    ASSERT_EQ(slices.size(), 10);
+    EXPECT_EQ(slices.constLast().label, u"All others");
+    EXPECT_EQ(slices.constLast().value, 1 + 2);
 }
