@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QGraphicsLayout>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
@@ -289,6 +290,10 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     chart->setBackgroundVisible(false);
     // Room for the last amount label, which stands centred on the axis's end.
     chart->setMargins(QMargins(0, 0, 14, 0));
+    // On screen the pane pads the chart already: the chart's own frame padding would leave a
+    // band of empty space between the headline figures and the legend, and over the table.
+    if (!m_printing)
+        chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     chart->legend()->setFont(Style::captionFont());
