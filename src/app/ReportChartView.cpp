@@ -324,7 +324,8 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
         inner->setContentsMargins(0, 0, 8, 0);
         m_view->setParent(content);
         m_view->setFixedHeight(m_contentHeight);
-        inner->addWidget(m_view);
+        // A short list sits under the headline figures, not centred in a taller area.
+        inner->addWidget(m_view, 0, Qt::AlignTop);
         scroll->setWidget(content);
         m_scroll = scroll;
         layout()->addWidget(scroll);

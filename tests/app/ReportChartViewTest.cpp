@@ -141,6 +141,13 @@ TEST(ReportChartView, HorizontalRowsAndTheirHeight)
     forty.points.resize(3);
     screen.setChart(forty, ChartStyle::bar);
     EXPECT_EQ(screen.contentHeight(), 160);
+
+    // A short list taller than its rows need sits at the top, right under the headline figures.
+    screen.resize(600, 400);
+    screen.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.chartView()->height(), 160);
+    EXPECT_EQ(screen.chartView()->y(), 0);
 }
 
 TEST(ReportChartView, EachStyleDrawsItsSeries)
