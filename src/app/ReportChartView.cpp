@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QScrollArea>
 #include <QStackedBarSeries>
@@ -29,6 +30,10 @@
 namespace bw {
 
 namespace {
+
+// The toolkit gives the row names of horizontal bars at most this share of the chart's width and
+// cuts off the start of anything wider.
+constexpr double rowNameShare = 0.4;
 
 const QString allOthers = QStringLiteral("All others");
 
@@ -281,6 +286,7 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     }
     delete m_view;
     m_contentHeight = 0;
+    m_rowLabels.clear();
 
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -332,6 +338,43 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     } else {
         layout()->addWidget(m_view);
     }
+    fitRowNames();
+}
+
+void ReportChartView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitRowNames();
+}
+
+void ReportChartView::fitRowNames()
+{
+    if (m_rowLabels.isEmpty() || !m_view)
+        return;
+    const QList<QAbstractAxis *> axes = m_view->chart()->axes(Qt::Vertical);
+    auto *categories = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    if (!categories)
+        return;
+    // The view itself is laid out later than this widget; the scroll bar takes a little more.
+    const int width = std::max(m_view->width(), this->width() - 24);
+    const int room = std::max(60, int(width * rowNameShare) - 16);
+    const QStringList names = rowNames(m_rowLabels, QFontMetrics(m_rowFont), room);
+    if (names != categories->categories())
+        categories->setCategories(names);
+}
+
+QStringList ReportChartView::rowNames(const QStringList &labels, const QFontMetrics &metrics, int width)
+{
+    // Drawn whole, a long name runs out of the chart's leading edge and loses its start; the
+    // toolkit's own shortening leaves nothing but "...". The middle goes, so an account keeps
+    // its institution's first words and its own name's last. The axis takes each name once: a
+    // shortened name that meets another stays whole.
+    QStringList names;
+    for (const QString &label : labels) {
+        const QString shown = metrics.elidedText(label, Qt::ElideMiddle, width);
+        names << (names.contains(shown) || labels.contains(shown) ? label : shown);
+    }
+    return names;
 }
 
 void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
@@ -398,11 +441,15 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
     categories->setTruncateLabels(false);
     if (horizontal) {
-        categories->append(labels);
-        categories->setGridLineVisible(false);
         QFont font = Style::captionFont();
         if (m_printing)
             font.setPointSizeF(7);
+        categories->append(labels);
+        if (!m_printing) {
+            m_rowLabels = labels;
+            m_rowFont = font;
+        }
+        categories->setGridLineVisible(false);
         categories->setLabelsFont(font);
     } else {
         categories->append(thinnedLabels(labels, m_printing));
