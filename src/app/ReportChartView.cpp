@@ -298,8 +298,9 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     chart->setMargins(QMargins(0, 0, 14, 0));
     // On screen the pane pads the chart already: the chart's own frame padding would leave a
     // band of empty space between the headline figures and the legend, and over the table.
+    // What stays above is room for the top amount label, which stands centred on the axis's end.
     if (!m_printing)
-        chart->layout()->setContentsMargins(0, 0, 0, 0);
+        chart->layout()->setContentsMargins(0, 8, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     chart->legend()->setFont(Style::captionFont());
