@@ -17,6 +17,8 @@
 #include <QPainterPath>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
@@ -28,6 +30,10 @@
 namespace bw {
 
 namespace {
+
+// The toolkit gives the row names of horizontal bars at most this share of the chart's width and
+// cuts off the start of anything wider.
+constexpr double rowNameShare = 0.4;
 
 // A category axis needs distinct names: a label left without a mark becomes a run of
 // zero-width spaces as long as its position, which draws nothing.
@@ -249,6 +255,7 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     }
     delete m_view;
     m_contentHeight = 0;
+    m_rowLabels.clear();
 
     m_view = new QChartView(this);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -258,6 +265,11 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
     chart->setBackgroundVisible(false);
     // Room for the last amount label, which stands centred on the axis's end.
     chart->setMargins(QMargins(0, 0, 14, 0));
+    // On screen the pane pads the chart already: the chart's own frame padding would leave a
+    // band of empty space between the headline figures and the legend, and over the table.
+    // What stays above is room for the top amount label, which stands centred on the axis's end.
+    if (!m_printing)
+        chart->layout()->setContentsMargins(0, 8, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->legend()->setLabelColor(palette().color(QPalette::WindowText));
     chart->legend()->setFont(Style::captionFont());
@@ -288,13 +300,51 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
         inner->setContentsMargins(0, 0, 8, 0);
         m_view->setParent(content);
         m_view->setFixedHeight(m_contentHeight);
-        inner->addWidget(m_view);
+        // A short list sits under the headline figures, not centred in a taller area.
+        inner->addWidget(m_view, 0, Qt::AlignTop);
         scroll->setWidget(content);
         m_scroll = scroll;
         layout()->addWidget(scroll);
     } else {
         layout()->addWidget(m_view);
     }
+    fitRowNames();
+}
+
+void ReportChartView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitRowNames();
+}
+
+void ReportChartView::fitRowNames()
+{
+    if (m_rowLabels.isEmpty() || !m_view)
+        return;
+    const QList<QAbstractAxis *> axes = m_view->chart()->axes(Qt::Vertical);
+    auto *categories = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.first());
+    if (!categories)
+        return;
+    // The view itself is laid out later than this widget; the scroll bar takes a little more.
+    const int width = std::max(m_view->width(), this->width() - 24);
+    const int room = std::max(60, int(width * rowNameShare) - 16);
+    const QStringList names = rowNames(m_rowLabels, QFontMetrics(m_rowFont), room);
+    if (names != categories->categories())
+        categories->setCategories(names);
+}
+
+QStringList ReportChartView::rowNames(const QStringList &labels, const QFontMetrics &metrics, int width)
+{
+    // Drawn whole, a long name runs out of the chart's leading edge and loses its start; the
+    // toolkit's own shortening leaves nothing but "...". The middle goes, so an account keeps
+    // its institution's first words and its own name's last. The axis takes each name once: a
+    // shortened name that meets another stays whole.
+    QStringList names;
+    for (const QString &label : labels) {
+        const QString shown = metrics.elidedText(label, Qt::ElideMiddle, width);
+        names << (names.contains(shown) || labels.contains(shown) ? label : shown);
+    }
+    return names;
 }
 
 void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
@@ -361,11 +411,15 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
     categories->setTruncateLabels(false);
     if (horizontal) {
-        categories->append(labels);
-        categories->setGridLineVisible(false);
         QFont font = Style::captionFont();
         if (m_printing)
             font.setPointSizeF(7);
+        categories->append(labels);
+        if (!m_printing) {
+            m_rowLabels = labels;
+            m_rowFont = font;
+        }
+        categories->setGridLineVisible(false);
         categories->setLabelsFont(font);
     } else {
         categories->append(thinnedLabels(labels, m_printing));

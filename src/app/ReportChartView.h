@@ -3,10 +3,12 @@
 #include "reports/ReportModel.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QWidget>
 
 class QChart;
+class QFontMetrics;
 class QChartView;
 
 namespace bw {
@@ -40,10 +42,18 @@ public:
     static QList<int> markedLabels(int labelCount, bool printing);
     // The height of one row of horizontal bars.
     static int rowHeight(const ReportChart &chart);
+    // The names of horizontal rows as the axis shows them: shortened in the middle to width,
+    // each name still told apart from the others.
+    static QStringList rowNames(const QStringList &labels, const QFontMetrics &metrics, int width);
     // Round tick values covering the range, zero included.
     static QList<double> ticks(double low, double high, int wanted = 5);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Shortens the row names of horizontal bars to the room the chart's width leaves them.
+    void fitRowNames();
     void drawBars(const ReportChart &chart, bool horizontal);
     void drawLines(const ReportChart &chart);
     void drawPie(const ReportChart &chart);
@@ -52,6 +62,9 @@ private:
     QWidget *m_scroll = nullptr;
     QChartView *m_view = nullptr;
     int m_contentHeight = 0;
+    // The row names of horizontal bars on screen, in the axis's order, and their font.
+    QStringList m_rowLabels;
+    QFont m_rowFont;
 };
 
 } // namespace bw

@@ -43,6 +43,13 @@ QFrame *line(QFrame::Shape shape, QWidget *parent)
     return frame;
 }
 
+// The chart area's least height when it holds no more than one line of figures, the least
+// height of a chart that still shows its legend, axes and some bars, and the table's least height
+// (its header and a few lines).
+constexpr int chartAreaMinimum = 180;
+constexpr int chartMinimum = 150;
+constexpr int tableMinimum = 140;
+
 } // namespace
 
 ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection *selection, QWidget *parent)
@@ -128,11 +135,20 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     m_body->addWidget(m_empty);
 
     // Chart area over table.
-    m_split = new QSplitter(Qt::Vertical, m_body);
+    // In a short window the split keeps the room its parts need and the body scrolls, rather
+    // than the chart being squeezed until its axis texts run into the table's header.
+    m_bodyScroll = new QScrollArea(m_body);
+    m_bodyScroll->setObjectName(QStringLiteral("reportBodyScroll"));
+    m_bodyScroll->setFrameShape(QFrame::NoFrame);
+    m_bodyScroll->setWidgetResizable(true);
+    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bodyScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_split = new QSplitter(Qt::Vertical, m_bodyScroll);
     m_split->setObjectName(QStringLiteral("reportSplit"));
     m_split->setChildrenCollapsible(false);
     m_chartArea = new QWidget(m_split);
-    m_chartArea->setMinimumHeight(180);
+    m_chartArea->setMinimumHeight(chartAreaMinimum);
+    m_chartArea->installEventFilter(this);
     auto *chartLayout = new QVBoxLayout(m_chartArea);
     chartLayout->setContentsMargins(14, 14, 14, 14);
     chartLayout->setSpacing(10);
@@ -141,19 +157,21 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     m_kpis->setObjectName(QStringLiteral("kpiRow"));
     m_chart = new ReportChartView(m_chartArea);
     m_chart->setObjectName(QStringLiteral("reportChart"));
+    m_chart->setMinimumHeight(chartMinimum);
     m_chartSpace = new QWidget(m_chartArea);
     chartLayout->addWidget(m_kpis);
     chartLayout->addWidget(m_chart, 1);
     chartLayout->addWidget(m_chartSpace, 1);
     m_table = new ReportTableView(m_split);
     m_table->setObjectName(QStringLiteral("reportTable"));
-    m_table->setMinimumHeight(140);
+    m_table->setMinimumHeight(tableMinimum);
     m_split->addWidget(m_chartArea);
     m_split->addWidget(m_table);
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({320, 400});
-    m_body->addWidget(m_split);
+    m_bodyScroll->setWidget(m_split);
+    m_body->addWidget(m_bodyScroll);
 
     connect(m_table, &ReportTableView::lineActivated, this, &ReportsPane::activate);
     connect(m_header, &ReportHeader::measureChosen, this, &ReportsPane::setMeasure);
@@ -304,7 +322,7 @@ void ReportsPane::refreshNow()
         m_table->setTable({});
         return;
     }
-    m_body->setCurrentWidget(m_split);
+    m_body->setCurrentWidget(m_bodyScroll);
     m_kpis->setKPIs(m_output.kpis);
     m_kpis->setVisible(!m_output.kpis.isEmpty());
     const bool chart = m_output.chart && !m_output.chart->points.isEmpty();
@@ -313,6 +331,7 @@ void ReportsPane::refreshNow()
     m_chart->setVisible(chart);
     m_chartSpace->setVisible(!chart);
     m_table->setTable(m_output.table);
+    updateChartAreaMinimum();
 }
 
 QString ReportsPane::selectRowsHelp()
@@ -346,6 +365,31 @@ void ReportsPane::showEmptyMessage(ReportSource source)
     }
     m_emptyIcon->setPixmap(style()->standardIcon(icon).pixmap(40, 40));
     m_body->setCurrentWidget(m_empty);
+}
+
+bool ReportsPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chartArea && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        updateChartAreaMinimum();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportsPane::updateChartAreaMinimum()
+{
+    // The splitter reads a fixed least height and knows nothing of figures wrapping on to more
+    // lines in a narrow pane: the least height follows the width so the chart is never pushed
+    // below its own least height, nor out of the area over the table.
+    const QVBoxLayout *layout = static_cast<QVBoxLayout *>(m_chartArea->layout());
+    const QMargins margins = layout->contentsMargins();
+    int needed = margins.top() + margins.bottom();
+    if (!m_kpis->isHidden()) {
+        needed += m_kpis->heightForWidth(m_chartArea->width() - margins.left() - margins.right());
+        needed += layout->spacing();
+    }
+    needed += m_chart->isHidden() ? 0 : chartMinimum;
+    const int minimum = std::max(chartAreaMinimum, needed);
+    if (m_chartArea->minimumHeight() != minimum)
+        m_chartArea->setMinimumHeight(minimum);
 }
 
 QWidget *ReportsPane::currentBody() const

@@ -70,7 +70,7 @@ public:
     KPIRow *kpiRow() const { return m_kpis; }
     ReportChartView *chartView() const { return m_chart; }
     ReportTableView *table() const { return m_table; }
-    // The empty message while there are no rows, else the chart and table split.
+    // The empty message while there are no rows, else the scroll area of the chart and table split.
     QWidget *currentBody() const;
     QWidget *emptyMessage() const { return m_empty; }
     QLabel *emptyTitle() const { return m_emptyTitle; }
@@ -86,10 +86,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void scheduleRefresh();
     void showEmptyMessage(ReportSource source);
+    void updateChartAreaMinimum();
 
     Store *m_store;
     TransactionSelection *m_selection;
@@ -107,6 +109,7 @@ private:
     QLabel *m_emptyIcon;
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
+    QScrollArea *m_bodyScroll;
     QSplitter *m_split;
     QWidget *m_chartArea;
     KPIRow *m_kpis;

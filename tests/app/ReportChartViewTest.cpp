@@ -3,7 +3,10 @@
 
 #include <QAbstractBarSeries>
 #include <QBarSet>
+#include <QApplication>
+#include <QBarCategoryAxis>
 #include <QChart>
+#include <QFontMetrics>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QImage>
@@ -108,6 +111,13 @@ TEST(ReportChartView, HorizontalRowsAndTheirHeight)
     forty.points.resize(3);
     screen.setChart(forty, ChartStyle::bar);
     EXPECT_EQ(screen.contentHeight(), 160);
+
+    // A short list taller than its rows need sits at the top, right under the headline figures.
+    screen.resize(600, 400);
+    screen.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.chartView()->height(), 160);
+    EXPECT_EQ(screen.chartView()->y(), 0);
 }
 
 TEST(ReportChartView, EachStyleDrawsItsSeries)
@@ -178,4 +188,50 @@ TEST(ReportChartView, HorizontalBarsDrawTheFirstLabelAtTheTop)
     ASSERT_EQ(widths.size(), 3);
     EXPECT_GT(widths.at(0), widths.at(1));
     EXPECT_GT(widths.at(1), widths.at(2));
+}
+
+// Long row names of horizontal bars lose their middle to fit the room beside the bars, each
+// name still its own: the axis takes a name only once.
+TEST(ReportChartView, LongRowNamesAreShortenedInTheMiddleAndStayApart)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString a = u"Great Northern National Bank and Trust · Cash Back Everyday Mastercard"_qs;
+    const QString b = u"Great Northern National Bank and Trust · Kids College Fund Savings"_qs;
+    const int room = metrics.horizontalAdvance(u"Great Northern National"_qs);
+    const QStringList names = ReportChartView::rowNames({a, b, u"Gas"_qs}, metrics, room);
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_TRUE(names.at(0).startsWith(u"Great"_qs) && names.at(0).endsWith(u"card"_qs)) << names.at(0).toStdString();
+    EXPECT_TRUE(names.at(1).endsWith(u"Savings"_qs)) << names.at(1).toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(names.at(0)), room);
+    EXPECT_EQ(names.at(2), u"Gas"_qs);
+
+    // Two names that would shorten to the same text: the second stays whole.
+    const QString c = a.left(30) + u" middle one "_qs + a.right(20);
+    const QString d = a.left(30) + u" middle two "_qs + a.right(20);
+    const QStringList clash = ReportChartView::rowNames({c, d}, metrics, room);
+    EXPECT_NE(clash.at(0), clash.at(1));
+    EXPECT_EQ(clash.at(1), d);
+
+    // On screen the axis shows the shortened names, and shortens them again for a narrower chart.
+    ReportChart chart = chartOf({{"Great Northern National Bank and Trust · Cash Back Everyday Mastercard", "x", 5},
+                                 {"First Community Federal Credit Union of the Valley · Savings", "x", 3}});
+    chart.horizontal = true;
+    ReportChartView view;
+    view.resize(900, 300);
+    view.setChart(chart, ChartStyle::bar);
+    view.show();
+    QCoreApplication::processEvents();
+    auto widest = [&] {
+        auto *axis = qobject_cast<QBarCategoryAxis *>(view.chart()->axes(Qt::Vertical).first());
+        int w = 0;
+        for (const QString &name : axis->categories())
+            w = std::max(w, QFontMetrics(axis->labelsFont()).horizontalAdvance(name));
+        return w;
+    };
+    const int wide = widest();
+    EXPECT_LE(wide, 900 * 2 / 5);
+    view.resize(450, 300);
+    QCoreApplication::processEvents();
+    EXPECT_LT(widest(), wide);
+    EXPECT_LE(widest(), 450 * 2 / 5);
 }

@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -555,5 +556,93 @@ TEST(KPIRow, FiguresThatDoNotFitWrapWhole)
         EXPECT_TRUE(row->rect().contains(QRect(label->mapTo(row, QPoint(0, 0)), label->size())))
             << label->text().toStdString();
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+}
+
+namespace {
+
+// Nine accounts with long names at two institutions, two years of spending at a dozen merchants
+// and a monthly paycheck: every report kind has headline figures, a chart and a long table.
+SavedState busyState()
+{
+    const QStringList accounts = {
+        u"Everyday Household Checking Account"_qs, u"Long-Term Emergency Savings Reserve"_qs,
+        u"Travel Rewards Visa Signature Card"_qs, u"Small Business Operating Account"_qs,
+        u"Joint Family Expenses Checking"_qs, u"Kids College Fund High Yield Savings"_qs,
+        u"Home Renovation Line of Credit"_qs, u"Cash Back Everyday Mastercard"_qs,
+        u"Health Savings Account Spending"_qs};
+    const QStringList merchants = {u"WHOLE FOODS MARKET"_qs, u"SHELL OIL"_qs, u"AMAZON MKTPLACE PMTS"_qs,
+                                   u"NETFLIX.COM"_qs, u"STARBUCKS"_qs, u"COSTCO WHOLESALE"_qs,
+                                   u"COMCAST CABLE"_qs, u"UBER TRIP"_qs, u"DELTA AIR LINES"_qs,
+                                   u"HOME DEPOT"_qs, u"CVS PHARMACY"_qs, u"SPOTIFY USA"_qs};
+    SavedState state;
+    int n = 0;
+    for (int month = 0; month < 24; ++month) {
+        const QDate first = QDate(2024, 1, 1).addMonths(month);
+        for (int a = 0; a < accounts.size(); ++a) {
+            const QString institution = a % 2 ? u"Great Northern National Bank and Trust"_qs
+                                              : u"First Community Federal Credit Union of the Valley"_qs;
+            const QByteArray pay = QByteArray::number(++n);
+            state.transactions << txn(pay.constData(), first, "2850.00", u"PAYROLL ACME CORPORATION"_qs,
+                                      accounts.at(a), institution);
+            for (int i = 0; i < 3; ++i) {
+                const QByteArray id = QByteArray::number(++n);
+                const QByteArray amount = QByteArray::number(-(12.5 + (n * 37) % 290), 'f', 2);
+                state.transactions << txn(id.constData(), first.addDays(3 + i * 9), amount.constData(),
+                                          merchants.at((n + a) % merchants.size()), accounts.at(a), institution);
+            }
+        }
+    }
+    return state;
+}
+
+QRect rectIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+// At the window's opening size and at its smallest, every report kind keeps its headline row,
+// chart and table apart: the chart gets room to draw its axes, the table shows its header, and
+// nothing stands between the headline row and the chart but the stack's spacing.
+TEST(ReportsPane, AtTheOpeningAndSmallestWindowSizesNothingOverlaps)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.store().setState(busyState());
+    app.store().rebuild();
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    window->setMode(ViewMode::Reports);
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+
+    for (const QSize size : {QSize(1000, 600), QSize(1280, 800)}) {
+        window->resize(size);
+        settle();
+        ASSERT_EQ(window->size(), size);
+        for (ReportKind kind : allCases<ReportKind>()) {
+            pane->choices()->setKind(kind);
+            settle();
+            const std::string where = (rawValue(kind) + u" at %1x%2"_qs.arg(size.width()).arg(size.height())).toStdString();
+            const QWidget *area = pane->chartView()->parentWidget();
+            const QRect kpis = rectIn(pane->kpiRow(), pane);
+            const QRect chart = rectIn(pane->chartView(), pane);
+            const QRect header = rectIn(pane->table()->horizontalHeader(), pane);
+            EXPECT_FALSE(rectIn(area, pane).intersects(rectIn(pane->table(), pane))) << where;
+            EXPECT_GE(pane->table()->height(), 140) << where;
+            ASSERT_TRUE(pane->chartView()->isVisible()) << where;
+            // Room for the legend, both axes' texts and the bars between them.
+            EXPECT_GE(chart.height(), 120) << where;
+            EXPECT_LE(chart.bottom(), rectIn(area, pane).bottom()) << where;
+            EXPECT_LT(chart.bottom(), header.top()) << where;
+            if (pane->kpiRow()->isVisible()) {
+                EXPECT_EQ(kpis.height(), pane->kpiRow()->heightForWidth(kpis.width())) << where;
+                EXPECT_GT(chart.top(), kpis.bottom()) << where;
+                EXPECT_LE(chart.top() - kpis.bottom() - 1, 10) << where;
+            }
+        }
     }
 }
