@@ -17,6 +17,7 @@
 //                      worker; the swap-in, the custom range, the account choice and the save
 //                      stay on the main thread). `...WithoutWriting` leaves the save out.
 
+#include "store/ContentIds.h"
 #include "store/Store.h"
 
 #include "kit/StatementParser.h"
@@ -122,7 +123,7 @@ SavedState bigWorkspace()
         s.transactions.append(std::move(t));
     }
     // Content ids as the store gives them, statement by statement.
-    Store::reassignIDs(s);
+    reassignIDs(s);
     for (int k = 0; k < 2000; ++k)
         s.overrides.insert(s.transactions[k * 50].id, u"Chosen %1"_qs.arg(k % 25));
     for (int f = 0; f < workspaceSize / 500; ++f) {

@@ -4,6 +4,7 @@
 // beside a bare rapidjson parse and write of the same bytes, rebuilding beside categorizing
 // the same transactions alone. The workspace: 100,000 transactions, 40 rules, 2,000 choices.
 
+#include "store/ContentIds.h"
 #include "store/Store.h"
 
 #include "kit/Categorizer.h"
@@ -69,7 +70,7 @@ SavedState syntheticWorkspace()
             t.institution = u"Harbor CU"_qs;
         s.transactions.append(std::move(t));
     }
-    s.transactions = Store::withContentIDs(std::move(s.transactions));
+    s.transactions = withContentIDs(std::move(s.transactions));
 
     const QList<CategoryRule> defaults = Categorizer::defaultRules();
     s.rules = defaults;

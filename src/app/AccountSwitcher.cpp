@@ -5,6 +5,7 @@
 #include "SegmentedPicker.h"
 #include "Style.h"
 
+#include "store/ContentIds.h"
 #include "store/Store.h"
 
 #include <QAbstractButton>
@@ -103,7 +104,7 @@ QString AccountSwitcher::shortID(const QString &accountName)
 {
     if (accountName == Store::allAccounts)
         return QStringLiteral("All");
-    return Store::accountID(accountName);
+    return accountID(accountName);
 }
 
 QString AccountSwitcher::scopeNote(const Store &store)

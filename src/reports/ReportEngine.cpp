@@ -3,7 +3,7 @@
 #include "ReportScope.h"
 #include "ReportText.h"
 #include "kit/NameOrder.h"
-#include "store/Store.h"
+#include "store/ContentIds.h"
 
 #include <QHash>
 #include <QLocale>
@@ -301,7 +301,7 @@ ReportChart ReportEngine::namedChart(const QList<NamedTotal> &totals, int limit)
 
 QString ReportEngine::accountKey(const Row &row)
 {
-    return Store::accountKey(row.txn);
+    return bw::accountKey(row.txn);
 }
 
 bool ReportEngine::isMoneyMoved(const QString &category)

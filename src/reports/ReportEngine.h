@@ -73,8 +73,8 @@ struct ReportEngine
 
     static QString categoryKey(const Row &row) { return row.category; }
     static QString merchantKey(const Row &row) { return row.merchantKey; }
-    // The institution, "|" and the account id (Store::accountKey): one account however its
-    // name changed.
+    // The institution, "|" and the account id (the content ids' accountKey): one account
+    // however its name changed.
     static QString accountKey(const Row &row);
 
     // Rows that only move money between the user's own accounts or between owner and business.

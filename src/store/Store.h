@@ -254,25 +254,6 @@ public:
     // "Brindlewick" in the user's application-data folder (not created).
     static QString defaultSupportDir();
 
-    // ---- content ids ---------------------------------------------------------------------------
-
-    // The part of an account name that identifies the account within its institution: the
-    // text between the last "(" and the last ")" when that ")" comes after that "(", else the
-    // whole name. "Checking (0773)" and "Business Checking (0773)" are both "0773".
-    static QString accountID(QStringView accountName);
-    // Institution, "|", account id: one account wherever the store or the reports group by it.
-    static QString accountKey(const Transaction &transaction);
-    // Account key, "|", ISO date, "|", the amount rounded to cents in plain decimal text.
-    static QString contentKey(const Transaction &transaction);
-    // The transactions of one statement, in order, each with its id replaced by its content
-    // key, "|" and its occurrence number among equal keys of that statement (from 1).
-    static QList<Transaction> withContentIDs(QList<Transaction> transactions);
-    // Gives every transaction of the state a fresh content id, statement by statement in the
-    // order of first appearance; an id already taken by an earlier statement gets "~2", "~3"…
-    // Category choices and check marks move to the new ids; keys that match no transaction
-    // are kept. Neither rebuilds nor saves.
-    static void reassignIDs(SavedState &state);
-
     // ==== edits and undo ========================================================================
     //
     // Every edit of the saved state follows one pattern: recordUndo() with its action name,
@@ -514,10 +495,6 @@ Q_SIGNALS:
     void otherWorkspaceCategoriesChanged();
 
 private:
-    // reassignIDs(SavedState &) on the current workspace (notifies stateChanged); the id
-    // migration and the account rename rebuild and save afterwards.
-    void reassignIDs();
-
     // Writes a state to a workspace file atomically on the calling thread, after every queued
     // write; on failure sets storageProblem() and gives false, leaving the previous file whole.
     bool write(const SavedState &state, const QString &path);
@@ -527,6 +504,7 @@ private:
     // Reports the writes the writer thread could not make.
     void reportWriterFailures();
     WorkspaceWriter &writer();
+
     // Writes bytes atomically; on failure gives false and the reason.
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error);
 

@@ -2,6 +2,7 @@
 
 #include "Store.h"
 
+#include "ContentIds.h"
 #include "Fmt.h"
 
 #include "kit/NameOrder.h"

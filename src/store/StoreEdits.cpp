@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "ContentIds.h"
+
 #include <QUndoCommand>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "ContentIds.h"
+
 #include "kit/NameOrder.h"
 
 #include <QSettings>
@@ -11,24 +13,6 @@
 namespace bw {
 
 namespace {
-
-// Store::accountID without a copy, in one backward pass (QStringView::lastIndexOf of a
-// character is a general search); the filter runs it on every row.
-QStringView accountIDView(QStringView accountName)
-{
-    qsizetype open = -1;
-    qsizetype close = -1;
-    for (qsizetype i = accountName.size() - 1; i >= 0 && open < 0; --i) {
-        const char16_t c = accountName[i].unicode();
-        if (c == u')' && close < 0)
-            close = i;
-        else if (c == u'(')
-            open = i;
-    }
-    if (open >= 0 && close > open)
-        return accountName.sliced(open + 1, close - open - 1);
-    return accountName;
-}
 
 bool isAtInstitution(const Transaction &t, const QString &institution)
 {

@@ -4,6 +4,7 @@
 #include "StorageText.h"
 #include "Store.h"
 
+#include "ContentIds.h"
 #include "DataFolder.h"
 
 #include "kit/Json.h"

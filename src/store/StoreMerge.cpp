@@ -4,6 +4,8 @@
 
 #include "Store.h"
 
+#include "ContentIds.h"
+
 #include "kit/MerchantKey.h"
 
 #include <QFile>

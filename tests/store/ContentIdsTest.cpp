@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "store/ContentIds.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +41,23 @@ TEST(ContentIds, AccountIdIsTheLastParenthesizedPart)
         {u"", u""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Store::accountID(QStringView(c.name)), QStringView(c.id)) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(accountID(QStringView(c.name)), QStringView(c.id)) << QString::fromUtf16(c.name).toStdString();
 }
 
 TEST(ContentIds, AccountKeyJoinsInstitutionAndAccountId)
 {
     Transaction a = at("-1", u"a.pdf"_qs, 5, u"Checking (0773)"_qs);
     Transaction b = at("-1", u"a.pdf"_qs, 5, u"Business Checking (0773)"_qs);
-    EXPECT_EQ(Store::accountKey(a), u"MACU|0773");
-    EXPECT_EQ(Store::accountKey(a), Store::accountKey(b));
+    EXPECT_EQ(accountKey(a), u"MACU|0773");
+    EXPECT_EQ(accountKey(a), accountKey(b));
     b.institution = u"Harbor CU"_qs;
-    EXPECT_NE(Store::accountKey(a), Store::accountKey(b));
-    EXPECT_EQ(Store::accountKey(at("-1", u"a.pdf"_qs, 5, u"Savings ()"_qs)), u"MACU|");
+    EXPECT_NE(accountKey(a), accountKey(b));
+    EXPECT_EQ(accountKey(at("-1", u"a.pdf"_qs, 5, u"Savings ()"_qs)), u"MACU|");
 }
 
 TEST(ContentIds, ContentKeyRoundsToCentsAndWritesPlainText)
 {
-    EXPECT_EQ(Store::contentKey(at("-12.50", u"a.pdf"_qs)), u"MACU|0773|2024-03-05|-12.5");
+    EXPECT_EQ(contentKey(at("-12.50", u"a.pdf"_qs)), u"MACU|0773|2024-03-05|-12.5");
     const struct {
         const char *amount;
         const char16_t *text;
@@ -65,7 +66,7 @@ TEST(ContentIds, ContentKeyRoundsToCentsAndWritesPlainText)
         {"-7", u"-7"},      {"1234.5", u"1234.5"}, {"100.00", u"100"}, {"0.05", u"0.05"},
     };
     for (const auto &c : cases) {
-        const QString key = Store::contentKey(at(c.amount, u"a.pdf"_qs));
+        const QString key = contentKey(at(c.amount, u"a.pdf"_qs));
         EXPECT_EQ(key.sliced(key.lastIndexOf(u'|') + 1), QStringView(c.text)) << c.amount;
     }
 }
@@ -74,11 +75,11 @@ TEST(ContentIds, OccurrencesCountWithinOneStatementAndRepeatOnRereading)
 {
     const QList<Transaction> statement{at("-4.5", u"a.pdf"_qs), at("-4.50", u"a.pdf"_qs), at("-4.5", u"a.pdf"_qs, 6),
                                        at("-4.5", u"a.pdf"_qs)};
-    const QList<Transaction> withIds = Store::withContentIDs(statement);
+    const QList<Transaction> withIds = withContentIDs(statement);
     EXPECT_EQ(ids(withIds), (QStringList{u"MACU|0773|2024-03-05|-4.5|1"_qs, u"MACU|0773|2024-03-05|-4.5|2"_qs,
                                          u"MACU|0773|2024-03-06|-4.5|1"_qs, u"MACU|0773|2024-03-05|-4.5|3"_qs}));
     // Each call is one statement: reading the same file again gives the same ids.
-    EXPECT_EQ(ids(Store::withContentIDs(statement)), ids(withIds));
+    EXPECT_EQ(ids(withContentIDs(statement)), ids(withIds));
     // Only the id changes.
     for (qsizetype i = 0; i < statement.size(); ++i) {
         Transaction t = withIds[i];
@@ -101,7 +102,7 @@ TEST(ContentIds, ReassigningMarksLaterCopiesAndMovesChoices)
     s.overrides = {{u"feb.pdf#2"_qs, u"Dining"_qs}, {u"dup"_qs, u"Travel"_qs}, {u"gone"_qs, u"Kept"_qs}};
     s.checked = {u"mar.pdf#1"_qs, u"gone"_qs};
 
-    Store::reassignIDs(s);
+    reassignIDs(s);
 
     const QString k = u"MACU|0773|2024-03-05|-9|"_qs;
     EXPECT_EQ(ids(s.transactions), (QStringList{k + u"1"_qs, k + u"1~2"_qs, u"MACU|0773|2024-03-07|-3|1"_qs,
@@ -118,7 +119,7 @@ TEST(ContentIds, ReassigningMarksLaterCopiesAndMovesChoices)
 
     // Done again, nothing moves.
     const SavedState once = s;
-    Store::reassignIDs(s);
+    reassignIDs(s);
     EXPECT_EQ(s, once);
 }
 
@@ -128,7 +129,7 @@ TEST(ContentIds, SuffixesAreBuiltFromTheComputedIdItself)
     SavedState s;
     s.transactions = {at("-1", u"a.pdf"_qs), at("-1", u"a.pdf"_qs), at("-1", u"b.pdf"_qs), at("-1", u"b.pdf"_qs),
                       at("-1", u"c.pdf"_qs)};
-    Store::reassignIDs(s);
+    reassignIDs(s);
     const QString k = u"MACU|0773|2024-03-05|-1|"_qs;
     EXPECT_EQ(ids(s.transactions), (QStringList{k + u"1"_qs, k + u"2"_qs, k + u"1~2"_qs, k + u"2~2"_qs, k + u"1~3"_qs}));
 }

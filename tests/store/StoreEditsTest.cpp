@@ -1,4 +1,5 @@
 #include "support/StoreScenario.h"
+#include "store/ContentIds.h"
 
 #include <QAction>
 #include <QUndoStack>
@@ -227,7 +228,7 @@ TEST(StoreEdits, RenamingKeepingTheAccountIdKeepsEveryTransactionId)
         txn("z", QDate(2024, 3, 3), "-3", u"C"_qs, u"Savings (0001)"_qs),
         txn("w", QDate(2024, 3, 4), "-4", u"D"_qs, u"Checking (0773)"_qs, u"Apple Card"_qs, u"Card.pdf"_qs),
     };
-    Store::reassignIDs(state);
+    reassignIDs(state);
     const auto store = storeWith(h, state);
     const QStringList idsBefore = [&] {
         QStringList ids;
@@ -277,7 +278,7 @@ TEST(StoreEdits, RenamingToANewAccountIdMovesChoicesMarksLabelsAndSelection)
     SavedState state;
     Transaction a = txn("", QDate(2024, 3, 1), "-1", u"COFFEE"_qs, u"Checking (0773)"_qs, u"Home CU"_qs, u"Export.csv"_qs);
     Transaction b = txn("", QDate(2024, 3, 2), "-2", u"FUEL"_qs, u"Checking (0773)"_qs, u"Home CU"_qs, u"Export.csv"_qs);
-    state.transactions = Store::withContentIDs({a, b});
+    state.transactions = withContentIDs({a, b});
     state.sources.insert(u"Export.csv"_qs, u"/statements/Export.csv"_qs);
     state.bankCSVLabels.insert(u"/statements/Export.csv"_qs, {u"Home CU"_qs, u"Checking (0773)"_qs});
     state.bankCSVLabels.insert(u"/statements/Other.csv"_qs, {u"Other CU"_qs, u"Checking (0773)"_qs});

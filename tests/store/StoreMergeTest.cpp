@@ -1,4 +1,5 @@
 #include "support/ImportTesting.h"
+#include "store/ContentIds.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(StoreMerge, RereadRefusesAFileThatNowHoldsMostlyOtherTransactions)
             EXPECT_EQ(messages.value(0), QStringLiteral("Imported %1 transactions into “Main” from 1 file(s). "
                                                         "1 file(s) didn't fully check out — see Statements.")
                                              .arg(c.held));
-            EXPECT_EQ(idsOf(s.store->state().transactions), idsOf(Store::withContentIDs(now)));
+            EXPECT_EQ(idsOf(s.store->state().transactions), idsOf(withContentIDs(now)));
             EXPECT_FALSE(info.note.has_value());
         } else {
             const QString skipped = QStringLiteral(
@@ -153,7 +154,7 @@ TEST(StoreMerge, SkippedRereadWithoutRecordMakesOneFromTheHeldTransactions)
 {
     ImportScenario s;
     SavedState state;
-    state.transactions = Store::withContentIDs(statement(u"Old.pdf"_qs, days(march1, 4)).transactions);
+    state.transactions = withContentIDs(statement(u"Old.pdf"_qs, days(march1, 4)).transactions);
     state.transactions[2].account = u"Bills (0001)"_qs;
     const QString path = s.file(u"Old.pdf"_qs, statement(u"Old.pdf"_qs, days(march1.addDays(90), 4)));
     state.sources.insert(u"Old.pdf"_qs, path);

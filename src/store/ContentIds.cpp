@@ -1,33 +1,48 @@
-// Content ids: the ids a transaction gets from what it is, so that reading an unchanged
-// statement again gives every transaction the id it had and every choice keyed on it survives.
-
-#include "Store.h"
+#include "ContentIds.h"
 
 #include "Fmt.h"
+#include "SavedState.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace bw {
 
-QString Store::accountID(QStringView accountName)
+// One backward pass: QStringView::lastIndexOf of a character is a general search, and the
+// row filter asks for the id of every row.
+QStringView accountIDView(QStringView accountName)
 {
-    const qsizetype open = accountName.lastIndexOf(u'(');
-    const qsizetype close = accountName.lastIndexOf(u')');
+    qsizetype open = -1;
+    qsizetype close = -1;
+    for (qsizetype i = accountName.size() - 1; i >= 0 && open < 0; --i) {
+        const char16_t c = accountName[i].unicode();
+        if (c == u')' && close < 0)
+            close = i;
+        else if (c == u'(')
+            open = i;
+    }
     if (open >= 0 && close > open)
-        return accountName.sliced(open + 1, close - open - 1).toString();
-    return accountName.toString();
+        return accountName.sliced(open + 1, close - open - 1);
+    return accountName;
 }
 
-QString Store::accountKey(const Transaction &transaction)
+QString accountID(QStringView accountName)
+{
+    return accountIDView(accountName).toString();
+}
+
+QString accountKey(const Transaction &transaction)
 {
     return transaction.bank() + u'|' + accountID(transaction.account);
 }
 
-QString Store::contentKey(const Transaction &transaction)
+QString contentKey(const Transaction &transaction)
 {
     return accountKey(transaction) + u'|' + Fmt::isoDate(transaction.date) + u'|'
         + transaction.amount.roundedToCents().toString();
 }
 
-QList<Transaction> Store::withContentIDs(QList<Transaction> transactions)
+QList<Transaction> withContentIDs(QList<Transaction> transactions)
 {
     QHash<QString, int> occurrences;
     occurrences.reserve(transactions.size());
@@ -39,7 +54,7 @@ QList<Transaction> Store::withContentIDs(QList<Transaction> transactions)
     return transactions;
 }
 
-void Store::reassignIDs(SavedState &state)
+void reassignIDs(SavedState &state)
 {
     QList<Transaction> &all = state.transactions;
 
@@ -89,12 +104,6 @@ void Store::reassignIDs(SavedState &state)
     for (const QString &id : std::as_const(state.checked))
         checked.insert(newIDs.value(id, id));
     state.checked = std::move(checked);
-}
-
-void Store::reassignIDs()
-{
-    reassignIDs(m_state);
-    Q_EMIT stateChanged();
 }
 
 } // namespace bw
