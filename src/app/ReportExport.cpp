@@ -3,11 +3,12 @@
 #include "Alert.h"
 #include "TransactionsCsv.h"
 
+#include "store/AtomicFile.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace bw::ReportExport {
@@ -62,23 +63,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
             *error = QStringLiteral("There was nothing to write.");
         return false;
     }
-    QSaveFile file(path);
-    const auto fail = [&] {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(bytes) != bytes.size())
-        return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, bytes, error);
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #include "TransactionsCsv.h"
 
+#include "store/AtomicFile.h"
 #include "store/Fmt.h"
-
-#include <QSaveFile>
 
 namespace bw::TransactionsCsv {
 
@@ -73,25 +72,7 @@ QString text(const QList<Row> &rows)
 
 bool write(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, text.toUtf8(), error);
 }
 
 } // namespace bw::TransactionsCsv

@@ -505,9 +505,6 @@ private:
     void reportWriterFailures();
     WorkspaceWriter &writer();
 
-    // Writes bytes atomically; on failure gives false and the reason.
-    static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error);
-
     void setImporting(bool importing);
     void setPendingLabels(QStringList paths);
     void setPendingImport(QStringList paths);

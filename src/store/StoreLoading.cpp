@@ -4,6 +4,7 @@
 #include "StorageText.h"
 #include "Store.h"
 
+#include "AtomicFile.h"
 #include "ContentIds.h"
 #include "DataFolder.h"
 
@@ -340,7 +341,7 @@ bool Store::saveWorkspaceIndex()
         reason = QStringLiteral("the list on disk could not be read, and saving would replace it");
     else if (const auto link = DataFolder::linkReason(supportDir(), path))
         reason = *link;
-    else if (writeAtomically(path, Workspace::indexToJson(m_workspaces), &reason))
+    else if (writeFileAtomically(path, Workspace::indexToJson(m_workspaces), &reason))
         return true;
     reportStorageProblem(QStringLiteral("The list of workspaces couldn't be saved to %1: %2")
                              .arg(indexFileName, sentenceEnd(reason)));

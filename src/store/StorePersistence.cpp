@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -138,11 +137,6 @@ bool Store::write(const SavedState &state, const QString &path)
     }
     reportSaveFailure(path, reason);
     return false;
-}
-
-bool Store::writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    return writeFileAtomically(path, bytes, error);
 }
 
 } // namespace bw

@@ -18,8 +18,6 @@ namespace bw {
 // renamed over it only once everything is on disk). On failure gives false and the reason, and
 // the previous file is whole.
 bool writeWorkspaceFile(const SavedState &state, const QString &path, QString *reason);
-// Bytes written atomically the same way; on failure gives false and the reason.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason);
 
 // Writes workspace files on one background thread, so that an edit costs the main thread no
 // more than handing over a snapshot (copying a SavedState only shares its containers).
