@@ -34,12 +34,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/src/app/brindlewick ]; then \
-	  $(BUILD_DIR)/src/app/brindlewick $(ARGS); \
-	else \
-	  echo "The application window is not built yet; running the core library's tests instead."; \
-	  $(BUILD_DIR)/tests/kit_tests; \
-	fi
+	@$(BUILD_DIR)/src/app/brindlewick $(ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
