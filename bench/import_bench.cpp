@@ -17,11 +17,11 @@
 //                      worker; the swap-in, the custom range, the account choice and the save
 //                      stay on the main thread). `...WithoutWriting` leaves the save out.
 
-#include "store/ContentIds.h"
 #include "store/Store.h"
 
 #include "kit/StatementParser.h"
 #include "support/StatementPdf.h"
+#include "support/SyntheticWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +29,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -104,41 +102,6 @@ QByteArray bankExport(int file)
     return text;
 }
 
-SavedState bigWorkspace()
-{
-    QRandomGenerator random(20240601);
-    SavedState s;
-    s.transactions.reserve(workspaceSize);
-    for (int i = 0; i < workspaceSize; ++i) {
-        Transaction t;
-        const int file = i / 500;
-        t.sourceFile = u"Statement %1.pdf"_qs.arg(file);
-        t.date = QDate(2012, 1, 1).addDays(i / 40);
-        t.account = file % 2 ? u"Checking (0773)"_qs : u"Savings (0101)"_qs;
-        t.type = u"Point of Sale Withdrawal"_qs;
-        t.merchant = QString::fromUtf16(merchants[random.bounded(int(std::size(merchants)))]);
-        t.amount = Decimal(random.bounded(-30000, 5000)) / Decimal(100);
-        t.balance = Decimal(random.bounded(0, 10000000)) / Decimal(100);
-        t.institution = u"MACU"_qs;
-        s.transactions.append(std::move(t));
-    }
-    // Content ids as the store gives them, statement by statement.
-    reassignIDs(s);
-    for (int k = 0; k < 2000; ++k)
-        s.overrides.insert(s.transactions[k * 50].id, u"Chosen %1"_qs.arg(k % 25));
-    for (int f = 0; f < workspaceSize / 500; ++f) {
-        const QString name = u"Statement %1.pdf"_qs.arg(f);
-        s.sources.insert(name, u"/home/jane/Statements/"_qs + name);
-        SourceInfo info;
-        info.count = 500;
-        info.accounts = {f % 2 ? u"Checking (0773)"_qs : u"Savings (0101)"_qs};
-        info.checkedAt = QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
-        info.fileHash = QString(64, u'c');
-        s.sourceInfo.insert(name, info);
-    }
-    return s;
-}
-
 struct Fixture
 {
     QTemporaryDir dir;
@@ -146,7 +109,7 @@ struct Fixture
     const QString id = u"6F9619FF-8B86-D011-B42D-00C04FC96401"_qs;
     QString folder = dir.filePath(u"Statements"_qs);
     QStringList paths;
-    SavedState workspace = bigWorkspace();
+    SavedState workspace = testing::importedWorkspace(workspaceSize);
     QMap<QString, BankCSVLabel> labels;
     QHash<QString, QString> names;
 

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -19,58 +18,6 @@ using namespace bw;
 namespace {
 
 constexpr int transactionCount = 100000;
-
-const char16_t *const merchants[] = {
-    u"SQ *BLUE MOOSE CAFE", u"STARBUCKS STORE %1", u"SHELL OIL 5744%1", u"MAVERIK #%1", u"WAL-MART #%1",
-    u"AMZN Mktp US*2K4LM9X1", u"TARGET 000%1", u"COSTCO WHSE #%1", u"SMITHS FOOD #%1", u"TRADER JOE'S #%1",
-    u"CHEVRON 020%1", u"MCDONALD'S F%1", u"DOORDASH*PANDA", u"UBER *TRIP", u"DELTA AIR 00623%1",
-    u"NETFLIX.COM", u"SPOTIFY USA", u"VERIZON WRLS %1", u"ROCKY MOUNTAIN POWER", u"STATE FARM INSURANCE",
-    u"HOME DEPOT #%1", u"WIDGETRY SUPPLY LTD", u"BLUEBIRD BOOKSHOP %1", u"ACME CORP PAYROLL",
-};
-
-const char16_t *const types[] = {
-    u"Point of Sale Withdrawal", u"Credit Card Purchase", u"Withdrawal Debit Card", u"ACH Debit", u"Card Purchase",
-};
-
-struct Account
-{
-    const char16_t *institution;
-    const char16_t *name;
-};
-
-const Account accountsOfBanks[] = {
-    {u"MACU", u"Checking (0773)"}, {u"MACU", u"Savings (0001)"}, {u"Apple Card", u"Apple Card"},
-    {u"Self", u"Self Visa (4321)"}, {u"Home CU", u"Joint Checking (5520)"},
-};
-
-SavedState syntheticState()
-{
-    QRandomGenerator random(20240514);
-    SavedState state;
-    state.transactions.reserve(transactionCount);
-    for (int i = 0; i < transactionCount; ++i) {
-        const Account &account = accountsOfBanks[random.bounded(int(std::size(accountsOfBanks)))];
-        Transaction t;
-        t.date = QDate(2022, 1, 1).addDays(random.bounded(3 * 365));
-        t.account = QString::fromUtf16(account.name);
-        t.institution = QString::fromUtf16(account.institution);
-        t.sourceFile = u"%1 %2.pdf"_qs.arg(t.account, t.date.toString(u"yyyy-MM"));
-        t.merchant = QString::fromUtf16(merchants[random.bounded(int(std::size(merchants)))]);
-        if (t.merchant.contains(u"%1"))
-            t.merchant = t.merchant.arg(random.bounded(10, 99));
-        t.type = QString::fromUtf16(types[random.bounded(int(std::size(types)))]);
-        if (i % 4 == 0)
-            t.details = {u"Card 1234"_qs, u"Ref %1"_qs.arg(random.bounded(100000, 999999))};
-        const int cents = int(random.bounded(100, 30000));
-        t.amount = Decimal::fromString(QString::number(cents / 100) + u'.' + QString::number(cents % 100))->rounded(2);
-        if (i % 20 != 0)
-            t.amount = -t.amount;
-        t.balance = Decimal(1000);
-        t.id = u"%1#%2"_qs.arg(t.sourceFile).arg(i);
-        state.transactions.append(std::move(t));
-    }
-    return state;
-}
 
 struct Fixture
 {
@@ -81,7 +28,7 @@ struct Fixture
     {
         store = harness.makeStore();
         store->setWorkspaceID(testing::workspaceId(1));
-        store->setState(syntheticState());
+        store->setState(testing::syntheticWorkspace(transactionCount));
         store->rebuild();
     }
 };

@@ -1,7 +1,11 @@
 #include "SyntheticWorkspace.h"
 
-#include <QRandomGenerator>
+#include "store/ContentIds.h"
 
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <iterator>
 
 namespace bw::testing {
@@ -45,20 +49,34 @@ Decimal cents(int value)
     return Decimal(value) / Decimal(100);
 }
 
-} // namespace
+// Where a generated transaction comes from: an account and a day drawn at random with one
+// statement per account and month, or (perStatement > 0) statement after statement.
+struct Placing
+{
+    int perStatement = 0;
+};
 
-SavedState syntheticWorkspace(int count, quint32 seed)
+SavedState generate(int count, quint32 seed, Placing placing)
 {
     QRandomGenerator random(seed);
     SavedState state;
     state.transactions.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const Account &account = pick(random, accounts);
         Transaction t;
-        t.date = QDate(2022, 1, 1).addDays(random.bounded(3 * 365));
-        t.account = QString::fromUtf16(account.name);
-        t.institution = QString::fromUtf16(account.institution);
-        t.sourceFile = QStringLiteral("%1 %2.pdf").arg(t.account, t.date.toString(u"yyyy-MM"));
+        if (placing.perStatement > 0) {
+            const int file = i / placing.perStatement;
+            const Account &account = accounts[file % int(std::size(accounts))];
+            t.date = QDate(2022, 1, 1).addDays(qint64(i) * 3 * 365 / count);
+            t.account = QString::fromUtf16(account.name);
+            t.institution = QString::fromUtf16(account.institution);
+            t.sourceFile = QStringLiteral("Statement %1.pdf").arg(file);
+        } else {
+            const Account &account = pick(random, accounts);
+            t.date = QDate(2022, 1, 1).addDays(random.bounded(3 * 365));
+            t.account = QString::fromUtf16(account.name);
+            t.institution = QString::fromUtf16(account.institution);
+            t.sourceFile = QStringLiteral("%1 %2.pdf").arg(t.account, t.date.toString(u"yyyy-MM"));
+        }
         t.page = 1 + random.bounded(4);
         const bool income = i % 17 == 0;
         t.merchant = QString::fromUtf16(income ? pick(random, incomeMerchants) : pick(random, merchants));
@@ -76,6 +94,37 @@ SavedState syntheticWorkspace(int count, quint32 seed)
         t.id = QStringLiteral("%1#%2").arg(t.sourceFile).arg(i);
         state.sources.insert(t.sourceFile, QStringLiteral("/statements/") + t.sourceFile);
         state.transactions.append(std::move(t));
+    }
+    return state;
+}
+
+} // namespace
+
+SavedState syntheticWorkspace(int count, quint32 seed)
+{
+    return generate(count, seed, {});
+}
+
+SavedState importedWorkspace(int count, ImportedShape shape, quint32 seed)
+{
+    shape.perStatement = std::max(1, shape.perStatement);
+    SavedState state = generate(count, seed, {shape.perStatement});
+    reassignIDs(state);
+    const QList<Transaction> &all = state.transactions;
+    for (int k = 0; k < shape.overrides && k < count; ++k)
+        state.overrides.insert(all[qint64(k) * count / shape.overrides].id, QStringLiteral("Chosen %1").arg(k % 25));
+    for (int k = 0; k < shape.checked && k < count; ++k)
+        state.checked.insert(all[qint64(k) * count / shape.checked].id);
+    for (qsizetype first = 0; first < all.size(); first += shape.perStatement) {
+        const qsizetype last = std::min(all.size(), first + shape.perStatement) - 1;
+        SourceInfo info;
+        info.count = int(last - first + 1);
+        info.accounts = {all[first].account};
+        info.checkedAt = QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0, 125), QTimeZone::utc());
+        info.periodStart = all[first].date;
+        info.periodEnd = all[last].date;
+        info.fileHash = QString(64, u'c');
+        state.sourceInfo.insert(all[first].sourceFile, info);
     }
     return state;
 }

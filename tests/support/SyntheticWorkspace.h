@@ -12,4 +12,16 @@ namespace bw::testing {
 // sources name one PDF statement per account and month.
 SavedState syntheticWorkspace(int count, quint32 seed = 20240514);
 
+// A workspace as the store keeps one after many imports: statements of `perStatement`
+// transactions each ("Statement N.pdf", one account each, in date order, with their source
+// information), content ids as the store gives them, `overrides` category choices and
+// `checked` check marks spread over the transactions.
+struct ImportedShape
+{
+    int perStatement = 500;
+    int overrides = 2000;
+    int checked = 0;
+};
+SavedState importedWorkspace(int count, ImportedShape shape = {}, quint32 seed = 20240601);
+
 } // namespace bw::testing
