@@ -3,7 +3,7 @@
 // whole-state undo step, rebuilds every row and writes the workspace file; it should stay
 // well under a tenth of a second. All of it over 100,000 generated transactions.
 
-#include "support/StoreTesting.h"
+#include "support/StoreScenario.h"
 #include "support/SyntheticWorkspace.h"
 
 #include "store/Store.h"
@@ -26,10 +26,7 @@ struct Fixture
 
     Fixture()
     {
-        store = harness.makeStore();
-        store->setWorkspaceID(testing::workspaceId(1));
-        store->setState(testing::syntheticWorkspace(transactionCount));
-        store->rebuild();
+        store = testing::storeWith(harness, testing::syntheticWorkspace(transactionCount));
     }
 };
 

@@ -3,7 +3,7 @@
 // tenth of a second, the model and the view's reaction included; the view never asks a row for
 // its size, so its cost does not grow with rows that are not on screen.
 
-#include "support/StoreTesting.h"
+#include "support/StoreScenario.h"
 #include "support/SyntheticWorkspace.h"
 
 #include "app/TransactionSelection.h"
@@ -32,10 +32,7 @@ struct Fixture
 
     Fixture()
     {
-        store = harness.makeStore();
-        store->setWorkspaceID(testing::workspaceId(1));
-        store->setState(testing::syntheticWorkspace(transactionCount));
-        store->rebuild();
+        store = testing::storeWith(harness, testing::syntheticWorkspace(transactionCount));
         store->setDirection(Direction::Both);
         selection = std::make_unique<TransactionSelection>(store.get());
         view = std::make_unique<TransactionTableView>(store.get(), selection.get());
