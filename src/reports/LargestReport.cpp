@@ -6,9 +6,9 @@
 
 #include "store/Fmt.h"
 
-#include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -95,6 +95,33 @@ void orderBySize(QList<qsizetype> &candidates, const std::vector<Size> &sizes, q
     candidates = std::move(ordered);
 }
 
+// One line per shown row, made from the row when asked for. Holds its own copy of the rows
+// (shared, not duplicated), so the lines outlive the engine.
+struct ShownRows final : ReportLineSource
+{
+    QList<Row> rows;
+    std::vector<qsizetype> positions;   // in rows, largest first
+
+    qsizetype count() const override { return qsizetype(positions.size()); }
+    ReportLine::Style style(qsizetype) const override { return ReportLine::Style::normal; }
+    ReportLine line(qsizetype k) const override
+    {
+        const Row &row = rows.at(positions[size_t(k)]);
+        QList<ReportCell> cells;
+        cells.reserve(5);
+        cells.emplaceBack(Fmt::date(row.txn.date));
+        cells.emplaceBack(row.txn.merchant);
+        cells.emplaceBack(row.category);
+        cells.emplaceBack(row.txn.account);
+        cells.append(ReportText::moneyCell(row.txn.amount));
+        ReportLine line;
+        line.cells = std::move(cells);
+        line.drill = ReportDrill::transaction(row.txn.id);
+        line.drillDirection = Direction::Both;
+        return line;
+    }
+};
+
 } // namespace
 
 ReportOutput ReportEngine::largest() const
@@ -151,38 +178,22 @@ ReportOutput ReportEngine::largest() const
         {QStringLiteral("Account"), false, 160},
         {QStringLiteral("Amount"), true, 110},
     };
-    out.table.lines.reserve(shownCount + 1);
+    // The shown rows' lines are made when they are read: "All" lists every candidate, and a
+    // view shows a screenful of them.
+    auto shown = std::make_shared<ShownRows>();
+    shown->rows = rows;
+    shown->positions.reserve(size_t(shownCount));
+    for (qsizetype k = 0; k < shownCount; ++k)
+        shown->positions.push_back(&all.at(candidates[k]) - rows.constData());
+    out.table.lines = ReportLines(std::shared_ptr<const ReportLineSource>(std::move(shown)));
     ReportChart chart;
-    // A long list repeats its days many times over; each is formatted once.
-    QHash<qint64, QString> dateTexts;
-    const auto dateText = [&dateTexts](QDate date) {
-        auto text = dateTexts.constFind(date.toJulianDay());
-        if (text == dateTexts.constEnd())
-            text = dateTexts.insert(date.toJulianDay(), Fmt::date(date));
-        return *text;
-    };
-    for (qsizetype k = 0; k < shownCount; ++k) {
+    for (qsizetype k = 0; k < std::min<qsizetype>(shownCount, chartRows); ++k) {
         const Row &row = all.at(candidates[k]);
-        // Cells moved into place: a braced list would copy each one, and "All" makes a line
-        // for every candidate.
-        QList<ReportCell> cells;
-        cells.reserve(5);
-        cells.emplaceBack(dateText(row.txn.date));
-        cells.emplaceBack(row.txn.merchant);
-        cells.emplaceBack(row.category);
-        cells.emplaceBack(row.txn.account);
-        cells.append(ReportText::moneyCell(row.txn.amount));
-        ReportLine &line = out.table.lines.emplaceBack();
-        line.cells = std::move(cells);
-        line.drill = ReportDrill::transaction(row.txn.id);
-        line.drillDirection = Direction::Both;
-        if (k < chartRows) {
-            const QString label = QString::number(k + 1) + QStringLiteral(". ")
-                + ReportText::firstCharacters(row.txn.merchant, chartMerchantCharacters);
-            chart.points.append(
-                {.label = label, .series = QStringLiteral("Amount"), .value = row.txn.amount.abs().toDouble()});
-            chart.labels.append(label);
-        }
+        const QString label = QString::number(k + 1) + QStringLiteral(". ")
+            + ReportText::firstCharacters(row.txn.merchant, chartMerchantCharacters);
+        chart.points.append(
+            {.label = label, .series = QStringLiteral("Amount"), .value = row.txn.amount.abs().toDouble()});
+        chart.labels.append(label);
     }
     out.table.lines.append({
         .cells = {ReportCell(QStringLiteral("Total of ") + ReportText::plainCount(shownCount)),
