@@ -74,10 +74,20 @@ QList<AccountCoverage> Store::coverage() const
             QList<int> months = statementMonths;
             if (months.isEmpty()) {
                 // Without a stated period the statement covers the months it has transactions in.
+                // A statement's transactions come a month at a time: the set is asked only
+                // where the month changes.
                 QSet<int> seen;
+                int lastMonth = 0;
+                bool any = false;
                 for (const Transaction *t : group) {
-                    if (t->date.isValid())
-                        seen.insert(UtcCalendar::monthIndex(t->date));
+                    if (!t->date.isValid())
+                        continue;
+                    const int month = UtcCalendar::monthIndex(t->date);
+                    if (any && month == lastMonth)
+                        continue;
+                    seen.insert(month);
+                    lastMonth = month;
+                    any = true;
                 }
                 months = QList<int>(seen.cbegin(), seen.cend());
                 std::sort(months.begin(), months.end());
