@@ -47,13 +47,20 @@ ReportEngine::Scope ReportEngine::scope(RowTest only) const
     const qsizetype covered = positions ? positions->size() : rows.size();
     s.rows.reserve(covered);
     s.entries.reserve(size_t(covered));
-    forEachRow([&](const Row &row) {
+    const auto take = [&](const Row &row) {
         if (only && !only(row))
             return;
         s.rows.append(&row);
         s.entries.push_back({row.txn.amount, row.category, row.merchantKey,
                              row.txn.date.toJulianDay(), isRefundRow(row)});
-    });
+    };
+    if (positions) {
+        for (const qsizetype i : *positions)
+            take(rows.at(i));
+    } else {
+        for (const Row &row : rows)
+            take(row);
+    }
     return s;
 }
 
