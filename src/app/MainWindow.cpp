@@ -241,7 +241,7 @@ void MainWindow::buildFrame()
         const ChartStyle style = output.chart ? ReportsPane::effectiveStyle(*output.chart, reports->choices()->style())
                                               : ChartStyle::bar;
         return ReportExport::printable(kind, store().workspaceName(),
-                                       ReportHeader::scopeText(store(), int(reports->sourceRows().size())), output,
+                                       ReportHeader::scopeText(store(), int(reports->sourcePositions().size())), output,
                                        style);
     };
     const auto fileBase = [this, reports] {

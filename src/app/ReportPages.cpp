@@ -112,7 +112,7 @@ int PrintableReport::linesOnLaterPages() const
 
 QList<QList<ReportLine>> PrintableReport::pages() const
 {
-    const QList<ReportLine> &lines = output.table.lines;
+    const ReportLines &lines = output.table.lines;
     QList<QList<ReportLine>> result;
     qsizetype start = 0;
     qsizetype take = linesOnFirstPage();

@@ -211,7 +211,7 @@ void ReportTableView::setTable(ReportTable table)
     for (int c = 0; c < shown.columns.size(); ++c)
         setColumnWidth(c, int(std::lround(shown.columns.at(c).width)) + 2 * cellPadding);
     for (int r = 0; r < shown.lines.size(); ++r) {
-        const int height = heightOf(shown.lines.at(r).style);
+        const int height = heightOf(shown.lines.styleAt(r));
         if (height != normal)
             setRowHeight(r, height);
     }

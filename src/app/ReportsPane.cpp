@@ -178,7 +178,7 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     connect(m_header, &ReportHeader::groupingChosen, m_choices, &ReportChoices::setGrouping);
     connect(m_header, &ReportHeader::topNChosen, m_choices, &ReportChoices::setTopN);
     connect(m_header, &ReportHeader::styleChosen, m_choices, &ReportChoices::setStyle);
-    connect(m_header, &ReportHeader::mapCategoriesClicked, this, [this] { Q_EMIT mapCategoriesRequested(m_rows); });
+    connect(m_header, &ReportHeader::mapCategoriesClicked, this, [this] { Q_EMIT mapCategoriesRequested(lastSourceRows()); });
     connect(m_header, &ReportHeader::exportCSVClicked, this, [this] { Q_EMIT exportCSVRequested(m_output); });
     connect(m_header, &ReportHeader::exportPDFClicked, this, [this] { Q_EMIT exportPDFRequested(m_output); });
     connect(m_header, &ReportHeader::printClicked, this, [this] { Q_EMIT printRequested(m_output); });
@@ -242,35 +242,55 @@ void ReportsPane::setMeasure(ReportMeasure measure)
 
 // ---- rows and computation ---------------------------------------------------------------------
 
-QList<Row> ReportsPane::sourceRows() const
+QList<qsizetype> ReportsPane::sourcePositions() const
 {
     // The money direction never narrows a report: the measure decides what it adds up.
     switch (m_store->reportSource()) {
-    case ReportSource::Shown: {
-        QList<Row> rows = m_store->filteredRows(Direction::Both);
-        const QSet<QString> &categories = m_store->viewCategories();
-        if (!categories.isEmpty())
-            rows.removeIf([&](const Row &row) { return !categories.contains(row.category); });
-        return rows;
-    }
+    case ReportSource::Shown:
+        return m_store->positionsFiltered(Direction::Both, true);
     case ReportSource::Selected: {
-        QList<Row> rows;
+        QList<qsizetype> positions;
         if (m_selection->isEmpty())
-            return rows;
-        for (const Row &row : m_store->rows()) {
-            if (m_selection->contains(row.id()))
-                rows << row;
+            return positions;
+        const QList<Row> &rows = m_store->rows();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (m_selection->contains(rows.at(i).id()))
+                positions.append(i);
         }
-        return rows;
+        return positions;
     }
     case ReportSource::Checked: {
-        QList<Row> rows = m_store->filteredRows(Direction::Both);
+        QList<qsizetype> positions = m_store->positionsFiltered(Direction::Both, false);
         const QSet<QString> &checked = m_store->state().checked;
-        rows.removeIf([&](const Row &row) { return !checked.contains(row.id()); });
-        return rows;
+        const QList<Row> &rows = m_store->rows();
+        positions.removeIf([&](qsizetype i) { return !checked.contains(rows.at(i).id()); });
+        return positions;
     }
     }
     return {};
+}
+
+namespace {
+
+QList<Row> rowsAt(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    QList<Row> out;
+    out.reserve(positions.size());
+    for (const qsizetype i : positions)
+        out.append(rows.at(i));
+    return out;
+}
+
+} // namespace
+
+QList<Row> ReportsPane::sourceRows() const
+{
+    return rowsAt(m_store->rows(), sourcePositions());
+}
+
+QList<Row> ReportsPane::lastSourceRows() const
+{
+    return rowsAt(m_rows, m_positions);
 }
 
 void ReportsPane::scheduleRefresh()
@@ -294,7 +314,8 @@ void ReportsPane::refreshNow()
     const ReportKind kind = m_choices->kind();
 
     ReportEngine engine;
-    engine.rows = sourceRows();
+    engine.rows = m_store->rows();
+    engine.positions = sourcePositions();
     engine.isRefund = &Store::isSpendingRefund;
     engine.measure = m_measure;
     engine.grouping = m_choices->grouping();
@@ -305,6 +326,7 @@ void ReportsPane::refreshNow()
     // Computed also without rows: the header reads the chart's styles and the note.
     m_output = engine.run(kind);
     m_rows = std::move(engine.rows);
+    m_positions = std::move(*engine.positions);
 
     const int row = int(std::find(allCases<ReportKind>().begin(), allCases<ReportKind>().end(), kind)
                         - allCases<ReportKind>().begin());
@@ -314,10 +336,10 @@ void ReportsPane::refreshNow()
     }
 
     const ChartStyle style = m_output.chart ? effectiveStyle(*m_output.chart, m_choices->style()) : m_choices->style();
-    m_header->showReport(m_output, int(m_rows.size()),
+    m_header->showReport(m_output, int(m_positions.size()),
                          {kind, m_choices->grouping(), m_choices->topN(), m_choices->style(), m_measure});
 
-    if (m_rows.isEmpty()) {
+    if (m_positions.isEmpty()) {
         showEmptyMessage(m_store->reportSource());
         m_table->setTable({});
         return;

@@ -40,11 +40,13 @@ class ReportsPane final : public QWidget
 public:
     ReportsPane(Store *store, QSettings &settings, TransactionSelection *selection, QWidget *parent = nullptr);
 
-    // The rows the report covers under the store's report source.
+    // The rows the report covers under the store's report source, as positions in the store's
+    // rows (ascending), and as copies.
+    QList<qsizetype> sourcePositions() const;
     QList<Row> sourceRows() const;
     // The report of the latest computation and the rows it covered.
     const ReportOutput &output() const { return m_output; }
-    const QList<Row> &lastSourceRows() const { return m_rows; }
+    QList<Row> lastSourceRows() const;
 
     ReportMeasure measure() const { return m_measure; }
     void setMeasure(ReportMeasure measure);
@@ -100,7 +102,10 @@ private:
     bool m_refreshPending = false;
     int m_refreshes = 0;
     ReportOutput m_output;
+    // The store's rows when the report was computed (shared, not copied) and the positions of
+    // those it covered: copying every covered row on each refresh takes a frame's time.
     QList<Row> m_rows;
+    QList<qsizetype> m_positions;
 
     QListWidget *m_kinds;
     ReportHeader *m_header;

@@ -8,7 +8,7 @@
 namespace bw {
 
 TransactionSelection::TransactionSelection(Store *store, QObject *parent)
-    : QObject(parent), m_store(store), m_lastShown(shownKeys(store->filteredPositions()))
+    : QObject(parent), m_store(store)
 {
     // Every property the filtered rows depend on. One operation can change several of them in
     // turn, so the prune waits until control is back in the event loop.

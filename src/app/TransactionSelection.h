@@ -49,9 +49,10 @@ private:
     Store *m_store;
     QSet<QString> m_ids;
     QList<size_t> m_lastShown;
-    // The shown list changed while nothing was selected; m_lastShown is read again when
-    // something is.
-    bool m_baselineStale = false;
+    // The shown list changed while nothing was selected, or was never read; m_lastShown is
+    // read when something is selected. Not at start: that is a pass over every row before the
+    // first window is shown.
+    bool m_baselineStale = true;
     DeferredRefresh m_prune{this, [this] { pruneNow(); }};
 };
 

@@ -304,24 +304,42 @@ Decimal Decimal::operator/(const Decimal &other) const
     u128 r = a % b;
     // Digits of q so far; a leading zero quotient has none, so its fraction digits all count.
     int digits = q == 0 ? 0 : digitCount(q);
-    while (r != 0 && digits < divisionDigits + 1) {
-        // r < b <= 1e38 - 1, so 10r may exceed 2^128 only when b is huge: give up a place of b.
-        if (r > (~u128(0)) / 10) {
-            b = divRound(b, 1);
-            r /= 10;
-            if (b == 0)
+    if (b <= u128(std::numeric_limits<quint64>::max() / 10)) {
+        // A small divisor (a count, a number of months): ten times a remainder below it fits
+        // 64 bits, so each digit takes one machine division instead of a 128-bit one.
+        const quint64 small = quint64(b);
+        quint64 rest = quint64(r);
+        while (rest != 0 && digits < divisionDigits + 1) {
+            rest *= 10;
+            q = q * 10 + rest / small;
+            rest %= small;
+            ++scale;
+            if (q != 0)
+                ++digits;
+            if (q > maxMagnitude / 10)
                 break;
-            --scale;
-            continue;
         }
-        r *= 10;
-        q = q * 10 + r / b;
-        r %= b;
-        ++scale;
-        if (q != 0)
-            ++digits;
-        if (q > maxMagnitude / 10)
-            break;
+        r = rest;
+    } else {
+        while (r != 0 && digits < divisionDigits + 1) {
+            // r < b <= 1e38 - 1, so 10r may exceed 2^128 only when b is huge: give up a place of b.
+            if (r > (~u128(0)) / 10) {
+                b = divRound(b, 1);
+                r /= 10;
+                if (b == 0)
+                    break;
+                --scale;
+                continue;
+            }
+            r *= 10;
+            q = q * 10 + r / b;
+            r %= b;
+            ++scale;
+            if (q != 0)
+                ++digits;
+            if (q > maxMagnitude / 10)
+                break;
+        }
     }
     // An exact quotient keeps every digit: rounding 10^38 - 1 to fewer places would carry it
     // out of range.

@@ -1,14 +1,15 @@
 // The biggest single transactions under the chosen measure, each leading back to its row.
 
 #include "ReportEngine.h"
-#include "ReportScope.h"
+#include "StatsSum.h"
 #include "ReportText.h"
 
 #include "store/Fmt.h"
 
-#include <QHash>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,19 +70,21 @@ std::optional<std::vector<__int128>> atCommonScale(const std::vector<Decimal> &v
 template<typename Size>
 void orderBySize(QList<qsizetype> &candidates, const std::vector<Size> &sizes, qsizetype wanted)
 {
+    // The size is held in place, not pointed to: a sort of 100,000 compares far apart in
+    // memory otherwise.
     struct Ranked
     {
-        const Size *size;
+        Size size;
         qsizetype position;   // in the candidates, which are in row order
     };
     std::vector<Ranked> ranked;
     ranked.reserve(sizes.size());
     for (size_t k = 0; k < sizes.size(); ++k)
-        ranked.push_back({&sizes[k], qsizetype(k)});
+        ranked.push_back({sizes[k], qsizetype(k)});
     // The position settles ties, so this is the order of a stable sort.
     const auto before = [](const Ranked &a, const Ranked &b) {
-        if (*a.size != *b.size)
-            return *a.size > *b.size;
+        if (a.size != b.size)
+            return a.size > b.size;
         return a.position < b.position;
     };
     if (wanted < qsizetype(ranked.size()))
@@ -95,50 +98,92 @@ void orderBySize(QList<qsizetype> &candidates, const std::vector<Size> &sizes, q
     candidates = std::move(ordered);
 }
 
+// One line per shown row, made from the row when asked for. Holds its own copy of the rows
+// (shared, not duplicated), so the lines outlive the engine.
+struct ShownRows final : ReportLineSource
+{
+    QList<Row> rows;
+    std::vector<qsizetype> positions;   // in rows, largest first
+
+    qsizetype count() const override { return qsizetype(positions.size()); }
+    ReportLine::Style style(qsizetype) const override { return ReportLine::Style::normal; }
+    ReportLine line(qsizetype k) const override
+    {
+        const Row &row = rows.at(positions[size_t(k)]);
+        QList<ReportCell> cells;
+        cells.reserve(5);
+        cells.emplaceBack(Fmt::date(row.txn.date));
+        cells.emplaceBack(row.txn.merchant);
+        cells.emplaceBack(row.category);
+        cells.emplaceBack(row.txn.account);
+        cells.append(ReportText::moneyCell(row.txn.amount));
+        ReportLine line;
+        line.cells = std::move(cells);
+        line.drill = ReportDrill::transaction(row.txn.id);
+        line.drillDirection = Direction::Both;
+        return line;
+    }
+};
+
 } // namespace
 
 ReportOutput ReportEngine::largest() const
 {
-    const Scope all = scope();
-
-    // Candidates as positions in the scope; every order below is stable, so rows that tie
-    // keep the order they were handed over in.
+    // Candidates as positions in the rows, with their sizes and totals, in one pass over the
+    // rows (a report of one pass needs no scope); every order below is stable, so rows that
+    // tie keep the order they were handed over in.
     QList<qsizetype> candidates;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const Scope::Entry &e = all.entry(i);
+    std::vector<Decimal> sizes;
+    MoneySum allSum;      // of the magnitudes, which are the sizes
+    MoneySum signedSum;   // of every candidate's amount: the shown total when all are shown
+    const auto consider = [&](qsizetype i) {
+        const Row &row = rows.at(i);
+        const Decimal &amount = row.txn.amount;
         switch (measure) {
         case ReportMeasure::spent:
-            if (e.amount.isNegative())
-                candidates.append(i);
+            if (!amount.isNegative())
+                return;
             break;
         case ReportMeasure::moneyIn:
-            if (e.amount.isPositive() && !e.refund)
-                candidates.append(i);
+            if (!amount.isPositive() || isRefundRow(row))
+                return;
             break;
         case ReportMeasure::net:
-            candidates.append(i);
             break;
         }
+        candidates.append(i);
+        sizes.push_back(sizeUnder(measure, amount));
+        allSum.add(sizes.back());
+        signedSum.add(amount);
+    };
+    if (positions) {
+        for (const qsizetype i : *positions)
+            consider(i);
+    } else {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            consider(i);
     }
-    const auto amountAt = [&all](qsizetype i) -> const Decimal & { return all.entry(i).amount; };
+    const auto amountAt = [this](qsizetype i) -> const Decimal & { return rows.at(i).txn.amount; };
     const qsizetype shownCount =
         topN < 1 ? candidates.size() : std::min<qsizetype>(topN, candidates.size());
-    std::vector<Decimal> sizes;
-    sizes.reserve(size_t(candidates.size()));
-    for (const qsizetype i : std::as_const(candidates))
-        sizes.push_back(sizeUnder(measure, amountAt(i)));
-    if (const auto units = atCommonScale(sizes))
-        orderBySize(candidates, *units, shownCount);
-    else
+    if (const auto units = atCommonScale(sizes)) {
+        // Amounts in cents nearly always fit a 64-bit count, which compares faster still.
+        const bool narrow = std::all_of(units->cbegin(), units->cend(), [](__int128 u) {
+            return u >= std::numeric_limits<qint64>::min() && u <= std::numeric_limits<qint64>::max();
+        });
+        if (narrow)
+            orderBySize(candidates, std::vector<qint64>(units->cbegin(), units->cend()), shownCount);
+        else
+            orderBySize(candidates, *units, shownCount);
+    } else
         orderBySize(candidates, sizes, shownCount);
 
     MoneySum shownSum;
-    MoneySum allSum;
-    for (qsizetype k = 0; k < candidates.size(); ++k) {
-        const Decimal &amount = amountAt(candidates[k]);
-        allSum.add(amount.abs());
-        if (k < shownCount)
-            shownSum.add(amount);
+    if (shownCount == candidates.size()) {
+        shownSum = signedSum;
+    } else {
+        for (qsizetype k = 0; k < shownCount; ++k)
+            shownSum.add(amountAt(candidates[k]));
     }
     const Decimal shownTotal = shownSum.value();
     const Decimal allTotal = allSum.value();
@@ -151,38 +196,20 @@ ReportOutput ReportEngine::largest() const
         {QStringLiteral("Account"), false, 160},
         {QStringLiteral("Amount"), true, 110},
     };
-    out.table.lines.reserve(shownCount + 1);
+    // The shown rows' lines are made when they are read: "All" lists every candidate, and a
+    // view shows a screenful of them.
+    auto shown = std::make_shared<ShownRows>();
+    shown->rows = rows;
+    shown->positions.assign(candidates.cbegin(), candidates.cbegin() + shownCount);
+    out.table.lines = ReportLines(std::shared_ptr<const ReportLineSource>(std::move(shown)));
     ReportChart chart;
-    // A long list repeats its days many times over; each is formatted once.
-    QHash<qint64, QString> dateTexts;
-    const auto dateText = [&dateTexts](QDate date) {
-        auto text = dateTexts.constFind(date.toJulianDay());
-        if (text == dateTexts.constEnd())
-            text = dateTexts.insert(date.toJulianDay(), Fmt::date(date));
-        return *text;
-    };
-    for (qsizetype k = 0; k < shownCount; ++k) {
-        const Row &row = all.at(candidates[k]);
-        // Cells moved into place: a braced list would copy each one, and "All" makes a line
-        // for every candidate.
-        QList<ReportCell> cells;
-        cells.reserve(5);
-        cells.emplaceBack(dateText(row.txn.date));
-        cells.emplaceBack(row.txn.merchant);
-        cells.emplaceBack(row.category);
-        cells.emplaceBack(row.txn.account);
-        cells.append(ReportText::moneyCell(row.txn.amount));
-        ReportLine &line = out.table.lines.emplaceBack();
-        line.cells = std::move(cells);
-        line.drill = ReportDrill::transaction(row.txn.id);
-        line.drillDirection = Direction::Both;
-        if (k < chartRows) {
-            const QString label = QString::number(k + 1) + QStringLiteral(". ")
-                + ReportText::firstCharacters(row.txn.merchant, chartMerchantCharacters);
-            chart.points.append(
-                {.label = label, .series = QStringLiteral("Amount"), .value = row.txn.amount.abs().toDouble()});
-            chart.labels.append(label);
-        }
+    for (qsizetype k = 0; k < std::min<qsizetype>(shownCount, chartRows); ++k) {
+        const Row &row = rows.at(candidates[k]);
+        const QString label = QString::number(k + 1) + QStringLiteral(". ")
+            + ReportText::firstCharacters(row.txn.merchant, chartMerchantCharacters);
+        chart.points.append(
+            {.label = label, .series = QStringLiteral("Amount"), .value = row.txn.amount.abs().toDouble()});
+        chart.labels.append(label);
     }
     out.table.lines.append({
         .cells = {ReportCell(QStringLiteral("Total of ") + ReportText::plainCount(shownCount)),

@@ -110,11 +110,11 @@ ReportOutput ReportEngine::recurring() const
     QHash<QStringView, qsizetype> merchantOf;
     std::vector<Merchant> merchants;
     std::vector<Charge> found;
-    for (const Row &row : rows) {
+    forEachRow([&](const Row &row) {
         const Decimal &amount = row.txn.amount;
         if (!amount.isNegative() || row.category == Categorizer::ownTransfer
             || row.category == Categorizer::otherTransfer) {
-            continue;
+            return;
         }
         const QStringView key = row.merchantKey;
         auto m = merchantOf.constFind(key);
@@ -128,7 +128,7 @@ ReportOutput ReportEngine::recurring() const
         ++merchant.count;
         merchant.paid.subtract(amount);
         found.push_back({*m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
-    }
+    });
     // Each merchant's charges side by side, in row order (a stable counting sort).
     std::vector<size_t> first(merchants.size() + 1, 0);
     for (const Charge &charge : found)

@@ -44,14 +44,22 @@ ReportOutput ReportEngine::run(ReportKind kind) const
 ReportEngine::Scope ReportEngine::scope(RowTest only) const
 {
     Scope s;
-    s.rows.reserve(rows.size());
-    s.entries.reserve(size_t(rows.size()));
-    for (const Row &row : rows) {
+    const qsizetype covered = positions ? positions->size() : rows.size();
+    s.rows.reserve(covered);
+    s.entries.reserve(size_t(covered));
+    const auto take = [&](const Row &row) {
         if (only && !only(row))
-            continue;
+            return;
         s.rows.append(&row);
         s.entries.push_back({row.txn.amount, row.category, row.merchantKey,
                              row.txn.date.toJulianDay(), isRefundRow(row)});
+    };
+    if (positions) {
+        for (const qsizetype i : *positions)
+            take(rows.at(i));
+    } else {
+        for (const Row &row : rows)
+            take(row);
     }
     return s;
 }

@@ -34,6 +34,9 @@ struct ReportEngine
     using KeyFunction = std::function<QString(const Row &)>;
 
     QList<Row> rows;
+    // When set, the report covers only the rows at these positions in `rows`, ascending: a
+    // caller that holds many rows hands them all over, shared, instead of copying a selection.
+    std::optional<QList<qsizetype>> positions;
     // Which positive rows are spending returned rather than money in. Unset: none are.
     std::function<bool(const Row &)> isRefund;
     ReportMeasure measure = ReportMeasure::spent;
@@ -45,6 +48,19 @@ struct ReportEngine
     std::function<TaxLine(const QString &category)> taxLine;
 
     ReportOutput run(ReportKind kind) const;
+
+    // Calls f with every row the report covers, in order.
+    template<typename F>
+    void forEachRow(F &&f) const
+    {
+        if (positions) {
+            for (const qsizetype i : *positions)
+                f(rows.at(i));
+        } else {
+            for (const Row &row : rows)
+                f(row);
+        }
+    }
 
     // The operations the reports share. Every total of every report goes through the same sign
     // rule (StatsSum::add with this engine's refund test).

@@ -3,6 +3,8 @@
 #include "ReportText.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace bw {
 
@@ -279,6 +281,105 @@ const Decimal &ReportStats::value(ReportMeasure measure) const
         break;
     }
     return spent;
+}
+
+// ---- lines made on demand ---------------------------------------------------------------------
+
+namespace {
+
+// Lines are made a block at a time: a view asks for neighbours, an export for all in order.
+constexpr qsizetype blockSize = 128;
+
+} // namespace
+
+struct ReportLines::Made
+{
+    std::shared_ptr<const ReportLineSource> source;
+    qsizetype count = 0;
+    quint64 firstId = 0;
+    std::mutex mutex;
+    // A made block never moves or changes, so references into it stay good.
+    std::vector<std::unique_ptr<const std::vector<ReportLine>>> blocks;
+
+    const ReportLine &at(qsizetype position)
+    {
+        const size_t b = size_t(position / blockSize);
+        std::lock_guard lock(mutex);
+        if (!blocks[b]) {
+            auto block = std::make_unique<std::vector<ReportLine>>();
+            const qsizetype start = qsizetype(b) * blockSize;
+            const qsizetype end = std::min(count, start + blockSize);
+            block->reserve(size_t(end - start));
+            for (qsizetype p = start; p < end; ++p) {
+                ReportLine &line = block->emplace_back(source->line(p));
+                line.id = ReportItemID{firstId + quint64(p)};
+            }
+            blocks[b] = std::move(block);
+        }
+        return (*blocks[b])[size_t(position % blockSize)];
+    }
+};
+
+ReportLines::ReportLines(std::shared_ptr<const ReportLineSource> source)
+{
+    const qsizetype count = source ? source->count() : 0;
+    if (count <= 0)
+        return;
+    m_made = std::make_shared<Made>();
+    m_made->source = std::move(source);
+    m_made->count = count;
+    m_made->firstId = ReportItemID::reserve(quint64(count));
+    m_made->blocks.resize(size_t((count + blockSize - 1) / blockSize));
+}
+
+qsizetype ReportLines::madeCount() const
+{
+    return m_made ? m_made->count : 0;
+}
+
+const ReportLine &ReportLines::at(qsizetype position) const
+{
+    Q_ASSERT(position >= 0 && position < size());
+    const qsizetype made = madeCount();
+    if (position < made)
+        return m_made->at(position);
+    return m_built.at(position - made);
+}
+
+ReportLine::Style ReportLines::styleAt(qsizetype position) const
+{
+    const qsizetype made = madeCount();
+    if (position < made)
+        return m_made->source->style(position);
+    return m_built.at(position - made).style;
+}
+
+QList<ReportLine> ReportLines::mid(qsizetype position, qsizetype length) const
+{
+    const qsizetype total = size();
+    position = std::clamp<qsizetype>(position, 0, total);
+    const qsizetype end = length < 0 ? total : std::min(total, position + length);
+    QList<ReportLine> out;
+    out.reserve(end - position);
+    for (qsizetype p = position; p < end; ++p)
+        out.append(at(p));
+    return out;
+}
+
+ReportLine &ReportLines::operator[](qsizetype position)
+{
+    detach();
+    return m_built[position];
+}
+
+void ReportLines::detach()
+{
+    if (!m_made)
+        return;
+    QList<ReportLine> all = mid(0, m_made->count);
+    all.append(m_built);
+    m_built = std::move(all);
+    m_made.reset();
 }
 
 } // namespace bw

@@ -14,6 +14,9 @@
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace bw {
@@ -183,12 +186,19 @@ struct ReportItemID
     bool isNull() const { return value == 0; }
     bool operator==(const ReportItemID &) const = default;
 
-private:
-    static quint64 next()
+    // The first of `count` consecutive identities taken at once, for lines made later.
+    static quint64 reserve(quint64 count)
     {
-        static std::atomic<quint64> counter{0};
-        return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+        return counter().fetch_add(count, std::memory_order_relaxed) + 1;
     }
+
+private:
+    static std::atomic<quint64> &counter()
+    {
+        static std::atomic<quint64> value{0};
+        return value;
+    }
+    static quint64 next() { return reserve(1); }
 };
 
 struct ReportLine
@@ -203,10 +213,122 @@ struct ReportLine
     std::optional<Direction> drillDirection{};
 };
 
+// Makes the lines of a long table when they are asked for. A list of every transaction would
+// otherwise build, and later free, a line of five cells per row on every recomputation while
+// the view shows a screenful of them. Must be safe to call from any thread and give the same
+// line for the same position every time.
+class ReportLineSource
+{
+public:
+    virtual ~ReportLineSource() = default;
+    virtual qsizetype count() const = 0;
+    // The line at a position below count(); its id is replaced by the table's.
+    virtual ReportLine line(qsizetype position) const = 0;
+    virtual ReportLine::Style style(qsizetype position) const = 0;
+};
+
+// A table's lines, top to bottom: those a source makes on demand, if any, followed by those
+// appended. Reading is like reading a list; a line, once made, keeps its identity and address
+// in this list and in every copy of it (copies share what was made).
+class ReportLines
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ReportLine;
+        using difference_type = qsizetype;
+        using pointer = const ReportLine *;
+        using reference = const ReportLine &;
+
+        const_iterator() = default;
+        const_iterator(const ReportLines *lines, qsizetype position)
+            : m_lines(lines), m_position(position)
+        {
+        }
+        reference operator*() const { return m_lines->at(m_position); }
+        pointer operator->() const { return &m_lines->at(m_position); }
+        const_iterator &operator++()
+        {
+            ++m_position;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_position;
+            return before;
+        }
+        bool operator==(const const_iterator &other) const
+        {
+            return m_position == other.m_position;
+        }
+
+    private:
+        const ReportLines *m_lines = nullptr;
+        qsizetype m_position = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = ReportLine;
+
+    ReportLines() = default;
+    ReportLines(QList<ReportLine> lines) : m_built(std::move(lines)) {}
+    ReportLines(std::initializer_list<ReportLine> lines) : m_built(lines) {}
+    // The source's lines first; lines appended later follow them.
+    explicit ReportLines(std::shared_ptr<const ReportLineSource> source);
+
+    qsizetype size() const { return madeCount() + m_built.size(); }
+    qsizetype count() const { return size(); }
+    qsizetype length() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return isEmpty(); }
+
+    const ReportLine &at(qsizetype position) const;
+    const ReportLine &operator[](qsizetype position) const { return at(position); }
+    const ReportLine &first() const { return at(0); }
+    const ReportLine &last() const { return at(size() - 1); }
+    const ReportLine &constFirst() const { return first(); }
+    const ReportLine &constLast() const { return last(); }
+    // The style of a line without making it.
+    ReportLine::Style styleAt(qsizetype position) const;
+    // Copies of the lines from a position on; every line from there when length is negative.
+    QList<ReportLine> mid(qsizetype position, qsizetype length = -1) const;
+    QList<ReportLine> toList() const { return mid(0); }
+
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+    // Changing a line makes every line first, so that the change stays with this list alone.
+    ReportLine &operator[](qsizetype position);
+    ReportLine &first() { return (*this)[0]; }
+    ReportLine &last() { return (*this)[size() - 1]; }
+    void reserve(qsizetype capacity) { m_built.reserve(capacity - madeCount()); }
+    void append(const ReportLine &line) { m_built.append(line); }
+    void append(ReportLine &&line) { m_built.append(std::move(line)); }
+    void push_back(const ReportLine &line) { append(line); }
+    void push_back(ReportLine &&line) { append(std::move(line)); }
+    ReportLine &emplaceBack() { return m_built.emplaceBack(); }
+
+private:
+    struct Made;
+
+    qsizetype madeCount() const;
+    // Turns the source's lines into appended ones and lets go of the source.
+    void detach();
+
+    std::shared_ptr<Made> m_made;
+    QList<ReportLine> m_built;
+};
+
 struct ReportTable
 {
     QList<ReportColumn> columns;
-    QList<ReportLine> lines;
+    ReportLines lines;
 };
 
 // One headline figure, already formatted.

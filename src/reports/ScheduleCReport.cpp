@@ -84,7 +84,7 @@ ReportOutput ReportEngine::scheduleC() const
         {QStringLiteral("Amount"), true, 120},
         {QStringLiteral("Deductible / Counted"), true, 150},
     };
-    QList<ReportLine> &lines = out.table.lines;
+    ReportLines &lines = out.table.lines;
 
     // Part I: every category of an income line counts with its net, whatever its sign.
     lines.append(sectionLine(QStringLiteral("PART I \u00b7 INCOME")));

@@ -334,6 +334,12 @@ public:
     // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
     // frame's time; a table that shows them can hold positions instead.
     QList<qsizetype> filteredPositions() const;
+    // The positions in rows() of filteredRows(direction), ascending, narrowed to
+    // viewCategories() when viewedOnly is set and that is not empty.
+    QList<qsizetype> positionsFiltered(Direction direction, bool viewedOnly) const
+    {
+        return positionsPassing(direction, viewedOnly);
+    }
     // The change signals of everything filtered() and filteredPositions() read: a view that
     // shows the filtered rows connects to each of these.
     using ChangeSignal = void (Store::*)();

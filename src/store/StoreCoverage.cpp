@@ -14,16 +14,24 @@ namespace bw {
 
 QList<AccountCoverage> Store::coverage() const
 {
-    // Statements in the order of their first transaction, each keeping the stored order.
+    // Statements in the order of their first transaction, each keeping the stored order. A
+    // statement's transactions follow each other, so the file (and below, the account key) is
+    // looked up only where it changes, not for each of 100,000 transactions.
     QStringList files;
     QHash<QString, QList<const Transaction *>> byFile;
+    const Transaction *previous = nullptr;
+    QList<const Transaction *> *fileGroup = nullptr;
     for (const Transaction &t : m_state.transactions) {
-        auto it = byFile.find(t.sourceFile);
-        if (it == byFile.end()) {
-            files.append(t.sourceFile);
-            it = byFile.insert(t.sourceFile, {});
+        if (!previous || t.sourceFile != previous->sourceFile) {
+            auto it = byFile.find(t.sourceFile);
+            if (it == byFile.end()) {
+                files.append(t.sourceFile);
+                it = byFile.insert(t.sourceFile, {});
+            }
+            fileGroup = &*it;
         }
-        it->append(&t);
+        previous = &t;
+        fileGroup->append(&t);
     }
 
     QStringList keyOrder;
@@ -44,14 +52,21 @@ QList<AccountCoverage> Store::coverage() const
 
         QStringList accountOrder;
         QHash<QString, QList<const Transaction *>> byAccount;
+        const Transaction *before = nullptr;
+        QList<const Transaction *> *accountGroup = nullptr;
         for (const Transaction *t : std::as_const(byFile[file])) {
-            const QString key = accountKey(*t);
-            auto it = byAccount.find(key);
-            if (it == byAccount.end()) {
-                accountOrder.append(key);
-                it = byAccount.insert(key, {});
+            // The key is made of the account name and the institution alone.
+            if (!before || t->account != before->account || t->institution != before->institution) {
+                const QString key = accountKey(*t);
+                auto it = byAccount.find(key);
+                if (it == byAccount.end()) {
+                    accountOrder.append(key);
+                    it = byAccount.insert(key, {});
+                }
+                accountGroup = &*it;
             }
-            it->append(t);
+            before = t;
+            accountGroup->append(t);
         }
 
         for (const QString &key : std::as_const(accountOrder)) {
@@ -60,10 +75,20 @@ QList<AccountCoverage> Store::coverage() const
             QList<int> months = statementMonths;
             if (months.isEmpty()) {
                 // Without a stated period the statement covers the months it has transactions in.
+                // A statement's transactions come a month at a time: the set is asked only
+                // where the month changes.
                 QSet<int> seen;
+                int lastMonth = 0;
+                bool any = false;
                 for (const Transaction *t : group) {
-                    if (t->date.isValid())
-                        seen.insert(UtcCalendar::monthIndex(t->date));
+                    if (!t->date.isValid())
+                        continue;
+                    const int month = UtcCalendar::monthIndex(t->date);
+                    if (any && month == lastMonth)
+                        continue;
+                    seen.insert(month);
+                    lastMonth = month;
+                    any = true;
                 }
                 months = QList<int>(seen.cbegin(), seen.cend());
                 std::sort(months.begin(), months.end());

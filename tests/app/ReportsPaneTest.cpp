@@ -646,3 +646,86 @@ TEST(ReportsPane, AtTheOpeningAndSmallestWindowSizesNothingOverlaps)
         }
     }
 }
+
+// The report header at the window's opening size and at its smallest, for every kind: every
+// button and segment shows its whole text, the title and description keep a readable width, and
+// no two of its parts overlap (controls that don't fit beside the texts move to a line below).
+TEST(ReportsPane, ReportHeaderKeepsItsTextsWholeAtTheOpeningAndSmallestSizes)
+{
+    AppHarness h;
+    Application &app = h.start();
+    app.store().setState(busyState());
+    app.store().rebuild();
+    app.store().setInstitution(u"First Community Federal Credit Union of the Valley"_qs);
+    app.store().setSearch(u"amazon, netflix, whole foods"_qs);
+    MainWindow *window = app.newMainWindow();
+    window->show();
+    window->setMode(ViewMode::Reports);
+    settle();
+    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+    ASSERT_NE(pane, nullptr);
+    ReportHeader *header = pane->header();
+
+    for (const QSize size : {QSize(1000, 600), QSize(1280, 800)}) {
+        window->resize(size);
+        settle();
+        ASSERT_EQ(window->size(), size);
+        for (ReportKind kind : allCases<ReportKind>()) {
+            pane->choices()->setKind(kind);
+            // The report is computed in a deferred step and the pane's layout follows in another.
+            for (int i = 0; i < 3; ++i)
+                settle();
+            const std::string where = (rawValue(kind) + u" at %1x%2"_qs.arg(size.width()).arg(size.height())).toStdString();
+            // Not clipped by the pane: the header got the height its width needs.
+            EXPECT_GE(header->height(), header->heightForWidth(header->width())) << where;
+
+            // The parts that must stand apart, each whole: the texts, every button, every picker.
+            // The texts: from the title's top to the scope line's bottom.
+            QList<std::pair<QString, QRect>> parts{
+                {u"texts"_qs, rectIn(header->titleLabel(), header) | rectIn(header->scopeLabel(), header)}};
+            for (const QPushButton *button : {header->mapButton(), header->exportButton(), header->pdfButton(),
+                                              header->printButton()}) {
+                if (!button->isVisibleTo(header))
+                    continue;
+                parts.append({button->objectName(), rectIn(button, header)});
+                EXPECT_GE(button->width(), button->sizeHint().width()) << where << " " << button->text().toStdString();
+            }
+            for (const QWidget *picker : {static_cast<const QWidget *>(header->sourcePicker()),
+                                          static_cast<const QWidget *>(header->measurePicker()),
+                                          static_cast<const QWidget *>(header->groupingPicker()),
+                                          static_cast<const QWidget *>(header->topNPicker()),
+                                          static_cast<const QWidget *>(header->stylePicker())}) {
+                if (!picker || !picker->isVisibleTo(header))
+                    continue;
+                parts.append({picker->objectName(), rectIn(picker->parentWidget(), header)});   // with its label
+                EXPECT_GE(picker->width(), picker->sizeHint().width()) << where << " " << picker->objectName().toStdString();
+                for (const QLabel *label : picker->parentWidget()->findChildren<QLabel *>())
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << where << " " << label->text().toStdString();
+                if (const auto *segmented = qobject_cast<const SegmentedPicker *>(picker)) {
+                    for (int i = 0; i < segmented->count(); ++i) {
+                        const QAbstractButton *segment = segmented->segment(i);
+                        EXPECT_GE(segment->width(), segment->sizeHint().width()) << where << " " << segment->text().toStdString();
+                    }
+                }
+            }
+            EXPECT_EQ(header->mapButton()->isVisibleTo(header), kind == ReportKind::scheduleC) << where;
+            EXPECT_GE(parts.size(), 5) << where;
+
+            // The title is whole and the description has room for more than a few words a line.
+            EXPECT_GE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width()) << where;
+            EXPECT_GE(header->titleLabel()->parentWidget()->width(), 300) << where;
+            // The scope line shows one or two whole lines, never a line cut through.
+            const int line = header->scopeLabel()->fontMetrics().lineSpacing();
+            EXPECT_GE(header->scopeLabel()->height(), line) << where;
+            EXPECT_LE(header->scopeLabel()->height(), 2 * line) << where;
+
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const auto &[name, box] = parts.at(i);
+                EXPECT_TRUE(header->rect().contains(box)) << where << " " << name.toStdString();
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    EXPECT_FALSE(box.intersects(parts.at(j).second))
+                        << where << " " << name.toStdString() << " and " << parts.at(j).first.toStdString();
+            }
+        }
+    }
+}

@@ -74,6 +74,25 @@ TEST(Decimal, DivisionCarriesAtLeast28SignificantDigits)
     EXPECT_EQ(yearly.roundedToCents(), dec("1234.56"));
 }
 
+TEST(Decimal, SmallAndLargeDivisorsGiveTheSameQuotient)
+{
+    // Scaling both sides by 10^18 moves every divisor here out of the 64-bit way of dividing;
+    // the quotient, its rounding and its scale must not change.
+    const Decimal scale = dec("1000000000000000000");
+    const char *cases[][2] = {
+        {"1", "3"},       {"-2", "3"},        {"-12345.67", "12"},   {"100", "7"},
+        {"0.01", "9"},    {"5", "2"},         {"1234.56", "36"},     {"7", "-11"},
+        {"99999999999999.99", "13"},          {"0.000001", "999983"}, {"12", "4"},
+    };
+    for (const auto &c : cases) {
+        const Decimal small = dec(c[0]) / dec(c[1]);
+        const Decimal large = (dec(c[0]) * scale) / (dec(c[1]) * scale);
+        EXPECT_EQ(small.toString(), large.toString()) << c[0] << " / " << c[1];
+    }
+    EXPECT_EQ((dec("12") / dec("4")).toString(), QStringLiteral("3"));
+    EXPECT_EQ((dec("-12345.67") / dec("12")).roundedToCents(), dec("-1028.81"));
+}
+
 TEST(Decimal, RoundsToCentsWithHalvesAwayFromZero)
 {
     struct Case { const char *input; const char *cents; };

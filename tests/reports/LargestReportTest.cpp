@@ -1,6 +1,9 @@
 #include "ReportRows.h"
 
 #include "reports/ReportText.h"
+#include "store/Fmt.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +134,47 @@ TEST(LargestReport, NamesAreCutBetweenCharacters)
     const Row r = makeRow({.merchant = letters + emoji + QStringLiteral("BC")});
     const ReportOutput out = engine({r}).run(ReportKind::largest);
     EXPECT_EQ(out.chart->points[0].label, QStringLiteral("1. ") + letters + emoji);
+}
+
+TEST(LargestReport, AllListsEveryCandidateInOrderOverManyLines)
+{
+    // Enough lines that they are made in several parts; sizes repeat, so ties are many.
+    QList<Row> rows;
+    for (int i = 0; i < 700; ++i) {
+        rows.append(makeRow({.date = jan.addDays(i % 40),
+                             .amount = QString::number(-((i * 37) % 97) - 1) + QStringLiteral(".25"),
+                             .merchant = QStringLiteral("M%1").arg(i)}));
+    }
+    rows.append(refund(jan, "30", "Groceries"));   // never a candidate under spent
+    QList<Row> expected = rows.mid(0, 700);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Row &a, const Row &b) { return a.txn.amount < b.txn.amount; });
+
+    const ReportOutput out = engine(rows).run(ReportKind::largest);
+    ASSERT_EQ(out.table.lines.size(), 701);
+    QStringList expectedIds;
+    for (const Row &r : expected)
+        expectedIds.append(r.txn.id);
+    EXPECT_EQ(drilledIds(out), expectedIds);
+    for (const qsizetype k : {qsizetype(0), qsizetype(127), qsizetype(128), qsizetype(699)}) {
+        const Row &r = expected[k];
+        const ReportLine &line = out.table.lines[k];
+        EXPECT_EQ(texts(line), QStringList({Fmt::date(r.txn.date), r.txn.merchant, r.category,
+                                            r.txn.account, ReportText::money(r.txn.amount)}));
+        EXPECT_EQ(line.cells[4].number, r.txn.amount);
+        EXPECT_EQ(line.drillDirection, Direction::Both);
+        EXPECT_EQ(line.style, ReportLine::Style::normal);
+    }
+    EXPECT_EQ(texts(out.table.lines.last())[0], QStringLiteral("Total of 700"));
+    EXPECT_EQ(kpi(out, QStringLiteral("Shown")), QStringLiteral("700 of 700"));
+
+    // The lines outlive the engine and the rows handed to it.
+    ReportTable kept;
+    {
+        const ReportEngine e = engine(rows, ReportMeasure::spent, PeriodGrouping::month, 3);
+        kept = e.run(ReportKind::largest).table;
+        rows.clear();
+    }
+    ASSERT_EQ(kept.lines.size(), 4);
+    EXPECT_EQ(kept.lines[2].drill->text(), expectedIds[2]);
 }

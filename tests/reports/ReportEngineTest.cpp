@@ -233,3 +233,42 @@ TEST(ReportEngineRun, DispatchesToTheKindsReport)
     EXPECT_EQ(columns(ReportKind::incomeExpense),
               QStringLiteral("Category,Transactions,Amount,% of Section"));
 }
+
+TEST(ReportEngineRun, PositionsCoverTheSameRowsAsACopyOfThem)
+{
+    const QDate feb(2024, 2, 3);
+    QList<Row> rows = {
+        row(jan, "-5", "A", "SHOP"),          row(feb, "-12.50", "B", "CAFE"),
+        refund(feb, "4", "A"),                row(jan, "900", "Income & Deposits", "PAY"),
+        row(jan.addMonths(1), "-7", "A", "SHOP"), row(jan.addMonths(2), "-7", "A", "SHOP"),
+        row(jan.addYears(-1), "-30", "C", "RENT"), row(feb, "-1", "B", "CAFE"),
+    };
+    const QList<qsizetype> positions = {0, 2, 3, 4, 5, 6};
+    QList<Row> copied;
+    for (const qsizetype i : positions)
+        copied.append(rows[i]);
+
+    const auto shown = [](const ReportOutput &out) {
+        QStringList lines;
+        for (const ReportLine &l : out.table.lines)
+            lines.append(texts(l).join(u'|') + (l.drill ? u'>' + l.drill->text() : QString()));
+        for (const ReportKPI &k : out.kpis)
+            lines.append(k.title + u'=' + k.value);
+        if (out.chart) {
+            for (const ReportChartPoint &p : out.chart->points)
+                lines.append(p.label + u'/' + p.series + u'=' + QString::number(p.value));
+        }
+        return lines;
+    };
+    for (const ReportMeasure measure : allCases<ReportMeasure>()) {
+        ReportEngine byPositions = engine(rows, measure);
+        byPositions.positions = positions;
+        const ReportEngine byCopy = engine(copied, measure);
+        for (const ReportKind kind : allCases<ReportKind>()) {
+            SCOPED_TRACE(rawValue(kind).toStdString() + " " + rawValue(measure).toStdString());
+            const QStringList expected = shown(byCopy.run(kind));
+            EXPECT_EQ(shown(byPositions.run(kind)), expected);
+            EXPECT_FALSE(expected.isEmpty());
+        }
+    }
+}

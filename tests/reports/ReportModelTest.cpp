@@ -201,3 +201,84 @@ TEST(ReportChart, PieSlicesLeaveNotANumberOut)
     EXPECT_EQ(slices.constLast().label, u"All others");
     EXPECT_EQ(slices.constLast().value, 1 + 2);
 }
+
+namespace {
+
+// Lines "L0", "L1", ... with every seventh a section, counting the lines it was asked to make.
+struct CountingSource final : ReportLineSource
+{
+    explicit CountingSource(qsizetype lines) : lines(lines) {}
+
+    qsizetype count() const override { return lines; }
+    ReportLine::Style style(qsizetype i) const override
+    {
+        return i % 7 == 0 ? ReportLine::Style::section : ReportLine::Style::normal;
+    }
+    ReportLine line(qsizetype i) const override
+    {
+        ++made;
+        return {.cells = {ReportCell(QStringLiteral("L%1").arg(i))}, .style = style(i)};
+    }
+
+    qsizetype lines;
+    mutable std::atomic<int> made{0};
+};
+
+} // namespace
+
+TEST(ReportLines, MadeOnDemandFollowedByAppendedLines)
+{
+    auto source = std::make_shared<CountingSource>(300);
+    ReportLines lines{std::shared_ptr<const ReportLineSource>(source)};
+    lines.append({.cells = {ReportCell("Total")}, .style = ReportLine::Style::total});
+    ASSERT_EQ(lines.size(), 301);
+    const ReportLines &read = lines;   // reading through a non-const list would change it
+
+    // Styles are read without making any line: the view sizes its rows from them.
+    for (qsizetype i = 0; i < 300; ++i)
+        ASSERT_EQ(lines.styleAt(i), i % 7 == 0 ? ReportLine::Style::section : ReportLine::Style::normal);
+    EXPECT_EQ(lines.styleAt(300), ReportLine::Style::total);
+    EXPECT_EQ(source->made, 0);
+
+    EXPECT_EQ(read[250].cells[0].text, "L250");
+    EXPECT_LT(source->made, 300);   // one line read does not make them all
+    EXPECT_EQ(read.last().cells[0].text, "Total");
+
+    QStringList seen;
+    for (const ReportLine &line : read)
+        seen.append(line.cells[0].text);
+    ASSERT_EQ(seen.size(), 301);
+    EXPECT_EQ(seen[0], "L0");
+    EXPECT_EQ(seen[129], "L129");
+    EXPECT_EQ(seen[299], "L299");
+    EXPECT_EQ(seen[300], "Total");
+    EXPECT_EQ(source->made, 300);   // each made once, however often it is read
+    EXPECT_EQ(lines.mid(298).size(), 3);
+    EXPECT_EQ(lines.mid(298, 1)[0].cells[0].text, "L298");
+}
+
+TEST(ReportLines, MadeLinesKeepTheirIdentityInCopiesAndChangesStayWithTheirList)
+{
+    auto source = std::make_shared<CountingSource>(200);
+    const ReportLines lines{std::shared_ptr<const ReportLineSource>(source)};
+    const ReportItemID first = lines[5].id;
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(lines[5].id, first);
+    EXPECT_NE(lines[6].id, first);
+    EXPECT_NE(lines[150].id, first);
+
+    ReportLines copy = lines;
+    EXPECT_EQ(std::as_const(copy)[5].id, first);
+    EXPECT_EQ(&std::as_const(copy)[5], &lines[5]);   // shared, not made twice
+    const ReportLines again{std::shared_ptr<const ReportLineSource>(source)};
+    EXPECT_NE(again[5].id, first);    // a new table's lines are new
+
+    copy[5].cells[0].text = QStringLiteral("changed");
+    copy.append({.cells = {ReportCell("Total")}});
+    EXPECT_EQ(copy.size(), 201);
+    EXPECT_EQ(copy[5].cells[0].text, "changed");
+    EXPECT_EQ(copy[5].id, first);
+    EXPECT_EQ(copy[199].cells[0].text, "L199");
+    EXPECT_EQ(lines[5].cells[0].text, "L5");
+    EXPECT_EQ(lines.size(), 200);
+}

@@ -88,6 +88,38 @@ TEST(StoreCoverage, WithoutAPeriodOnlyTheMonthsWithTransactionsAreCovered)
     EXPECT_EQ(coverage[0].missing(), (QList<int>{monthOf(2024, 2), monthOf(2024, 4)}));
 }
 
+TEST(StoreCoverage, InterleavedStatementsAndAccountsAreGroupedWhereverTheyRecur)
+{
+    // Two exports whose transactions alternate, accounts switching back and forth within one,
+    // and a month coming back after another: each account gets every month it had.
+    StoreHarness h;
+    SavedState state;
+    const QString a = u"Checking (0773)"_qs;
+    const QString b = u"Savings (0001)"_qs;
+    const QString x = u"X.csv"_qs;
+    const QString y = u"Y.csv"_qs;
+    state.transactions = {
+        txn("1", QDate(2024, 1, 5), "-1", u"A"_qs, a, u"MACU"_qs, x),
+        txn("2", QDate(2024, 1, 6), "-1", u"A"_qs, b, u"MACU"_qs, x),
+        txn("3", QDate(2024, 6, 6), "-1", u"A"_qs, a, u"MACU"_qs, y),
+        txn("4", QDate(2024, 3, 7), "-1", u"A"_qs, a, u"MACU"_qs, x),
+        txn("5", QDate(2024, 1, 8), "-1", u"A"_qs, a, u"MACU"_qs, x),
+        txn("6", QDate(2024, 4, 9), "-1", u"A"_qs, b, u"MACU"_qs, x),
+        txn("7", QDate(2024, 8, 9), "-1", u"A"_qs, b, u"MACU"_qs, y),
+        txn("8", QDate(2024, 3, 9), "-1", u"A"_qs, a, u"Chase"_qs, x),
+    };
+    const auto store = storeWith(h, state);
+
+    const QList<AccountCoverage> coverage = store->coverage();
+    ASSERT_EQ(coverage.size(), 3);
+    EXPECT_EQ(coverage[0].id, u"Chase|0773");
+    EXPECT_EQ(coverage[0].covered, (QSet<int>{monthOf(2024, 3)}));
+    EXPECT_EQ(coverage[1].id, u"MACU|0773");
+    EXPECT_EQ(coverage[1].covered, (QSet<int>{monthOf(2024, 1), monthOf(2024, 3), monthOf(2024, 6)}));
+    EXPECT_EQ(coverage[2].id, u"MACU|0001");
+    EXPECT_EQ(coverage[2].covered, (QSet<int>{monthOf(2024, 1), monthOf(2024, 4), monthOf(2024, 8)}));
+}
+
 TEST(StoreCoverage, AMonthTheBankCoveredWithoutTheAccountHadNoActivity)
 {
     StoreHarness h;
