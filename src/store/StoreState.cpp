@@ -92,7 +92,7 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     // Categorizing is most of building 100,000 rows. The categorizer is immutable and the shared
     // maps are only read while the chunks are built, so chunks run on the pool's threads (the
     // caller takes part); below a few chunks, starting them costs more than it saves.
-    constexpr qsizetype chunkSize = 8192;
+    constexpr qsizetype chunkSize = 4096;
     QList<Row> rows;
     rows.reserve(transactions.size());
     if (transactions.size() < 3 * chunkSize) {
