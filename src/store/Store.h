@@ -314,7 +314,8 @@ public:
 
     // ==== row filters and selections ============================================================
     //
-    // Every list here is computed afresh from the current state and filters on each call.
+    // Every list here is computed from the current state and filters on each call (the last
+    // pass over the rows is reused while nothing it reads has changed).
 
     static inline const QString allInstitutions = QStringLiteral("All");
     static inline const QString allAccounts = QStringLiteral("All Accounts");
@@ -591,6 +592,27 @@ private:
 
     // ---- filters, periods and search ----
     QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
+    QList<qsizetype> computePositionsPassing(Direction direction, bool viewedOnly,
+                                             const std::optional<DateRange> &range) const;
+    // Everything positionsPassing() reads. At start-up several views ask for the same pass over
+    // 100,000 rows; the last answer is kept for as long as its question stays the same.
+    struct PositionsQuestion
+    {
+        quint64 rowsGeneration = 0;
+        const Row *rowsData = nullptr;
+        qsizetype rowsSize = 0;
+        Direction direction = Direction::Both;
+        bool viewedOnly = false;
+        bool hideOwnTransfers = false;
+        QString institution;
+        QString account;
+        QString search;
+        std::optional<DateRange> range;
+        QSet<QString> viewCategories;
+
+        bool operator==(const PositionsQuestion &other) const = default;
+    };
+    mutable std::optional<std::pair<PositionsQuestion, QList<qsizetype>>> m_lastPositions;
     QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
     std::optional<SearchMatcher> searchMatcher() const;
@@ -652,6 +674,8 @@ private:
     static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
     // The row of a transaction with the current categorizer and category choices.
     Row rowFor(const Transaction &transaction);
+    // The rows of every transaction, in order, as rowFor() makes them; large lists on a few threads.
+    QList<Row> rowsFor(const QList<Transaction> &transactions);
 
     int m_batchesReading = 0;
     QList<ReadBatch> m_mergeQueue;

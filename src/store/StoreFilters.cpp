@@ -40,7 +40,21 @@ bool Store::isSpendingRefund(const Row &row)
 
 QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) const
 {
-    const std::optional<DateRange> range = dateRange();
+    // The view categories narrow nothing when empty: questions that differ only there are one.
+    viewedOnly = viewedOnly && !m_viewCategories.isEmpty();
+    PositionsQuestion question{m_rowsGeneration, m_rows.constData(), m_rows.size(), direction, viewedOnly,
+                               m_hideOwnTransfers, m_institution, m_account, m_search, dateRange(),
+                               viewedOnly ? m_viewCategories : QSet<QString>()};
+    if (m_lastPositions && m_lastPositions->first == question)
+        return m_lastPositions->second;
+    QList<qsizetype> positions = computePositionsPassing(direction, viewedOnly, question.range);
+    m_lastPositions.emplace(std::move(question), positions);
+    return positions;
+}
+
+QList<qsizetype> Store::computePositionsPassing(Direction direction, bool viewedOnly,
+                                                const std::optional<DateRange> &range) const
+{
     const std::optional<SearchMatcher> matcher = searchMatcher();
     // The search index outlives searches: the next search is usually the same text with one
     // more letter, and an edit in between changes no transaction's search text.
@@ -135,8 +149,15 @@ QList<Row> Store::checkedRows() const
 QStringList Store::institutions() const
 {
     QSet<QString> banks;
-    for (const Transaction &t : m_state.transactions)
+    // A statement's transactions follow each other with one account and institution, and so
+    // one bank: it is looked up again only when those change.
+    const Transaction *previous = nullptr;
+    for (const Transaction &t : m_state.transactions) {
+        if (previous && t.account == previous->account && t.institution == previous->institution)
+            continue;
+        previous = &t;
         banks.insert(t.bank());
+    }
     QStringList list = sortedByName(banks);
     list.prepend(allInstitutions);
     return list;

@@ -9,6 +9,9 @@
 #include <QSettings>
 #include <QTimeZone>
 #include <QUndoStack>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <vector>
 
 namespace bw {
 
@@ -84,6 +87,58 @@ Row Store::rowFor(const Transaction &t)
     return Row(t, std::move(category), *key);
 }
 
+QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
+{
+    // Categorizing is most of building 100,000 rows. The categorizer is immutable and the shared
+    // maps are only read while the chunks are built, so chunks run on the pool's threads (the
+    // caller takes part); below a few chunks, starting them costs more than it saves.
+    constexpr qsizetype chunkSize = 4096;
+    QList<Row> rows;
+    rows.reserve(transactions.size());
+    if (transactions.size() < 3 * chunkSize) {
+        for (const Transaction &t : transactions)
+            rows.append(rowFor(t));
+        return rows;
+    }
+
+    struct Chunk
+    {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QList<Row> rows;
+        QHash<QString, QString> newKeys;   // merchants not yet in m_merchantKeys
+    };
+    std::vector<Chunk> chunks;
+    for (qsizetype begin = 0; begin < transactions.size(); begin += chunkSize)
+        chunks.push_back({begin, std::min(begin + chunkSize, transactions.size()), {}, {}});
+
+    const QHash<QString, QString> &overrides = m_state.overrides;
+    const QHash<QString, QString> &knownKeys = m_merchantKeys;
+    const Categorizer &categorizer = m_categorizer;
+    QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
+        chunk.rows.reserve(chunk.end - chunk.begin);
+        for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
+            const Transaction &t = transactions[i];
+            const auto chosen = overrides.constFind(t.id);
+            QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
+            auto key = knownKeys.constFind(t.merchant);
+            if (key == knownKeys.cend()) {
+                key = chunk.newKeys.constFind(t.merchant);
+                if (key == chunk.newKeys.cend())
+                    key = chunk.newKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
+            }
+            chunk.rows.append(Row(t, std::move(category), *key));
+        }
+    });
+
+    for (Chunk &chunk : chunks) {
+        rows.append(std::move(chunk.rows));
+        for (auto it = chunk.newKeys.cbegin(); it != chunk.newKeys.cend(); ++it)
+            m_merchantKeys.insert(it.key(), it.value());
+    }
+    return rows;
+}
+
 void Store::rebuild()
 {
     m_categorizer = Categorizer(m_state.rules);
@@ -92,11 +147,7 @@ void Store::rebuild()
     const QList<Transaction> &transactions = m_state.transactions;
 
     if (m_rows.size() != transactions.size()) {
-        QList<Row> rows;
-        rows.reserve(transactions.size());
-        for (const Transaction &t : transactions)
-            rows.append(rowFor(t));
-        m_rows = std::move(rows);
+        m_rows = rowsFor(transactions);
         Q_EMIT rowsChanged();
         return;
     }

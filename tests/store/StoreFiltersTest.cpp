@@ -224,3 +224,31 @@ TEST(StoreFilters, RememberedChoicesComeBackPerWorkspace)
     EXPECT_EQ(store->account(), u"All Accounts");
     EXPECT_EQ(h.settings->value(u"institution."_qs + workspaceId(1)).toString(), u"All");
 }
+
+TEST(StoreFilters, ARepeatedPassSeesEveryChangeToTheRowsAndFilters)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("a", QDate(2024, 3, 1), "-5", u"ALPHA STORE"_qs),
+        txn("b", QDate(2024, 3, 2), "-6", u"BETA SHOP"_qs),
+    });
+    store->setViewCategories({u"Gifts"_qs});
+    EXPECT_TRUE(store->filteredPositions().isEmpty());
+    EXPECT_EQ(store->baseFilteredPositions(), (QList<qsizetype>{0, 1}));
+
+    // A category changed in place, the row list keeping its buffer.
+    store->setCategory(u"Gifts"_qs, {u"b"_qs});
+    EXPECT_EQ(store->filteredPositions(), QList<qsizetype>{1});
+    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"b"_qs});
+
+    // Each filter the pass reads moves its answer on.
+    store->setSearch(u"alpha"_qs);
+    EXPECT_TRUE(store->filteredPositions().isEmpty());
+    EXPECT_EQ(store->baseFilteredPositions(), QList<qsizetype>{0});
+    store->setSearch(QString());
+    store->setDirection(Direction::Inflow);
+    EXPECT_TRUE(store->baseFilteredPositions().isEmpty());
+    store->setDirection(Direction::Out);
+    store->setViewCategories({});
+    EXPECT_EQ(store->filteredPositions(), (QList<qsizetype>{0, 1}));
+}

@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/SyntheticWorkspace.h"
 #include "support/WorkspaceFiles.h"
 
 #include "kit/MerchantKey.h"
@@ -220,6 +221,32 @@ TEST(Store, RebuildReplacesOnlyWhatChangedAndLeavesCopiesAlone)
     ASSERT_EQ(store->rows().size(), 4);
     EXPECT_EQ(store->rows()[0].txn, s.transactions[0]);
     EXPECT_EQ(*rowsNotified, 2);
+}
+
+TEST(Store, RebuildOfALargeWorkspaceGivesTheRowsOfEachTransactionInOrder)
+{
+    // Large enough that the rows are built in chunks on several threads.
+    StoreHarness h;
+    const auto store = h.makeStore();
+    SavedState s = bw::testing::syntheticWorkspace(40'000);
+    s.rules = Categorizer::defaultRules();
+    for (qsizetype i = 0; i < s.transactions.size(); i += 997)
+        s.overrides.insert(s.transactions[i].id, u"Chosen %1"_qs.arg(i));
+    store->setState(s);
+    store->rebuild();
+
+    const Categorizer categorizer(s.rules);
+    const QList<Row> &rows = store->rows();
+    ASSERT_EQ(rows.size(), s.transactions.size());
+    qsizetype mismatches = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Transaction &t = s.transactions[i];
+        const QString category = s.overrides.value(t.id, categorizer.category(t));
+        if (rows[i] != Row(t, category, MerchantKey::normalize(t.merchant)))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(rows[997].category, u"Chosen 997");
 }
 
 TEST(Store, RebuildOfAnEmptyWorkspaceStillReplacesTheCategorizer)
