@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace bw {
@@ -660,8 +662,8 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     normalizeAccountSelection();
     save();
     // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
-    // takes longer than a frame: a worker lets go of them.
-    QtConcurrent::run([previous = std::move(previous), previousRows = std::move(previousRows),
+    // takes longer than a frame: a worker lets go of them. Nothing waits for it.
+    std::ignore = QtConcurrent::run([previous = std::move(previous), previousRows = std::move(previousRows),
                        base = std::move(base)]() mutable {
         previous = SavedState();
         previousRows = QList<Row>();
