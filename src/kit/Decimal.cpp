@@ -368,14 +368,21 @@ std::partial_ordering Decimal::operator<=>(const Decimal &other) const
         return std::partial_ordering::unordered;
     if (signum() != other.signum())
         return signum() <=> other.signum();
-    const Decimal diff = *this - other;
-    if (!diff.isNaN())
-        return diff.signum() <=> 0;
-    // The difference overflowed: the signs agree, so compare magnitudes digit by digit.
-    const int ia = digitCount(magnitude(m_coeff)) - m_scale;
-    const int ib = digitCount(magnitude(other.m_coeff)) - other.m_scale;
-    const int sign = signum();
-    return sign > 0 ? ia <=> ib : ib <=> ia;
+    // Exactly, by whole part and then by fraction at the larger scale: a difference would be
+    // rounded to the digits a result can hold, and two values a last digit apart would then
+    // compare equal although == tells them apart. Scales are at most 38, so a fraction brought
+    // to the larger scale stays below 10^38 and fits.
+    const u128 ma = magnitude(m_coeff);
+    const u128 mb = magnitude(other.m_coeff);
+    const u128 unitA = pow10u(m_scale);
+    const u128 unitB = pow10u(other.m_scale);
+    const int scale = std::max(m_scale, other.m_scale);
+    const u128 wholeA = ma / unitA;
+    const u128 wholeB = mb / unitB;
+    std::strong_ordering magnitudes = wholeA <=> wholeB;
+    if (magnitudes == 0)
+        magnitudes = (ma % unitA) * pow10u(scale - m_scale) <=> (mb % unitB) * pow10u(scale - other.m_scale);
+    return signum() >= 0 ? magnitudes : 0 <=> magnitudes;
 }
 
 Decimal Decimal::rounded(int places) const

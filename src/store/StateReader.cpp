@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -71,9 +72,12 @@ public:
     {
         m_t = Transaction();
         m_seen = 0;
+        m_wrong = 0;
         m_field = Field::Unknown;
         m_skipDepth = 0;
         m_inDetails = false;
+        m_detailsWrong = false;
+        m_detailsNotAList = false;
     }
 
     bool key(const char *str, size_t length)
@@ -110,7 +114,7 @@ public:
         if (m_skipDepth)
             return true;
         if (m_inDetails)
-            return fail(QStringLiteral("\"details\" holds something that is not text"));
+            return wrongDetail();
         switch (m_field) {
         case Field::Amount:
         case Field::Balance: {
@@ -145,7 +149,7 @@ public:
         if (m_skipDepth || m_field == Field::Unknown)
             return true;
         if (m_inDetails)
-            return fail(QStringLiteral("\"details\" holds something that is not text"));
+            return wrongDetail();
         if (m_field == Field::Institution) {
             m_t.institution.reset();
             return true;
@@ -158,7 +162,7 @@ public:
         if (m_skipDepth || m_field == Field::Unknown)
             return true;
         if (m_inDetails)
-            return fail(QStringLiteral("\"details\" holds something that is not text"));
+            return wrongDetail();
         return wrongKind();
     }
 
@@ -169,13 +173,18 @@ public:
             ++m_skipDepth;
             return true;
         }
-        if (m_inDetails)
-            return fail(QStringLiteral("\"details\" holds something that is not text"));
+        if (m_inDetails) {
+            ++m_skipDepth;
+            return wrongDetail();
+        }
         if (isArray && m_field == Field::Details) {
             m_inDetails = true;
+            m_detailsWrong = false;
             m_details.clear();
             return true;
         }
+        // Held against the key, and skipped: a later duplicate of the key may still replace it.
+        ++m_skipDepth;
         return wrongKind();
     }
 
@@ -187,8 +196,15 @@ public:
         }
         // Only the details list is ever open here.
         m_inDetails = false;
+        const bool wrong = std::exchange(m_detailsWrong, false);
         m_t.details = m_details;
         m_details.clear();
+        if (wrong) {
+            m_detailsNotAList = false;
+            m_wrong |= bit(Field::Details);
+            m_seen &= ~bit(Field::Details);
+            return true;
+        }
         return seen();
     }
 
@@ -198,6 +214,10 @@ public:
     std::optional<Transaction> finish()
     {
         for (const auto &f : fieldNames) {
+            if (m_wrong & bit(f.field)) {
+                fail(wrongKindMessage(f.field));
+                return std::nullopt;
+            }
             if (f.field != Field::Institution && !(m_seen & bit(f.field))) {
                 fail(QStringLiteral("the key \"%1\" is missing").arg(nameOf(f.field)));
                 return std::nullopt;
@@ -212,6 +232,7 @@ private:
     bool seen()
     {
         m_seen |= bit(m_field);
+        m_wrong &= ~bit(m_field);
         return true;
     }
 
@@ -221,16 +242,37 @@ private:
         return false;
     }
 
+    // The last of duplicate keys wins, so a value of the wrong kind only counts against the record
+    // when no later value of the same key replaces it: it is held until the closing brace.
     bool wrongKind()
     {
-        switch (m_field) {
+        if (m_field == Field::Details)
+            m_detailsNotAList = true;
+        m_wrong |= bit(m_field);
+        m_seen &= ~bit(m_field);
+        if (m_field == Field::Institution)
+            m_t.institution.reset();
+        return true;
+    }
+
+    bool wrongDetail()
+    {
+        m_detailsWrong = true;
+        return true;
+    }
+
+    QString wrongKindMessage(Field field) const
+    {
+        switch (field) {
         case Field::Amount:
         case Field::Balance:
-            return fail(QStringLiteral("\"%1\" is not a number that can be held exactly").arg(nameOf(m_field)));
-        case Field::Date: return fail(QStringLiteral("\"date\" is not a date"));
-        case Field::Details: return fail(QStringLiteral("\"details\" is not a list"));
-        case Field::Page: return fail(QStringLiteral("\"page\" is not a whole number"));
-        default: return fail(QStringLiteral("\"%1\" is not text").arg(nameOf(m_field)));
+            return QStringLiteral("\"%1\" is not a number that can be held exactly").arg(nameOf(field));
+        case Field::Date: return QStringLiteral("\"date\" is not a date");
+        case Field::Details:
+            return m_detailsNotAList ? QStringLiteral("\"details\" is not a list")
+                                     : QStringLiteral("\"details\" holds something that is not text");
+        case Field::Page: return QStringLiteral("\"page\" is not a whole number");
+        default: return QStringLiteral("\"%1\" is not text").arg(nameOf(field));
         }
     }
 
@@ -305,9 +347,12 @@ private:
     QStringList m_details;
     QString m_recent[1024];
     unsigned m_seen = 0;
+    unsigned m_wrong = 0;   // keys whose last value so far is of the wrong kind
     Field m_field = Field::Unknown;
     int m_skipDepth = 0;
     bool m_inDetails = false;
+    bool m_detailsWrong = false;
+    bool m_detailsNotAList = false;   // what was wrong with the last "details" held against the record
 };
 
 // Builds a value tree of the file except for the root's "transactions" list, whose records

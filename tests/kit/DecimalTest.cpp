@@ -51,6 +51,31 @@ TEST(Decimal, EqualityIsByValueAndTheHashAgrees)
     EXPECT_GT(dec("10"), dec("9.999999"));
 }
 
+TEST(Decimal, OrderIsExactEvenWhereADifferenceWouldBeRounded)
+{
+    // Pairs a last digit apart whose difference needs more digits than a result holds.
+    const struct
+    {
+        const char *smaller;
+        const char *larger;
+    } cases[] = {
+        {"0.99999999999999999999999999999999999999", "1"},
+        {"-1", "-0.99999999999999999999999999999999999999"},
+        {"9999999999999999999999999999999999999.9", "99999999999999999999999999999999999999"},
+        {"0.00000000000000000000000000000000000001", "0.00000000000000000000000000000000000002"},
+        {"12345678901234567890.123456789012345678", "12345678901234567890.123456789012345679"},
+        {"-99999999999999999999999999999999999999", "0.00000000000000000000000000000000000001"},
+    };
+    for (const auto &c : cases) {
+        const Decimal a = dec(c.smaller);
+        const Decimal b = dec(c.larger);
+        EXPECT_LT(a, b) << c.smaller << " < " << c.larger;
+        EXPECT_GT(b, a) << c.larger << " > " << c.smaller;
+        EXPECT_FALSE(a >= b) << c.smaller;
+        EXPECT_TRUE(a <=> a == 0) << c.smaller;
+    }
+}
+
 TEST(Decimal, ArithmeticIsExact)
 {
     EXPECT_EQ((dec("0.1") + dec("0.2")).toString(), QStringLiteral("0.3"));
