@@ -184,8 +184,11 @@ std::optional<JsonValue> JsonValue::parse(const QByteArray &utf8, QString *error
     }
     TreeBuilder builder;
     rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(utf8.constData(), size_t(utf8.size()));
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+    // One whole byte order mark is passed over, as the workspace file reader does. The library's
+    // own skipping drops any of its three bytes alone, which let a stray byte at the start pass
+    // the encoding check.
+    const qsizetype start = utf8.startsWith(utf8ByteOrderMark) ? 3 : 0;
+    rapidjson::MemoryStream is(utf8.constData() + start, size_t(utf8.size() - start));
     constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseIterativeFlag;   // iterative: deep nesting cannot exhaust the stack
     const rapidjson::ParseResult result = reader.Parse<flags>(is, builder);

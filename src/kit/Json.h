@@ -3,6 +3,7 @@
 #include "Decimal.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -12,6 +13,9 @@
 #include <utility>
 
 namespace bw {
+
+// A UTF-8 byte order mark; JSON readers pass over one at the start of a file.
+inline constexpr QByteArrayView utf8ByteOrderMark{"\xEF\xBB\xBF", 3};
 
 // A parsed JSON value. Numbers keep their exact text, so money reads back digit for digit
 // and a number can still be told apart from a string holding digits.

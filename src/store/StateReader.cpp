@@ -559,6 +559,8 @@ std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
             *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
         return std::nullopt;
     }
+    if (utf8.startsWith(utf8ByteOrderMark))
+        utf8.remove(0, utf8ByteOrderMark.size());
     WorkspaceFileHandler handler(utf8.size());
     rapidjson::Reader reader;
     // Parsing in place decodes each string where it stands instead of copying it aside first.

@@ -302,6 +302,19 @@ TEST(SavedState, ReadingStraightFromTheBytesAgreesWithDecodingTheParsedTree)
     }
 }
 
+TEST(SavedState, BothReadersTakeOneWholeByteOrderMarkAndRefuseAStrayByte)
+{
+    const QByteArray file = R"({"transactions": []})";
+    for (const auto &[bytes, readable] : {std::pair{QByteArray("\xEF\xBB\xBF") + file, true},
+                                          std::pair{QByteArray("\xBF") + file, false},
+                                          std::pair{QByteArray("\xEF\xBB") + file, false},
+                                          std::pair{QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF") + file, false}}) {
+        const auto parsed = JsonValue::parse(bytes);
+        EXPECT_EQ(parsed.has_value(), readable) << bytes.toHex().constData();
+        EXPECT_EQ(SavedState::fromJson(bytes).has_value(), readable) << bytes.toHex().constData();
+    }
+}
+
 TEST(SavedState, AFileThatIsNotJsonTextIsUnreadable)
 {
     QString error;
