@@ -51,36 +51,34 @@ bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error)
     return true;
 }
 
-namespace {
-
-std::optional<QByteArray> hashOf(const QString &path)
+std::optional<QString> fileHash(const QString &path)
 {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
         return std::nullopt;
-    return hash.result();
+    return QString::fromLatin1(hash.result().toHex());
 }
-
-} // namespace
 
 std::optional<QString> identicalCopy(const QString &path, const QString &prefix)
 {
     const QFileInfo original(path);
     const QDir folder = original.absoluteDir();
-    std::optional<QByteArray> hash;
+    std::optional<QString> hash;
     const QStringList names = folder.entryList({prefix + QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         const QFileInfo copy(folder.filePath(name));
         if (copy.isSymLink() || copy.size() != original.size())
             continue;
         if (!hash)
-            hash = hashOf(path);
+            hash = fileHash(path);
         if (!hash)
             return std::nullopt;
-        if (hashOf(copy.filePath()) == hash)
+        if (fileHash(copy.filePath()) == hash)
             return name;
     }
     return std::nullopt;

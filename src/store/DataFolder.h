@@ -26,6 +26,10 @@ std::optional<QString> linkReason(const QString &root, const QString &path);
 // not a later flush's "Unknown error".
 bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error);
 
+// The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when it is not a file or
+// cannot be read.
+std::optional<QString> fileHash(const QString &path);
+
 // A copy of the file at `path` already set aside in its folder under a name that begins with
 // `prefix` and ends in ".json", with the same content (same size, then same hash); its file
 // name, or nothing. One unreadable file met at every start is set aside once, not once a start.

@@ -3,9 +3,10 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
+
 #include "kit/StatementParser.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -144,15 +145,7 @@ bool Store::fileChanged(const QString &path) const
 
 std::optional<QString> Store::fileHash(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return std::nullopt;
-    return QString::fromLatin1(hash.result().toHex());
+    return DataFolder::fileHash(path);
 }
 
 void Store::finishLabeling(const QHash<QString, BankCSVLabel> &labels, const std::optional<ImportTarget> &target)
