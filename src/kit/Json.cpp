@@ -297,16 +297,7 @@ void JsonWriter::beforeValue()
     }
     Level &level = m_levels.back();
     if (level.array) {
-        const qsizetype depth = qsizetype(m_levels.size());
-        char *p = room(2 + depth * 2);
-        if (!level.empty)
-            *p++ = ',';
-        if (m_indented) {
-            *p++ = '\n';
-            p = putIndent(p, depth);
-        }
-        advanceTo(p);
-        level.empty = false;
+        startMember(level);
         return;
     }
     if (!level.awaitingValue)
@@ -324,6 +315,13 @@ void JsonWriter::beforeKey()
     Level &level = m_levels.back();
     if (level.array || level.awaitingValue)
         m_ok = false;
+    startMember(level);
+    level.awaitingValue = true;
+}
+
+void JsonWriter::startMember(Level &level)
+{
+    // The comma after the previous member, then the new line and indent of the pretty layout.
     const qsizetype depth = qsizetype(m_levels.size());
     char *p = room(2 + depth * 2);
     if (!level.empty)
@@ -334,7 +332,6 @@ void JsonWriter::beforeKey()
     }
     advanceTo(p);
     level.empty = false;
-    level.awaitingValue = true;
 }
 
 void JsonWriter::closeLevel(char bracket, bool array)

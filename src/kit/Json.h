@@ -124,6 +124,8 @@ private:
     void putRaw(const char *text, qsizetype length);
     void beforeValue();
     void beforeKey();
+    // Opens the next member of the innermost array or object.
+    void startMember(Level &level);
     void closeLevel(char bracket, bool array);
     void writeQuoted(QStringView text);
     void checkOrder(Level &level, const char *constant, QStringView name);
