@@ -1,4 +1,3 @@
-#include "app/ImportRoad.h"
 #include "app/SuggestField.h"
 
 #include "support/AppTesting.h"
