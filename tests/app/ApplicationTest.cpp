@@ -247,19 +247,6 @@ TEST(Application, AboutPanelCarriesTheCredits)
     EXPECT_EQ(visibleDialogs(u"about"_qs).size(), 1);
 }
 
-namespace {
-
-QStringList merchantsOf(Store &store)
-{
-    QStringList out;
-    for (const Transaction &t : store.state().transactions)
-        out << t.merchant;
-    out.sort();
-    return out;
-}
-
-} // namespace
-
 TEST(Application, QuitAfterAnUndoableStepKeepsTheStepAndTearsDownCleanly)
 {
     // The undo stack signals as it empties during teardown; nothing may then reach the store.
@@ -331,7 +318,7 @@ TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
 
     h.reading->gated = false;
     h.reading->gate.release();
-    ASSERT_TRUE(waitFor([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
     // The batch went where it was started.
     app.store().switchWorkspace(mainID);
     EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});

@@ -48,15 +48,6 @@ void drop(MainWindow &window, const QStringList &paths)
     processEvents();
 }
 
-QStringList merchants(Store &store)
-{
-    QStringList out;
-    for (const Transaction &t : store.state().transactions)
-        out << t.merchant;
-    out.sort();
-    return out;
-}
-
 } // namespace
 
 TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
@@ -175,11 +166,11 @@ TEST(MainWindow, DroppedFilesAndFoldersAreImported)
     MainWindow *window = app.newMainWindow();
 
     drop(*window, {a});
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"A"_qs}));
     EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
 
     drop(*window, {h.path(u"folder"_qs)});
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
 
     // A drop of nothing that is a statement says so.
     app.store().setImportMessages({});
@@ -199,7 +190,7 @@ TEST(MainWindow, ImportPanelHandsItsChoiceToTheImport)
     EXPECT_EQ(h.panels.importMessagesShown[0],
               QStringLiteral("Choose MACU, Self or Apple Card statement PDFs, Venmo statement CSVs, bank transaction "
                              "export CSVs, or a folder that contains them. They'll be added to “Main”."));
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"ONE"_qs, u"TWO"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"ONE"_qs, u"TWO"_qs}));
 
     // A cancelled panel does nothing.
     h.panels.statementsToChoose.clear();
@@ -230,9 +221,9 @@ TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
 
     h.reading->gated = false;
     h.reading->gate.release();
-    ASSERT_TRUE(waitFor([&] { return !app.store().isImporting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !app.store().isImporting(); }));
     EXPECT_FALSE(window->importOverlay()->isVisible());
-    EXPECT_EQ(merchants(app.store()), QStringList{u"A"_qs});
+    EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
 }
 
 TEST(MainWindow, TwoWindowsShareTheStoreButNotTheirViewState)

@@ -5,6 +5,7 @@
 // controls), panels that answer as the test says, and helpers to find and drive dialogs.
 
 #include "support/StoreTesting.h"
+#include "support/Waiting.h"
 
 #include "app/Alert.h"
 #include "app/Application.h"
@@ -15,13 +16,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -156,23 +155,20 @@ struct AppHarness
     }
 };
 
+// The merchants of the current workspace's transactions, sorted.
+inline QStringList merchantsOf(const Store &store)
+{
+    QStringList out;
+    for (const Transaction &t : store.state().transactions)
+        out << t.merchant;
+    out.sort();
+    return out;
+}
+
 inline void processEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-inline bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // The visible dialogs of a type named so, in creation order.
