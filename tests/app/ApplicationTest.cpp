@@ -104,9 +104,8 @@ TEST(Application, StatementsCommandShowsTheSheetInEveryWindow)
 TEST(Application, RereadWithoutStatementsSaysSoInImportFinished)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     app.action(u"rereadAll"_qs)->trigger();
     processEvents();
     EXPECT_EQ(app.store().importMessages(), QStringList{u"No PDF or CSV statements found."_qs});
@@ -301,8 +300,7 @@ TEST(Application, LaterStartsOptionsApplyAsAtStartAndBringAWindowForward)
 TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
 {
     AppHarness h;
-    h.synchronous = false;
-    h.reading->gated = true;
+    h.holdReading();
     const QString statement = h.file(u"a.pdf"_qs);
     Application &app = h.start();
     MainWindow *window = app.newMainWindow();
@@ -316,8 +314,7 @@ TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
     app.applyLaunchRequest(request);
     EXPECT_EQ(app.store().workspaceID(), mainID);
 
-    h.reading->gated = false;
-    h.reading->gate.release();
+    h.releaseReading();
     ASSERT_TRUE(waitUntil([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
     // The batch went where it was started.
     app.store().switchWorkspace(mainID);

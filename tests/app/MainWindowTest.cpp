@@ -53,9 +53,8 @@ void drop(MainWindow &window, const QStringList &paths)
 TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
 
     EXPECT_EQ(window->size(), QSize(1280, 800));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 600));
@@ -140,9 +139,7 @@ TEST(MainWindow, StatementsButtonWarnsWhenStatementsNeedAttention)
 TEST(MainWindow, SplitViewColumns)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
     QSplitter *split = window->splitter();
     ASSERT_EQ(split->count(), 3);
     EXPECT_EQ(split->widget(0), window->sidebar());
@@ -203,12 +200,10 @@ TEST(MainWindow, ImportPanelHandsItsChoiceToTheImport)
 TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
 {
     AppHarness h;
-    h.synchronous = false;
-    h.reading->gated = true;
+    h.holdReading();
     const QString a = h.file(u"a.pdf"_qs);
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     EXPECT_FALSE(window->importOverlay()->isVisible());
 
     window->importPaths({a});
@@ -219,8 +214,7 @@ TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
     // The toolbar stays usable while reading.
     EXPECT_TRUE(window->toolbarAction(u"addStatements"_qs)->isEnabled());
 
-    h.reading->gated = false;
-    h.reading->gate.release();
+    h.releaseReading();
     ASSERT_TRUE(waitUntil([&] { return !app.store().isImporting(); }));
     EXPECT_FALSE(window->importOverlay()->isVisible());
     EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
@@ -402,10 +396,7 @@ TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
 TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    processEvents();
+    MainWindow *window = h.openWindow();
     auto *bar = window->findChild<QToolBar *>(u"toolbar"_qs);
     ASSERT_NE(bar, nullptr);
     for (QSize size : {QSize(1280, 800), QSize(1000, 600)}) {
@@ -434,10 +425,7 @@ TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
 TEST(MainWindow, MinimumSizeFilterBarShowsItsSecondLine)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    processEvents();
+    MainWindow *window = h.openWindow();
     window->resize(1000, 600);
     processEvents();
     auto *bar = window->findChild<QWidget *>(u"filterBar"_qs);

@@ -14,10 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace bw;
-using bw::testing::bareSourceInfo;
-using bw::testing::fullSourceInfo;
-using bw::testing::money;
-using bw::testing::transaction;
+using namespace bw::testing;
 
 namespace {
 

@@ -128,6 +128,21 @@ struct AppHarness
         return *app;
     }
 
+    // Reading in the background, every file held until releaseReading().
+    void holdReading()
+    {
+        synchronous = false;
+        reading->gated = true;
+    }
+    void releaseReading()
+    {
+        reading->gated = false;
+        reading->gate.release();
+    }
+
+    // Starts the application unless it runs, then opens a main window and lets it appear.
+    MainWindow *openWindow();
+
     QString path(const QString &relative) const { return store.dir.filePath(QStringLiteral("files/") + relative); }
 
     QString file(const QString &relative, const QByteArray &bytes = "%PDF-1.4\n")
@@ -169,6 +184,15 @@ inline void processEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+inline MainWindow *AppHarness::openWindow()
+{
+    if (!app)
+        start();
+    MainWindow *window = app->newMainWindow();
+    processEvents();
+    return window;
 }
 
 // The visible dialogs of a type named so, in creation order.
