@@ -336,7 +336,7 @@ void JsonWriter::startMember(Level &level)
 
 void JsonWriter::closeLevel(char bracket, bool array)
 {
-    if (m_levels.empty()) {
+    if (qsizetype(m_levels.size()) <= m_borrowedLevels) {
         m_ok = false;
         return;
     }
@@ -581,9 +581,41 @@ void JsonWriter::value(const JsonValue &v)
     }
 }
 
+void JsonWriter::continueArray(int depth, bool afterItems)
+{
+    if (depth < 1 || m_hasRoot || !m_levels.empty()) {
+        m_ok = false;
+        return;
+    }
+    // Only the number of levels shapes the text of an item (its indent); the outer ones are
+    // there to be counted.
+    m_levels.assign(size_t(depth), Level{});
+    Level &array = m_levels.back();
+    array.array = true;
+    array.empty = !afterItems;
+    m_borrowedLevels = depth;
+    m_hasRoot = true;
+}
+
+void JsonWriter::itemsWrittenElsewhere()
+{
+    if (m_levels.empty() || !m_levels.back().array) {
+        m_ok = false;
+        return;
+    }
+    m_levels.back().empty = false;
+}
+
+QByteArray JsonWriter::takeText()
+{
+    m_buffer.resize(m_used);
+    m_used = 0;
+    return std::exchange(m_buffer, QByteArray());
+}
+
 bool JsonWriter::ok() const
 {
-    return m_ok && m_hasRoot && m_levels.empty();
+    return m_ok && m_hasRoot && qsizetype(m_levels.size()) == m_borrowedLevels;
 }
 
 QByteArray JsonWriter::result() const
@@ -593,11 +625,10 @@ QByteArray JsonWriter::result() const
 
 QByteArray JsonWriter::takeResult()
 {
-    m_buffer.resize(m_used);
-    m_used = 0;
     m_hasRoot = false;
     m_levels.clear();
-    return std::exchange(m_buffer, QByteArray());
+    m_borrowedLevels = 0;
+    return takeText();
 }
 
 } // namespace bw

@@ -102,6 +102,22 @@ public:
     void null();
     void value(const JsonValue &value);         // a parsed value, keys sorted
 
+    // Pieces of one document made by several writers, so that a long array can be written on
+    // several threads: the writer holding the document hands over the text so far (takeText),
+    // other writers continue the open array (continueArray) and write its items exactly as it
+    // would have, and the first writer closes the array knowing items went elsewhere
+    // (itemsWrittenElsewhere). The pieces in order are the text one writer would have made.
+    //
+    // Continues an array opened `depth` levels deep (the array itself counted, 1 for a root
+    // array); `afterItems` when items came before this writer's, so that its first is preceded by
+    // a comma. Only for a writer that has written nothing yet. The writer's ok() then means every
+    // level it opened was closed, and the borrowed array must not be closed here.
+    void continueArray(int depth, bool afterItems);
+    // Items of the innermost open array were written by other writers.
+    void itemsWrittenElsewhere();
+    // The text written so far, without copying it; the writer goes on where it was.
+    QByteArray takeText();
+
     bool ok() const;
     QByteArray result() const;
     // The text, without copying it; the writer is empty afterwards.
@@ -136,6 +152,8 @@ private:
     bool m_ok = true;
     bool m_hasRoot = false;
     std::vector<Level> m_levels;
+    // Levels another writer opened (continueArray): never closed here.
+    qsizetype m_borrowedLevels = 0;
 };
 
 // Decimal places written for a double without an exponent ("725846400", "0.5").
