@@ -111,6 +111,25 @@ void writerJson(benchmark::State &state)
     state.counters["MB"] = double(size) / 1e6;
 }
 
+// The writer thread's JSON: the transactions in pieces on several threads, the pieces kept (the
+// file writer sends each to the file instead). Wall time; writerJson is the same on one thread.
+void writerJsonPieces(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QList<QByteArray> pieces;
+        size = 0;
+        const bool ok = f.workspace.toJsonPieces([&](const QByteArray &piece) {
+            size += piece.size();
+            pieces.append(piece);
+            return true;
+        });
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["MB"] = double(size) / 1e6;
+}
+
 // The same document held by rapidjson (parsed from the file the writer made), written with its
 // pretty writer: the floor the writer is held against.
 void bareRapidjsonPrettyWrite(benchmark::State &state)
@@ -147,9 +166,10 @@ void writeWorkspaceFileWhole(benchmark::State &state)
 } // namespace
 
 BENCHMARK(setCategoryMainThread)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(setCategoryUntilOnDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryUntilOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writerJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(writerJsonPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareRapidjsonPrettyWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeWorkspaceFileWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeWorkspaceFileWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
