@@ -97,6 +97,51 @@ TEST(WorkspaceWriter, AFailureIsKeptForTheMainThreadAndAnnounced)
     EXPECT_TRUE(writer.takeFailures().isEmpty());
 }
 
+// Leaving a workspace writes its state at once, after everything queued; the state its file
+// already holds is not written again, unless the file changed since that write.
+TEST(WorkspaceWriter, WritingNowSkipsOnlyTheStateTheFileStillHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"w.json"_qs);
+    const QString other = dir.filePath(u"other.json"_qs);
+    int writes = 0;
+    WorkspaceWriter writer({}, [&](const SavedState &s, const QString &p, QString *reason) {
+        ++writes;
+        return writeWorkspaceFile(s, p, reason);
+    });
+    const SavedState first = numbered(1);
+    writer.enqueue(path, first);
+    writer.waitForIdle();
+    ASSERT_EQ(writes, 1);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> before;
+        QString path;
+        SavedState state;
+        bool written;
+    } steps[] = {
+        {"the state just written", {}, path, first, false},
+        {"an equal state of its own", {}, path, numbered(1), false},
+        {"a newer state", {}, path, numbered(2), true},
+        {"the same file removed", [&] { QFile::remove(path); }, path, numbered(2), true},
+        {"the same file written by someone else", [&] { writeBytes(path, "{}"); }, path, numbered(2), true},
+        {"another file", {}, other, numbered(2), true},
+        {"the first file again, another file written since", {}, path, numbered(2), true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before)
+            step.before();
+        const int before = writes;
+        QString reason;
+        ASSERT_TRUE(writer.writeNow(step.path, step.state, &reason)) << reason.toStdString();
+        EXPECT_EQ(writes - before, step.written ? 1 : 0);
+        EXPECT_EQ(SavedState::fromJson(readBytes(step.path)), step.state);
+    }
+}
+
 TEST(StoreSaving, ABurstOfEditsEndsWithTheNewestStateOnDisk)
 {
     StoreHarness h;
