@@ -268,16 +268,16 @@ JsonWriter::JsonWriter(Layout layout) : m_indented(layout == Layout::Indented)
 
 void JsonWriter::reserve(qsizetype bytes)
 {
-    if (bytes > m_buffer.size())
+    if (bytes > m_capacity) {
         m_buffer.resize(bytes);
+        m_data = m_buffer.data();
+        m_capacity = m_buffer.size();
+    }
 }
 
-char *JsonWriter::room(qsizetype bytes)
+void JsonWriter::grow(qsizetype needed)
 {
-    const qsizetype needed = m_used + bytes;
-    if (needed > m_buffer.size())
-        m_buffer.resize(std::max<qsizetype>({needed, m_buffer.size() * 2, 4096}));
-    return m_buffer.data() + m_used;
+    reserve(std::max<qsizetype>({needed, m_capacity * 2, 4096}));
 }
 
 void JsonWriter::putRaw(const char *text, qsizetype length)
@@ -610,6 +610,8 @@ QByteArray JsonWriter::takeText()
 {
     m_buffer.resize(m_used);
     m_used = 0;
+    m_data = nullptr;
+    m_capacity = 0;
     return std::exchange(m_buffer, QByteArray());
 }
 
@@ -620,7 +622,7 @@ bool JsonWriter::ok() const
 
 QByteArray JsonWriter::result() const
 {
-    return QByteArray(m_buffer.constData(), m_used);
+    return QByteArray(m_data, m_used);
 }
 
 QByteArray JsonWriter::takeResult()

@@ -135,8 +135,15 @@ private:
         QStringView lastKey;
     };
 
-    char *room(qsizetype bytes);   // where `bytes` more can be written
-    void advanceTo(char *end) { m_used = end - m_buffer.data(); }
+    // Where `bytes` more can be written. Inline and on a plain pointer: it runs for every token.
+    char *room(qsizetype bytes)
+    {
+        if (m_used + bytes > m_capacity)
+            grow(m_used + bytes);
+        return m_data + m_used;
+    }
+    void advanceTo(char *end) { m_used = end - m_data; }
+    void grow(qsizetype needed);
     void putRaw(const char *text, qsizetype length);
     void beforeValue();
     void beforeKey();
@@ -147,6 +154,8 @@ private:
     void checkOrder(Level &level, const char *constant, QStringView name);
 
     QByteArray m_buffer;
+    char *m_data = nullptr;     // m_buffer's bytes, m_capacity of them
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     bool m_indented = false;
     bool m_ok = true;
