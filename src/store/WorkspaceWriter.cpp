@@ -67,10 +67,12 @@ bool WorkspaceWriter::writeNow(const QString &path, const SavedState &snapshot, 
 
 bool WorkspaceWriter::write(const SavedState &snapshot, const QString &path, QString *reason)
 {
+    // Whatever happens to the file from here on, the record no longer describes it. The state
+    // it holds may be the last share of an old one: it is freed once this write is done.
+    Written stale;
     {
-        // Whatever happens to the file from here on, the record no longer describes it.
         std::lock_guard lock(m_writtenMutex);
-        m_written = {};
+        std::swap(stale, m_written);
     }
     if (!m_write(snapshot, path, reason))
         return false;
