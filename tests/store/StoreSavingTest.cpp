@@ -233,9 +233,11 @@ TEST(StoreSaving, AProcessKilledAtAnyMomentLeavesAWholeWorkspaceFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Workspaces/"_qs + workspace + u".json"_qs);
     auto *random = QRandomGenerator::global();
+    // Enough transactions for the file to be made and written in several pieces.
+    const int count = 10000;
     for (int round = 0; round < 6; ++round) {
         QProcess helper;
-        helper.start(QStringLiteral(BW_SAVE_LOOP_HELPER), {dir.path(), workspace, u"3000"_qs});
+        helper.start(QStringLiteral(BW_SAVE_LOOP_HELPER), {dir.path(), workspace, QString::number(count)});
         ASSERT_TRUE(helper.waitForStarted());
         ASSERT_TRUE(helper.waitForReadyRead(20000));
         QThread::msleep(random->bounded(20, 300));
@@ -248,7 +250,7 @@ TEST(StoreSaving, AProcessKilledAtAnyMomentLeavesAWholeWorkspaceFile)
         QString error;
         const auto state = SavedState::fromJson(file.readAll(), &error);
         ASSERT_TRUE(state) << "round " << round << ": " << error.toStdString();
-        EXPECT_EQ(state->transactions.size(), 3000);
+        EXPECT_EQ(state->transactions.size(), count);
     }
     EXPECT_TRUE(QFileInfo::exists(path));
 }
