@@ -65,6 +65,13 @@ bool WorkspaceWriter::writeNow(const QString &path, const SavedState &snapshot, 
     return write(snapshot, path, reason);
 }
 
+void WorkspaceWriter::forgetWritten()
+{
+    Written stale;
+    std::lock_guard lock(m_writtenMutex);
+    std::swap(stale, m_written);
+}
+
 bool WorkspaceWriter::write(const SavedState &snapshot, const QString &path, QString *reason)
 {
     // Whatever happens to the file from here on, the record no longer describes it. The state

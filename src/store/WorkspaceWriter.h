@@ -53,6 +53,9 @@ public:
     // whether it is on disk. A snapshot equal to the one this writer last wrote, to a file that
     // is still as that write left it, is not written again.
     bool writeNow(const QString &path, const SavedState &snapshot, QString *reason);
+    // Lets go of the state last written (kept for writeNow), once its workspace is left: it may
+    // be the last share of a large state.
+    void forgetWritten();
     // Blocks until every snapshot handed over so far is written (or failed).
     void waitForIdle();
     // The failures since the last call, oldest first.

@@ -129,6 +129,7 @@ TEST(WorkspaceWriter, WritingNowSkipsOnlyTheStateTheFileStillHolds)
         {"the same file written by someone else", [&] { writeBytes(path, "{}"); }, path, numbered(2), true},
         {"another file", {}, other, numbered(2), true},
         {"the first file again, another file written since", {}, path, numbered(2), true},
+        {"the state just written, after the writer let go of it", [&] { writer.forgetWritten(); }, path, numbered(2), true},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
