@@ -10,6 +10,7 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -351,8 +352,15 @@ public:
         : m_transactions(transactions), m_perPiece(perPiece),
           m_pieces(size_t((transactions.size() + perPiece - 1) / perPiece))
     {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break;   // the system has no more threads to give: fewer do the work
+            }
+        }
+        if (m_threads.empty())
+            work();   // none at all: this thread makes every piece
     }
 
     ~TransactionPieces()
