@@ -1,6 +1,6 @@
 // Saving at 100,000 transactions: what an edit costs the main thread (it only hands a snapshot
-// to the writer thread), how soon the file is on disk, and the writer's JSON beside a bare
-// rapidjson pretty write of the same document.
+// to the writer thread), how soon the file is on disk (wall time), and the writer's JSON — on one
+// thread and in pieces on several — beside a bare rapidjson pretty write of the same document.
 
 #include "support/SyntheticWorkspace.h"
 
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 using namespace bw;
@@ -111,6 +112,25 @@ void writerJson(benchmark::State &state)
     state.counters["MB"] = double(size) / 1e6;
 }
 
+// The writer thread's JSON: the transactions in pieces on several threads, the pieces kept (the
+// file writer sends each to the file instead). Wall time; writerJson is the same on one thread.
+void writerJsonPieces(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QList<QByteArray> pieces;
+        size = 0;
+        const bool ok = f.workspace.toJsonPieces([&](const QByteArray &piece) {
+            size += piece.size();
+            pieces.append(piece);
+            return true;
+        });
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["MB"] = double(size) / 1e6;
+}
+
 // The same document held by rapidjson (parsed from the file the writer made), written with its
 // pretty writer: the floor the writer is held against.
 void bareRapidjsonPrettyWrite(benchmark::State &state)
@@ -132,6 +152,53 @@ void bareRapidjsonPrettyWrite(benchmark::State &state)
     }
 }
 
+// The ratios the writer is held to, measured in the same iterations so that a busy machine
+// weighs on both sides alike: the writer's JSON on one thread, and in pieces on several (wall
+// time), each over the bare rapidjson pretty write of the same document.
+void jsonRatioToRapidjson(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    Fixture &f = fixture();
+    const QByteArray bytes = *f.workspace.toJson();
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(bytes.constData(), size_t(bytes.size()));
+    if (doc.HasParseError()) {
+        state.SkipWithError("parse error");
+        return;
+    }
+    double bare = 0, single = 0, pieces = 0;
+    const auto seconds = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            rapidjson::StringBuffer buffer;
+            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+            writer.SetIndent(' ', 2);
+            doc.Accept(writer);
+            benchmark::DoNotOptimize(buffer.GetString());
+        }
+        bare += seconds(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(f.workspace.toJson());
+        single += seconds(start);
+        start = Clock::now();
+        {
+            QList<QByteArray> kept;
+            benchmark::DoNotOptimize(f.workspace.toJsonPieces([&](const QByteArray &piece) {
+                kept.append(piece);
+                return true;
+            }));
+        }
+        pieces += seconds(start);
+    }
+    const double n = double(state.iterations());
+    state.counters["bare_ms"] = bare / n * 1e3;
+    state.counters["single_ms"] = single / n * 1e3;
+    state.counters["pieces_ms"] = pieces / n * 1e3;
+    state.counters["single_ratio"] = single / bare;
+    state.counters["pieces_ratio"] = pieces / bare;
+}
+
 // The writer's whole job for one snapshot: JSON, write, sync, rename.
 void writeWorkspaceFileWhole(benchmark::State &state)
 {
@@ -147,9 +214,11 @@ void writeWorkspaceFileWhole(benchmark::State &state)
 } // namespace
 
 BENCHMARK(setCategoryMainThread)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(setCategoryUntilOnDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryUntilOnDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writerJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(writerJsonPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(bareRapidjsonPrettyWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(writeWorkspaceFileWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(jsonRatioToRapidjson)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(writeWorkspaceFileWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -268,16 +268,16 @@ JsonWriter::JsonWriter(Layout layout) : m_indented(layout == Layout::Indented)
 
 void JsonWriter::reserve(qsizetype bytes)
 {
-    if (bytes > m_buffer.size())
+    if (bytes > m_capacity) {
         m_buffer.resize(bytes);
+        m_data = m_buffer.data();
+        m_capacity = m_buffer.size();
+    }
 }
 
-char *JsonWriter::room(qsizetype bytes)
+void JsonWriter::grow(qsizetype needed)
 {
-    const qsizetype needed = m_used + bytes;
-    if (needed > m_buffer.size())
-        m_buffer.resize(std::max<qsizetype>({needed, m_buffer.size() * 2, 4096}));
-    return m_buffer.data() + m_used;
+    reserve(std::max<qsizetype>({needed, m_capacity * 2, 4096}));
 }
 
 void JsonWriter::putRaw(const char *text, qsizetype length)
@@ -336,7 +336,7 @@ void JsonWriter::startMember(Level &level)
 
 void JsonWriter::closeLevel(char bracket, bool array)
 {
-    if (m_levels.empty()) {
+    if (qsizetype(m_levels.size()) <= m_borrowedLevels) {
         m_ok = false;
         return;
     }
@@ -581,23 +581,56 @@ void JsonWriter::value(const JsonValue &v)
     }
 }
 
+void JsonWriter::continueArray(int depth, bool afterItems)
+{
+    if (depth < 1 || m_hasRoot || !m_levels.empty()) {
+        m_ok = false;
+        return;
+    }
+    // Only the number of levels shapes the text of an item (its indent); the outer ones are
+    // there to be counted.
+    m_levels.assign(size_t(depth), Level{});
+    Level &array = m_levels.back();
+    array.array = true;
+    array.empty = !afterItems;
+    m_borrowedLevels = depth;
+    m_hasRoot = true;
+}
+
+void JsonWriter::itemsWrittenElsewhere()
+{
+    if (m_levels.empty() || !m_levels.back().array) {
+        m_ok = false;
+        return;
+    }
+    m_levels.back().empty = false;
+}
+
+QByteArray JsonWriter::takeText()
+{
+    m_buffer.resize(m_used);
+    m_used = 0;
+    m_data = nullptr;
+    m_capacity = 0;
+    return std::exchange(m_buffer, QByteArray());
+}
+
 bool JsonWriter::ok() const
 {
-    return m_ok && m_hasRoot && m_levels.empty();
+    return m_ok && m_hasRoot && qsizetype(m_levels.size()) == m_borrowedLevels;
 }
 
 QByteArray JsonWriter::result() const
 {
-    return QByteArray(m_buffer.constData(), m_used);
+    return QByteArray(m_data, m_used);
 }
 
 QByteArray JsonWriter::takeResult()
 {
-    m_buffer.resize(m_used);
-    m_used = 0;
     m_hasRoot = false;
     m_levels.clear();
-    return std::exchange(m_buffer, QByteArray());
+    m_borrowedLevels = 0;
+    return takeText();
 }
 
 } // namespace bw

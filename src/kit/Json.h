@@ -102,6 +102,22 @@ public:
     void null();
     void value(const JsonValue &value);         // a parsed value, keys sorted
 
+    // Pieces of one document made by several writers, so that a long array can be written on
+    // several threads: the writer holding the document hands over the text so far (takeText),
+    // other writers continue the open array (continueArray) and write its items exactly as it
+    // would have, and the first writer closes the array knowing items went elsewhere
+    // (itemsWrittenElsewhere). The pieces in order are the text one writer would have made.
+    //
+    // Continues an array opened `depth` levels deep (the array itself counted, 1 for a root
+    // array); `afterItems` when items came before this writer's, so that its first is preceded by
+    // a comma. Only for a writer that has written nothing yet. The writer's ok() then means every
+    // level it opened was closed, and the borrowed array must not be closed here.
+    void continueArray(int depth, bool afterItems);
+    // Items of the innermost open array were written by other writers.
+    void itemsWrittenElsewhere();
+    // The text written so far, without copying it; the writer goes on where it was.
+    QByteArray takeText();
+
     bool ok() const;
     QByteArray result() const;
     // The text, without copying it; the writer is empty afterwards.
@@ -119,8 +135,15 @@ private:
         QStringView lastKey;
     };
 
-    char *room(qsizetype bytes);   // where `bytes` more can be written
-    void advanceTo(char *end) { m_used = end - m_buffer.data(); }
+    // Where `bytes` more can be written. Inline and on a plain pointer: it runs for every token.
+    char *room(qsizetype bytes)
+    {
+        if (m_used + bytes > m_capacity)
+            grow(m_used + bytes);
+        return m_data + m_used;
+    }
+    void advanceTo(char *end) { m_used = end - m_data; }
+    void grow(qsizetype needed);
     void putRaw(const char *text, qsizetype length);
     void beforeValue();
     void beforeKey();
@@ -131,11 +154,15 @@ private:
     void checkOrder(Level &level, const char *constant, QStringView name);
 
     QByteArray m_buffer;
+    char *m_data = nullptr;     // m_buffer's bytes, m_capacity of them
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     bool m_indented = false;
     bool m_ok = true;
     bool m_hasRoot = false;
     std::vector<Level> m_levels;
+    // Levels another writer opened (continueArray): never closed here.
+    qsizetype m_borrowedLevels = 0;
 };
 
 // Decimal places written for a double without an exponent ("725846400", "0.5").

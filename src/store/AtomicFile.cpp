@@ -1,33 +1,69 @@
 #include "AtomicFile.h"
 
-#include "DataFolder.h"
-
-#include <QSaveFile>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace bw {
 
+namespace {
+
+bool failed(QString *reason, const QString &why)
+{
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+} // namespace
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    AtomicFileWriter file(path);
+    return file.open(reason) && file.append(bytes, reason) && file.commit(reason);
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString &path) : m_file(path) {}
+
+bool AtomicFileWriter::open(QString *reason)
 {
     // QSaveFile writes beside the target and renames over it only when everything was
     // written and synced, so a failure (or the process dying) at any point leaves the previous
     // file whole.
     // Unbuffered, so that a full disk fails at the write itself and its reason is the system's
     // ("No space left on device") rather than Qt's generic one from a later flush.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(reason, m_file.errorString());
+    return true;
+}
+
+bool AtomicFileWriter::append(QByteArrayView bytes, QString *reason)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = m_file.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString why = m_file.errorString();
+            // A failed write leaves the temporary file unfinished: it must never be committed.
+            m_file.cancelWriting();
+            return failed(reason, why);
+        }
+        done += qsizetype(n);
     }
-    if (!DataFolder::writeAll(file, bytes, reason)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
+#ifdef Q_OS_LINUX
+    // The disk starts on this piece now rather than at the sync in commit(): a large file's
+    // later pieces are still being made meanwhile. Only a hint: the sync decides durability.
+    if (bytes.size() >= 256 * 1024)
+        ::sync_file_range(m_file.handle(), m_written, bytes.size(), SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written += bytes.size();
+    return true;
+}
+
+bool AtomicFileWriter::commit(QString *reason)
+{
+    if (!m_file.commit())
+        return failed(reason, m_file.errorString());
     return true;
 }
 

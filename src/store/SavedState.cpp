@@ -6,7 +6,13 @@
 #include "kit/UtcCalendar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace bw {
 
@@ -101,6 +107,12 @@ bool readMap(const JsonValue &v, Map &out, QStringView key, QString *error, Read
 }
 
 // ---- writing ------------------------------------------------------------------------------
+
+// The one way writing goes wrong: a file with such an amount would no longer read back.
+QString notANumberReason()
+{
+    return QStringLiteral("an amount in the workspace is not a number");
+}
 
 template<typename Map>
 QList<typename Map::const_iterator> sortedEntries(const Map &map)
@@ -230,6 +242,14 @@ size_t qHash(const SourceInfo &info, size_t seed) noexcept
 
 void SavedState::writeJson(JsonWriter &w) const
 {
+    writeJsonUpToTransactions(w);
+    for (const Transaction &t : transactions)
+        t.writeJson(w);
+    writeJsonAfterTransactions(w);
+}
+
+void SavedState::writeJsonUpToTransactions(JsonWriter &w) const
+{
     w.startObject();
 
     w.key("accountRenames");
@@ -291,12 +311,14 @@ void SavedState::writeJson(JsonWriter &w) const
     w.key("taxLines");
     writeTextMap(w, taxLines);
 
+    // The last key: its items are the bulk of the file.
     w.key("transactions");
     w.startArray();
-    for (const Transaction &t : transactions)
-        t.writeJson(w);
-    w.endArray();
+}
 
+void SavedState::writeJsonAfterTransactions(JsonWriter &w)
+{
+    w.endArray();
     w.endObject();
 }
 
@@ -309,10 +331,135 @@ std::optional<QByteArray> SavedState::toJson(QString *error) const
     if (!writer.ok()) {
         // The one way this goes wrong is a number JSON cannot hold (an amount that is not a
         // number); writing it anyway would leave a file that no longer reads back.
-        fail(error, QStringLiteral("an amount in the workspace is not a number"));
+        fail(error, notANumberReason());
         return std::nullopt;
     }
     return writer.takeResult();
+}
+
+namespace {
+
+// Serializes runs of transactions as items of the "transactions" list, on a few threads, and
+// hands them out in order. A piece is taken by the first free thread, so that the earliest
+// pieces are ready first.
+class TransactionPieces
+{
+public:
+    // Items sit two levels deep: in the list, in the root object.
+    static constexpr int itemDepth = 2;
+
+    TransactionPieces(const QList<Transaction> &transactions, qsizetype perPiece, int threads)
+        : m_transactions(transactions), m_perPiece(perPiece),
+          m_pieces(size_t((transactions.size() + perPiece - 1) / perPiece))
+    {
+        for (int i = 0; i < threads; ++i) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                break;   // the system has no more threads to give: fewer do the work
+            }
+        }
+        if (m_threads.empty())
+            work();   // none at all: this thread makes every piece
+    }
+
+    ~TransactionPieces()
+    {
+        m_stop = true;   // after a failure the rest are not needed
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    qsizetype count() const { return qsizetype(m_pieces.size()); }
+
+    // Waits for piece `i`; false when an item could not be written exactly.
+    bool take(qsizetype i, QByteArray &text)
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return m_pieces[size_t(i)].done; });
+        text = std::move(m_pieces[size_t(i)].text);
+        return m_pieces[size_t(i)].ok;
+    }
+
+private:
+    struct Piece
+    {
+        QByteArray text;
+        bool ok = false;
+        bool done = false;
+    };
+
+    void work()
+    {
+        for (;;) {
+            const qsizetype i = m_next.fetch_add(1);
+            if (i >= count() || m_stop)
+                return;
+            const qsizetype first = i * m_perPiece;
+            const qsizetype end = std::min(m_transactions.size(), first + m_perPiece);
+            JsonWriter writer(JsonWriter::Layout::Indented);
+            writer.reserve((end - first) * 512);
+            writer.continueArray(itemDepth, i > 0);
+            for (qsizetype k = first; k < end; ++k)
+                m_transactions.at(k).writeJson(writer);
+            const bool ok = writer.ok();
+            QByteArray text = writer.takeText();
+            {
+                std::lock_guard lock(m_mutex);
+                Piece &piece = m_pieces[size_t(i)];
+                piece.text = std::move(text);
+                piece.ok = ok;
+                piece.done = true;
+            }
+            m_ready.notify_all();
+        }
+    }
+
+    const QList<Transaction> &m_transactions;
+    const qsizetype m_perPiece;
+    std::vector<Piece> m_pieces;
+    std::atomic<qsizetype> m_next = 0;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
+bool SavedState::toJsonPieces(const PieceSink &put, QString *error, JsonPieceOptions options) const
+{
+    const qsizetype perPiece = std::max<qsizetype>(1, options.transactionsPerPiece);
+    const qsizetype pieceCount = (transactions.size() + perPiece - 1) / perPiece;
+    const int threads = int(std::min<qsizetype>(
+        pieceCount, options.threads > 0 ? options.threads : std::clamp(int(std::thread::hardware_concurrency()), 1, 8)));
+    if (pieceCount < 2 || threads < 2) {
+        const auto bytes = toJson(error);
+        return bytes && put(*bytes);
+    }
+
+    // The threads start on the transactions while this one writes everything before them.
+    TransactionPieces items(transactions, perPiece, threads);
+    JsonWriter writer(JsonWriter::Layout::Indented);
+    writeJsonUpToTransactions(writer);
+    if (!put(writer.takeText()))
+        return false;
+    for (qsizetype i = 0; i < items.count(); ++i) {
+        QByteArray text;
+        if (!items.take(i, text)) {
+            fail(error, notANumberReason());
+            return false;
+        }
+        if (!put(text))
+            return false;
+    }
+    writer.itemsWrittenElsewhere();
+    writeJsonAfterTransactions(writer);
+    if (!writer.ok()) {
+        fail(error, notANumberReason());
+        return false;
+    }
+    return put(writer.takeResult());
 }
 
 std::optional<SavedState> SavedState::fromJson(QByteArray utf8, QString *error)

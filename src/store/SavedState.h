@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace bw {
@@ -40,6 +41,13 @@ struct SourceInfo
 };
 
 size_t qHash(const SourceInfo &info, size_t seed = 0) noexcept;
+
+// How SavedState::toJsonPieces splits its work.
+struct JsonPieceOptions
+{
+    int threads = 0;                          // 0: one per processor, at most 8
+    qsizetype transactionsPerPiece = 4096;    // about 1.6 MB of text
+};
 
 // Everything one workspace keeps: the content of its workspace file. Copies are cheap (every
 // member is implicitly shared), which is what lets each undo step hold a whole state.
@@ -69,12 +77,24 @@ struct SavedState
     std::optional<QByteArray> toJson(QString *error = nullptr) const;
     void writeJson(JsonWriter &writer) const;
 
+    // The same text as toJson, handed to `put` piece by piece in file order, each as soon as it
+    // is ready, so that writing the first pieces overlaps making the rest: the transactions of a
+    // large workspace are serialized on several threads at once. Fails as toJson does (possibly
+    // after some pieces went out), or at the first piece `put` refuses (its reason is its own).
+    using PieceSink = std::function<bool(const QByteArray &piece)>;
+    bool toJsonPieces(const PieceSink &put, QString *error = nullptr, JsonPieceOptions options = {}) const;
+
     // A key that is missing or null takes the value an older file implies (versions 1, the
     // default rules, empty collections); a key of the wrong type, or a record inside that
     // misses a required key, makes the whole file unreadable, with the reason in *error.
     // The bytes are taken by value: handed over with std::move, they are parsed in place.
     static std::optional<SavedState> fromJson(QByteArray utf8, QString *error = nullptr);
     static std::optional<SavedState> fromJson(const JsonValue &value, QString *error = nullptr);
+
+private:
+    // The file up to the opening of the "transactions" list, and its end after the last item.
+    void writeJsonUpToTransactions(JsonWriter &writer) const;
+    static void writeJsonAfterTransactions(JsonWriter &writer);
 };
 
 } // namespace bw

@@ -130,9 +130,10 @@ bool Store::write(const SavedState &state, const QString &path)
     if (const auto refusal = refusalToWrite(state, path)) {
         reason = *refusal;
     } else {
-        // Whatever is queued was handed over before this state: it goes first.
+        // Whatever is queued was handed over before this state: it goes first. A state that is
+        // already on disk (leaving a workspace right after its last save) is not written again.
         waitForSaves();
-        if (writeWorkspaceFile(state, path, &reason))
+        if (writer().writeNow(path, state, &reason))
             return true;
     }
     reportSaveFailure(path, reason);

@@ -216,8 +216,11 @@ void Store::setWorkspaces(QList<Workspace> workspaces)
 void Store::setWorkspaceID(const QString &id)
 {
     settings().setValue(QStringLiteral("workspace"), id);
-    if (assign(m_workspaceID, id))
+    if (assign(m_workspaceID, id)) {
+        if (m_writer)
+            m_writer->forgetWritten();   // the state left behind need not be kept
         Q_EMIT workspaceIDChanged();
+    }
 }
 
 void Store::setSearch(const QString &search)

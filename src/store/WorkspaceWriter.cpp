@@ -2,14 +2,21 @@
 
 #include "AtomicFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace bw {
 
 bool writeWorkspaceFile(const SavedState &state, const QString &path, QString *reason)
 {
-    const auto bytes = state.toJson(reason);
-    return bytes && writeFileAtomically(path, *bytes, reason);
+    AtomicFileWriter file(path);
+    if (!file.open(reason))
+        return false;
+    // Each piece goes to the file while the next ones are still being made; the file is
+    // committed only once the whole text made it.
+    return state.toJsonPieces([&](const QByteArray &piece) { return file.append(piece, reason); }, reason)
+        && file.commit(reason);
 }
 
 WorkspaceWriter::WorkspaceWriter(std::function<void()> failed, WriteFunction write)
@@ -43,6 +50,47 @@ void WorkspaceWriter::enqueue(const QString &path, SavedState snapshot)
     m_wake.notify_one();
 }
 
+bool WorkspaceWriter::writeNow(const QString &path, const SavedState &snapshot, QString *reason)
+{
+    waitForIdle();
+    {
+        std::lock_guard lock(m_writtenMutex);
+        const QFileInfo file(path);
+        // Snapshots sharing their containers compare at once; only a state rebuilt equal
+        // compares item by item, still far cheaper than writing it.
+        if (m_written.path == path && file.isFile() && file.size() == m_written.size
+            && file.lastModified() == m_written.modified && m_written.snapshot == snapshot)
+            return true;
+    }
+    return write(snapshot, path, reason);
+}
+
+void WorkspaceWriter::forgetWritten()
+{
+    Written stale;
+    std::lock_guard lock(m_writtenMutex);
+    std::swap(stale, m_written);
+}
+
+bool WorkspaceWriter::write(const SavedState &snapshot, const QString &path, QString *reason)
+{
+    // Whatever happens to the file from here on, the record no longer describes it. The state
+    // it holds may be the last share of an old one: it is freed once this write is done.
+    Written stale;
+    {
+        std::lock_guard lock(m_writtenMutex);
+        std::swap(stale, m_written);
+    }
+    if (!m_write(snapshot, path, reason))
+        return false;
+    const QFileInfo file(path);
+    if (file.isFile()) {
+        std::lock_guard lock(m_writtenMutex);
+        m_written = Written{path, snapshot, file.size(), file.lastModified()};
+    }
+    return true;
+}
+
 void WorkspaceWriter::waitForIdle()
 {
     std::unique_lock lock(m_mutex);
@@ -68,7 +116,7 @@ void WorkspaceWriter::run()
         lock.unlock();
 
         QString reason;
-        const bool written = m_write(job.snapshot, job.path, &reason);
+        const bool written = write(job.snapshot, job.path, &reason);
         const QString path = std::move(job.path);
         job = {};   // the snapshot's share of the state goes before the lock is taken again
 

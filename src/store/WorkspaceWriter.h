@@ -3,6 +3,7 @@
 #include "SavedState.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,13 @@ public:
     WorkspaceWriter &operator=(const WorkspaceWriter &) = delete;
 
     void enqueue(const QString &path, SavedState snapshot);
+    // Writes `snapshot` on the calling thread once everything queued is written, and says
+    // whether it is on disk. A snapshot equal to the one this writer last wrote, to a file that
+    // is still as that write left it, is not written again.
+    bool writeNow(const QString &path, const SavedState &snapshot, QString *reason);
+    // Lets go of the state last written (kept for writeNow), once its workspace is left: it may
+    // be the last share of a large state.
+    void forgetWritten();
     // Blocks until every snapshot handed over so far is written (or failed).
     void waitForIdle();
     // The failures since the last call, oldest first.
@@ -60,6 +68,18 @@ private:
         SavedState snapshot;
     };
     void run();
+    // m_write, remembering what a successful write left on disk.
+    bool write(const SavedState &snapshot, const QString &path, QString *reason);
+
+    // The last file written, as the write left it: its size and time of change tell whether
+    // anything else wrote it since.
+    struct Written
+    {
+        QString path;
+        SavedState snapshot;
+        qint64 size = -1;
+        QDateTime modified;
+    };
 
     std::function<void()> m_failed;
     WriteFunction m_write;
@@ -70,6 +90,8 @@ private:
     bool m_writing = false;
     bool m_stopping = false;
     QList<Failure> m_failures;
+    std::mutex m_writtenMutex;
+    Written m_written;
     std::thread m_thread;
 };
 

@@ -97,6 +97,52 @@ TEST(WorkspaceWriter, AFailureIsKeptForTheMainThreadAndAnnounced)
     EXPECT_TRUE(writer.takeFailures().isEmpty());
 }
 
+// Leaving a workspace writes its state at once, after everything queued; the state its file
+// already holds is not written again, unless the file changed since that write.
+TEST(WorkspaceWriter, WritingNowSkipsOnlyTheStateTheFileStillHolds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"w.json"_qs);
+    const QString other = dir.filePath(u"other.json"_qs);
+    int writes = 0;
+    WorkspaceWriter writer({}, [&](const SavedState &s, const QString &p, QString *reason) {
+        ++writes;
+        return writeWorkspaceFile(s, p, reason);
+    });
+    const SavedState first = numbered(1);
+    writer.enqueue(path, first);
+    writer.waitForIdle();
+    ASSERT_EQ(writes, 1);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> before;
+        QString path;
+        SavedState state;
+        bool written;
+    } steps[] = {
+        {"the state just written", {}, path, first, false},
+        {"an equal state of its own", {}, path, numbered(1), false},
+        {"a newer state", {}, path, numbered(2), true},
+        {"the same file removed", [&] { QFile::remove(path); }, path, numbered(2), true},
+        {"the same file written by someone else", [&] { writeBytes(path, "{}"); }, path, numbered(2), true},
+        {"another file", {}, other, numbered(2), true},
+        {"the first file again, another file written since", {}, path, numbered(2), true},
+        {"the state just written, after the writer let go of it", [&] { writer.forgetWritten(); }, path, numbered(2), true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before)
+            step.before();
+        const int before = writes;
+        QString reason;
+        ASSERT_TRUE(writer.writeNow(step.path, step.state, &reason)) << reason.toStdString();
+        EXPECT_EQ(writes - before, step.written ? 1 : 0);
+        EXPECT_EQ(SavedState::fromJson(readBytes(step.path)), step.state);
+    }
+}
+
 TEST(StoreSaving, ABurstOfEditsEndsWithTheNewestStateOnDisk)
 {
     StoreHarness h;
@@ -188,9 +234,11 @@ TEST(StoreSaving, AProcessKilledAtAnyMomentLeavesAWholeWorkspaceFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"Workspaces/"_qs + workspace + u".json"_qs);
     auto *random = QRandomGenerator::global();
+    // Enough transactions for the file to be made and written in several pieces.
+    const int count = 10000;
     for (int round = 0; round < 6; ++round) {
         QProcess helper;
-        helper.start(QStringLiteral(BW_SAVE_LOOP_HELPER), {dir.path(), workspace, u"3000"_qs});
+        helper.start(QStringLiteral(BW_SAVE_LOOP_HELPER), {dir.path(), workspace, QString::number(count)});
         ASSERT_TRUE(helper.waitForStarted());
         ASSERT_TRUE(helper.waitForReadyRead(20000));
         QThread::msleep(random->bounded(20, 300));
@@ -203,7 +251,7 @@ TEST(StoreSaving, AProcessKilledAtAnyMomentLeavesAWholeWorkspaceFile)
         QString error;
         const auto state = SavedState::fromJson(file.readAll(), &error);
         ASSERT_TRUE(state) << "round " << round << ": " << error.toStdString();
-        EXPECT_EQ(state->transactions.size(), 3000);
+        EXPECT_EQ(state->transactions.size(), count);
     }
     EXPECT_TRUE(QFileInfo::exists(path));
 }

@@ -3,6 +3,7 @@
 // written by the first writer from the fixtures below.
 
 #include "support/StoreTesting.h"
+#include "support/SyntheticWorkspace.h"
 
 #include "store/SavedState.h"
 
@@ -96,4 +97,70 @@ TEST(WorkspaceFileFormat, CompactSerializationKeepsItsBytes)
     const auto parsed = JsonValue::parse(golden("varied-workspace.json"));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->serialize(), golden("varied-workspace.compact.json"));
+}
+
+// A large workspace is serialized in pieces on several threads: the pieces in order must be the
+// single writer's bytes, whichever transactions fall at a piece's edge (the unusual ones of the
+// varied state are spread among ordinary ones so that each lands first or last in some piece).
+TEST(WorkspaceFileFormat, PiecesMadeOnSeveralThreadsGiveTheSameBytes)
+{
+    SavedState state = variedState();
+    const QList<Transaction> unusual = state.transactions;
+    state.transactions = bw::testing::syntheticWorkspace(37).transactions;
+    for (qsizetype i = 0; i < unusual.size(); ++i)
+        state.transactions.insert(i * 11, unusual[i]);
+    state.transactions.append(unusual[0]);
+    const qsizetype count = state.transactions.size();
+    const QByteArray single = *state.toJson();
+
+    const struct
+    {
+        qsizetype perPiece;
+        int threads;
+    } cases[] = {{1, 4}, {2, 2}, {5, 3}, {11, 8}, {count - 1, 2}, {count, 4}, {7, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.perPiece << " per piece, " << c.threads << " threads");
+        QByteArray joined;
+        int pieces = 0;
+        QString error;
+        ASSERT_TRUE(state.toJsonPieces(
+            [&](const QByteArray &piece) {
+                joined += piece;
+                ++pieces;
+                return true;
+            },
+            &error, {c.threads, c.perPiece}))
+            << error.toStdString();
+        EXPECT_EQ(joined, single);
+        // What comes before the transactions, each run of them, what comes after: unless
+        // there is one run or one thread, when the single writer makes one piece.
+        const qsizetype runs = (count + c.perPiece - 1) / c.perPiece;
+        EXPECT_EQ(pieces, runs > 1 && c.threads > 1 ? runs + 2 : 1);
+    }
+}
+
+// A piece that cannot be written exactly fails the whole text, and a piece the receiver
+// refuses ends it there.
+TEST(WorkspaceFileFormat, PiecesStopAtAnAmountThatIsNotANumberOrARefusal)
+{
+    SavedState state;
+    state.transactions = bw::testing::syntheticWorkspace(40).transactions;
+    const Decimal huge = money("99999999999999999999999999999999999999");
+    state.transactions[29].balance = huge * huge;   // past what a decimal holds
+    ASSERT_TRUE(state.transactions[29].balance.isNaN());
+    QString error;
+    int pieces = 0;
+    EXPECT_FALSE(state.toJsonPieces(
+        [&](const QByteArray &) {
+            ++pieces;
+            return true;
+        },
+        &error, {4, 10}));
+    EXPECT_EQ(error, u"an amount in the workspace is not a number");
+    EXPECT_EQ(pieces, 3);   // what comes before the transactions and the two runs before it
+
+    state.transactions[29].balance = money("1");
+    pieces = 0;
+    EXPECT_FALSE(state.toJsonPieces([&](const QByteArray &) { return ++pieces < 2; }, nullptr, {4, 10}));
+    EXPECT_EQ(pieces, 2);
 }
