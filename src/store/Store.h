@@ -168,8 +168,10 @@ public:
     // reads its file, migrates an older one, restores the filters remembered for it and
     // rebuilds the rows.
     //
-    // A workspace file that exists but cannot be read is copied aside and never written over;
-    // one that does not exist yet simply starts the workspace empty. None of the workspace
+    // Every file is read through WorkspaceFiles, whether it is loaded, imported into or moved
+    // into: one that exists but cannot be read is copied aside and never written over, an older
+    // one is migrated after a copy in Backups, and one that does not exist yet simply starts the
+    // workspace empty. None of the workspace
     // operations is undoable; creating, switching, deleting the current workspace and moving a
     // statement file clear the undo history.
 
@@ -200,8 +202,8 @@ public:
     // check marks and statement information, into another workspace's file, and says so in
     // importMessages(). The file keeps its name there unless another path already uses it,
     // then "name (2)"... Nothing while an import is read, for an unknown or the current
-    // workspace, or a name without transactions; a target file that cannot be read is never
-    // written over.
+    // workspace, or a name without transactions; a target file that cannot be read is set
+    // aside and never written over, and an older one is migrated before the move is added.
     void moveSource(const QString &sourceName, const QString &workspaceID);
 
     // ---- filters and selections --------------------------------------------------------------
