@@ -33,11 +33,6 @@ QString quotedName(const QString &name)
     return u'“' + name + u'”';
 }
 
-QString fragment(QString reason)
-{
-    return reasonFragment(std::move(reason));
-}
-
 bool isThere(const QString &path)
 {
     const QFileInfo info(path);
@@ -209,7 +204,7 @@ void Store::loadWorkspaceIndex()
                 // see an empty workspace, and the next start would not try again.
                 reportStorageProblem(QStringLiteral("Your data from an earlier version couldn't be copied from %1 (%2), "
                                                     "so the workspace “Main” starts empty; the file itself is unchanged.")
-                                         .arg(QDir::toNativeSeparators(legacy), fragment(link ? *link : file.errorString())));
+                                         .arg(QDir::toNativeSeparators(legacy), reasonFragment(link ? *link : file.errorString())));
             }
         }
 
@@ -273,10 +268,10 @@ void Store::loadWorkspaceIndex()
             found.append(Workspace{id, QStringLiteral("Workspace %1").arg(found.size() + 1)});
     }
 
-    QString sentence = QStringLiteral("The list of workspaces couldn't be read (%1). ").arg(fragment(reason));
+    QString sentence = QStringLiteral("The list of workspaces couldn't be read (%1). ").arg(reasonFragment(reason));
     sentence += setAside ? QStringLiteral("It was set aside as %1").arg(indexAside)
                          : QStringLiteral("It couldn't be set aside as %1 (%2), so it is left in place and not written over")
-                               .arg(QFileInfo(aside).fileName(), fragment(copyError));
+                               .arg(QFileInfo(aside).fileName(), reasonFragment(copyError));
     if (found.isEmpty()) {
         found.append(freshIndex());
         sentence += QStringLiteral("; no workspace files were found, so a new workspace “Main” was made. ");
@@ -332,7 +327,7 @@ void Store::loadWorkspaceData()
     WorkspaceFileReading reading = m_files->read(m_workspaceID, now());
     if (reading.outcome == WorkspaceFileReading::Outcome::Unreadable) {
         QString sentence = quotedName(workspaceName())
-            + QStringLiteral(" couldn't be read (%1). ").arg(fragment(reading.reason));
+            + QStringLiteral(" couldn't be read (%1). ").arg(reasonFragment(reading.reason));
         if (!reading.setAsideAs.isEmpty()) {
             sentence += QStringLiteral("The file was set aside as %1, so this workspace starts empty. ").arg(reading.setAsideAs);
             sentence += QStringLiteral("The file itself stays in place and is not written over: changes "
@@ -341,7 +336,7 @@ void Store::loadWorkspaceData()
             sentence += QStringLiteral("It couldn't be set aside as %1 either (%2), so this workspace starts "
                                        "empty. The file stays in place and is not written over: changes "
                                        "to this workspace can't be saved until it is removed. ")
-                            .arg(reading.asideName, fragment(reading.setAsideError));
+                            .arg(reading.asideName, reasonFragment(reading.setAsideError));
         }
         reportStorageProblem(sentence + backupsHint());
     }
@@ -359,7 +354,7 @@ void Store::loadWorkspaceData()
                                  + QStringLiteral(" was brought up to date, but its file couldn't first be copied to "
                                                   "Backups (%1), so the file was not saved and stays as it was until "
                                                   "the next change. ")
-                                       .arg(fragment(copyError))
+                                       .arg(reasonFragment(copyError))
                                  + backupsHint());
         }
     }
