@@ -5,7 +5,9 @@
 // reports as a failed test.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,20 @@ namespace bw::fuzz {
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
+// For readers that take a path: the input as the file of that name in a folder kept for the
+// whole run (each input replaces the one before). Returns its path.
+inline QString inputFile(const QString &fileName, const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail("temporary file opens", __FILE__, __LINE__, file.errorString());
+    if (file.write(bytes(data, size)) != qint64(size))
+        fail("temporary file takes the whole input", __FILE__, __LINE__, file.errorString());
+    return path;
 }
 
 } // namespace bw::fuzz

@@ -6,21 +6,11 @@
 
 #include "kit/PdfStatementReader.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // The readers open the file by its path (the bank reader opens it a second time), so the
     // bytes go to a file rather than to Poppler::Document::loadFromData.
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(u"Statement.pdf"_qs);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            bw::fuzz::fail("temporary file opens", __FILE__, __LINE__, file.errorString());
-        file.write(bw::fuzz::bytes(data, size));
-    }
+    const QString path = bw::fuzz::inputFile(u"Statement.pdf"_qs, data, size);
     const bw::ParsedStatement statement = bw::readPdfStatement(path);
     FUZZ_CHECK(statement.fileName == u"Statement.pdf", statement.fileName);
     for (const bw::Transaction &t : statement.transactions)

@@ -6,9 +6,6 @@
 
 #include "kit/StatementParser.h"
 
-#include <QFile>
-#include <QTemporaryDir>
-
 namespace {
 
 void checkRead(const bw::ParsedStatement &statement)
@@ -21,14 +18,7 @@ void checkRead(const bw::ParsedStatement &statement)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(u"Statement.csv"_qs);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            bw::fuzz::fail("temporary file opens", __FILE__, __LINE__, file.errorString());
-        file.write(bw::fuzz::bytes(data, size));
-    }
+    const QString path = bw::fuzz::inputFile(u"Statement.csv"_qs, data, size);
     const bool needsLabel = bw::StatementParser::needsLabel(path);
     const bw::ParsedStatement unlabelled = bw::StatementParser::parse(path);
     checkRead(unlabelled);

@@ -2,7 +2,6 @@
 
 #include "AboutPanel.h"
 #include "Alert.h"
-#include "ImportRoad.h"
 #include "MainWindow.h"
 #include "WelcomeWindow.h"
 #include "Wording.h"
@@ -31,7 +30,6 @@ Application::Application(StoreEnvironment environment, Panels panels, QObject *p
     environment.undoStack = &m_undoStack;
     m_store = std::make_unique<Store>(std::move(environment));
     m_store->start();
-    m_importRoad = std::make_unique<ImportRoad>(*m_store);
 
     createActions();
 #ifdef Q_OS_MACOS
@@ -52,7 +50,6 @@ Application::~Application()
     m_undoStack.disconnect(this);
     m_store->disconnect(this);
     m_undoStack.clear();
-    m_importRoad.reset();
     m_store.reset();
 }
 
@@ -127,7 +124,7 @@ void Application::showStatements()
 
 void Application::rereadAllStatements()
 {
-    m_importRoad->rereadAll();
+    m_store->reloadAll();
 }
 
 void Application::showBackups()

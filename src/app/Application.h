@@ -21,7 +21,6 @@ namespace bw {
 
 class AboutPanel;
 class Alert;
-class ImportRoad;
 class MainWindow;
 class WelcomeWindow;
 
@@ -46,7 +45,6 @@ public:
     QSettings &settings() { return *m_settings; }
     const QStringList &arguments() const { return m_arguments; }
     Panels &panels() { return m_panels; }
-    ImportRoad &importRoad() { return *m_importRoad; }
 
     // A new main window, shown at the default size.
     MainWindow *newMainWindow();
@@ -96,7 +94,6 @@ private:
     QUndoStack m_undoStack;
     std::unique_ptr<Store> m_store;
     QList<LaunchOptions> m_waitingLaunchOptions;
-    std::unique_ptr<ImportRoad> m_importRoad;
     Panels m_panels;
 
     QList<QPointer<MainWindow>> m_mainWindows;

@@ -289,16 +289,16 @@ QString BankCSVLabelSheet::titleText() const
     return m_title->text();
 }
 
-std::optional<BankCSVLabelSheet::Target> BankCSVLabelSheet::target() const
+std::optional<ImportTarget> BankCSVLabelSheet::target() const
 {
     if (!m_choosesWorkspace)
         return std::nullopt;
     const QString chosen = m_workspacePicker->currentData().toString();
     if (chosen == newWorkspaceMarker)
-        return Target{Target::Kind::New, m_newWorkspaceName->text().trimmed()};
+        return ImportTarget::newWorkspace(m_newWorkspaceName->text().trimmed());
     if (chosen == m_context.currentWorkspaceID)
         return std::nullopt;
-    return Target{Target::Kind::Existing, chosen};
+    return ImportTarget::existing(chosen);
 }
 
 void BankCSVLabelSheet::updateImportButton()

@@ -5,8 +5,8 @@
 #include "kit/BankCSVParser.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -42,20 +42,11 @@ public:
         std::optional<BankCSVLabel> label;   // the label stored for the path, if any
     };
 
-    // Where the labelled files go: an existing workspace, or a new one of that name.
-    struct Target
-    {
-        enum class Kind { Existing, New };
-        Kind kind = Kind::Existing;
-        QString value;   // the workspace id, or the new workspace's name
-
-        bool operator==(const Target &other) const = default;
-    };
-
+    // What the store's finishLabeling() takes, as it takes it.
     struct Answer
     {
-        QMap<QString, BankCSVLabel> labels;   // file path -> label, both names trimmed and non-empty
-        std::optional<Target> target;
+        QHash<QString, BankCSVLabel> labels;   // file path -> label, both names trimmed and non-empty
+        std::optional<ImportTarget> target;
     };
 
     // What the sheet reads of the store.
@@ -77,7 +68,7 @@ public:
 
     // The answer's target for the current picker value (nothing for a relabel or the current
     // workspace).
-    std::optional<Target> target() const;
+    std::optional<ImportTarget> target() const;
 
     // Closes the sheet without answering: someone else answered for it (another window).
     void dismiss();

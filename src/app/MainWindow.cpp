@@ -7,7 +7,6 @@
 #include "FilterBar.h"
 #include "GroupSummaries.h"
 #include "ImportOverlay.h"
-#include "ImportRoad.h"
 #include "ReportChoices.h"
 #include "ReportExport.h"
 #include "ReportsPane.h"
@@ -545,7 +544,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 
 void MainWindow::importPaths(const QStringList &paths)
 {
-    m_app.importRoad().importPaths(paths);
+    store().importURLs(paths);
 }
 
 void MainWindow::openImportPanel()

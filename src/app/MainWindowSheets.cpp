@@ -6,7 +6,6 @@
 
 #include "Alert.h"
 #include "Application.h"
-#include "ImportRoad.h"
 #include "RulesEditor.h"
 #include "StatementsView.h"
 
@@ -20,11 +19,50 @@
 
 namespace bw {
 
+namespace {
+
+// The bank exports of the parked batch that wait for a label, in batch order, each with the
+// label stored for its path.
+QList<BankCSVLabelSheet::File> pendingFiles(const Store &store)
+{
+    QList<BankCSVLabelSheet::File> files;
+    const auto &stored = store.state().bankCSVLabels;
+    for (const QString &path : store.pendingLabels()) {
+        const auto found = stored.constFind(path);
+        files.append({path, found != stored.cend() ? std::optional<BankCSVLabel>(*found) : std::nullopt});
+    }
+    return files;
+}
+
+// What the labelling sheet reads of the store: the workspaces, and the names it suggests.
+BankCSVLabelSheet::Context sheetContext(const Store &store)
+{
+    BankCSVLabelSheet::Context context;
+    context.workspaces = store.workspaces();
+    context.currentWorkspaceID = store.workspaceID();
+    context.knownInstitutions = store.knownInstitutions();
+    const Store *s = &store;
+    context.knownAccounts = [s](const QString &institution) { return s->knownAccounts(institution); };
+    return context;
+}
+
+// The path a statement was imported from.
+std::optional<QString> sourcePath(const Store &store, const QString &sourceName)
+{
+    const auto &sources = store.state().sources;
+    const auto found = sources.constFind(sourceName);
+    if (found == sources.cend())
+        return std::nullopt;
+    return *found;
+}
+
+} // namespace
+
 void MainWindow::connectSheets()
 {
     Store &s = store();
     connect(&s, &Store::showStatementsChanged, this, &MainWindow::syncStatementsSheet);
-    connect(&m_app.importRoad(), &ImportRoad::pendingLabelsChanged, this, &MainWindow::syncLabelSheet);
+    connect(&s, &Store::pendingLabelsChanged, this, &MainWindow::syncLabelSheet);
     connect(&s, &Store::storageProblemChanged, this, &MainWindow::syncStorageProblem);
     connect(&s, &Store::importMessagesChanged, this, &MainWindow::importMessagesChanged);
 }
@@ -86,8 +124,7 @@ void MainWindow::syncLabelSheet()
 {
     if (!m_appeared)
         return;
-    ImportRoad &road = m_app.importRoad();
-    const QStringList pending = road.pendingLabels();
+    const QStringList pending = store().pendingLabels();
 
     QStringList shown;
     if (m_labelSheet) {
@@ -109,9 +146,9 @@ void MainWindow::syncLabelSheet()
 
     // Every way of closing the sheet answers once: the import button with the labels,
     // "Cancel", Escape or the close control with none, which imports the rest of the batch.
-    auto *sheet = new BankCSVLabelSheet(road.pendingFiles(), true, road.sheetContext(),
+    auto *sheet = new BankCSVLabelSheet(pendingFiles(store()), true, sheetContext(store()),
                                         [this](const BankCSVLabelSheet::Answer &answer) {
-                                            m_app.importRoad().finishLabeling(answer);
+                                            store().finishLabeling(answer.labels, answer.target);
                                         },
                                         this);
     m_labelSheet = sheet;
@@ -135,17 +172,17 @@ void MainWindow::syncRelabelSheet()
 {
     if (!m_relabelSource)
         return;
-    ImportRoad &road = m_app.importRoad();
     const QString name = *m_relabelSource;
-    const std::optional<QString> path = road.sourcePath(name);
+    const std::optional<QString> path = sourcePath(store(), name);
 
     QDialog *sheet = nullptr;
     if (path) {
-        auto *labelSheet = new BankCSVLabelSheet({BankCSVLabelSheet::File{*path, road.labelForSource(name)}}, false,
-                                                 road.sheetContext(),
+        auto *labelSheet = new BankCSVLabelSheet({BankCSVLabelSheet::File{*path, store().label(name)}}, false,
+                                                 sheetContext(store()),
                                                  [this, name](const BankCSVLabelSheet::Answer &answer) {
+                                                     // A relabel shows one file: one label at most.
                                                      if (!answer.labels.isEmpty())
-                                                         m_app.importRoad().relabel(name, answer.labels.first());
+                                                         store().relabel(name, *answer.labels.cbegin());
                                                  },
                                                  this);
         labelSheet->setObjectName(QStringLiteral("relabelSheet"));

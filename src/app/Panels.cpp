@@ -20,22 +20,29 @@ Panels Panels::system()
         return panel.chosenPaths();
     };
     panels.chooseExportFile = [](QWidget *parent, const QString &proposedName) {
-        QFileDialog dialog(parent, QStringLiteral("Export CSV"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters({QStringLiteral("CSV files (*.csv)")});
-        dialog.setDefaultSuffix(QStringLiteral("csv"));
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        dialog.selectFile(proposedName);
-        dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
+        return chooseSaveFile(parent, QStringLiteral("Export CSV"), proposedName,
+                              QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
     };
     panels.openFolder = [](const QString &folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
     return panels;
+}
+
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &proposedName,
+                       const QString &nameFilter, const QString &suffix)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({nameFilter});
+    dialog.setDefaultSuffix(suffix);
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(proposedName);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace bw

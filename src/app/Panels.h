@@ -23,4 +23,9 @@ struct Panels
     static Panels system();
 };
 
+// The platform's save panel, opened on the Documents folder with the proposed name; the chosen
+// path, or empty when cancelled.
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &proposedName,
+                       const QString &nameFilter, const QString &suffix);
+
 } // namespace bw

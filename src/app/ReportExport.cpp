@@ -1,15 +1,14 @@
 #include "ReportExport.h"
 
 #include "Alert.h"
+#include "Panels.h"
 #include "TransactionsCsv.h"
 
 #include "store/AtomicFile.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 
 namespace bw::ReportExport {
 
@@ -85,20 +84,7 @@ ChooseFile systemChooser()
 {
     if (chooserReplacement())
         return chooserReplacement();
-    return [](QWidget *parent, const QString &caption, const QString &proposedName, const QString &nameFilter,
-              const QString &suffix) {
-        QFileDialog dialog(parent, caption);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilters({nameFilter});
-        dialog.setDefaultSuffix(suffix);
-        dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-        dialog.selectFile(proposedName);
-        dialog.setWindowModality(Qt::ApplicationModal);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().constFirst();
-    };
+    return chooseSaveFile;
 }
 
 namespace {

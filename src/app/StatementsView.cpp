@@ -6,6 +6,7 @@
 #include "PlainText.h"
 #include "StatementFile.h"
 #include "Style.h"
+#include "Symbols.h"
 #include "TableStyle.h"
 #include "WidgetHelpers.h"
 
@@ -23,7 +24,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace bw {
 
@@ -122,20 +122,9 @@ protected:
             break;
         }
         case Status::CheckedOut: {
-            QPainterPath seal;
-            const int teeth = 12;
-            for (int i = 0; i <= teeth * 2; ++i) {
-                const qreal angle = M_PI * i / teeth - M_PI / 2;
-                const qreal r = (i % 2) ? 9.4 : 11.2;
-                const QPointF point(12 + r * std::cos(angle), 12 + r * std::sin(angle));
-                if (i == 0)
-                    seal.moveTo(point);
-                else
-                    seal.lineTo(point);
-            }
             p.setPen(Qt::NoPen);
             p.setBrush(color);
-            p.drawPath(seal);
+            p.drawPath(sealPath(9.4, 11.2));
             p.setPen(QPen(cut, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPolyline(QPolygonF{QPointF(7.8, 12.2), QPointF(10.8, 15.2), QPointF(16.2, 9.2)});

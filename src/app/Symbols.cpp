@@ -82,18 +82,7 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
         break;
     }
     case Symbol::Seal: {
-        QPainterPath path;
-        const int teeth = 12;
-        for (int i = 0; i <= teeth * 2; ++i) {
-            const qreal angle = M_PI * i / teeth - M_PI / 2;
-            const qreal r = (i % 2) ? 8.2 : 10;
-            const QPointF pt(12 + r * std::cos(angle), 12 + r * std::sin(angle));
-            if (i == 0)
-                path.moveTo(pt);
-            else
-                path.lineTo(pt);
-        }
-        p.drawPath(path);
+        p.drawPath(sealPath(8.2, 10));
         p.drawPolyline(QPolygonF{QPointF(8.3, 12.2), QPointF(11, 14.8), QPointF(15.8, 9.4)});
         break;
     }
@@ -234,6 +223,21 @@ QIcon applicationIcon()
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(applicationPixmap(size));
     return icon;
+}
+
+QPainterPath sealPath(qreal inner, qreal outer, int teeth)
+{
+    QPainterPath path;
+    for (int i = 0; i <= teeth * 2; ++i) {
+        const qreal angle = M_PI * i / teeth - M_PI / 2;
+        const qreal r = (i % 2) ? inner : outer;
+        const QPointF point(12 + r * std::cos(angle), 12 + r * std::sin(angle));
+        if (i == 0)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    }
+    return path;
 }
 
 } // namespace bw

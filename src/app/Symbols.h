@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPainterPath>
 #include <QPixmap>
 
 namespace bw {
@@ -24,6 +25,10 @@ enum class Symbol {
 // size a tool button or label asks for.
 QIcon symbolIcon(Symbol symbol, QColor color = {});
 QPixmap symbolPixmap(Symbol symbol, int size, QColor color = {}, qreal devicePixelRatio = 1.0);
+
+// A seal's outline on a 24-point grid: `teeth` points on a circle of radius `outer` around the
+// centre, with notches at radius `inner` between them.
+QPainterPath sealPath(qreal inner, qreal outer, int teeth = 12);
 
 // The application's icon: a ledger page on a rounded square.
 QIcon applicationIcon();

@@ -399,18 +399,6 @@ public:
     // one is merged. A labelling answer that sends its files to another workspace while a batch
     // is being read waits until that batch is merged, then switches (or creates) and imports.
 
-    // Where the labelled files of a parked batch go: an existing workspace, or one to create.
-    struct ImportTarget
-    {
-        enum class Kind { Existing, New };
-        Kind kind = Kind::Existing;
-        QString value;   // the workspace id, or the name of the workspace to create
-
-        static ImportTarget existing(QString id) { return {Kind::Existing, std::move(id)}; }
-        static ImportTarget newWorkspace(QString name) { return {Kind::New, std::move(name)}; }
-        bool operator==(const ImportTarget &other) const = default;
-    };
-
     // What the background reading hands back for one file (ImportMerge.h).
     using ReadResult = bw::ReadResult;
 
@@ -673,13 +661,5 @@ private:
     QList<LabelingAnswer> m_waitingAnswers;
     bool m_carryingOutAnswers = false;
 };
-
-// ==== import and labelling ======================================================================
-
-// The kind first, then the text, as equality compares them.
-inline size_t qHash(const Store::ImportTarget &target, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, int(target.kind), target.value);
-}
 
 } // namespace bw

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace bw {
 
@@ -29,6 +30,25 @@ struct Workspace
 inline size_t qHash(const Workspace &w, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, w.id, w.name);
+}
+
+// Where the labelled files of a parked import batch go: an existing workspace, or one to create.
+// The labelling sheet answers with it and the store carries it out.
+struct ImportTarget
+{
+    enum class Kind { Existing, New };
+    Kind kind = Kind::Existing;
+    QString value;   // the workspace id, or the name of the workspace to create
+
+    static ImportTarget existing(QString id) { return {Kind::Existing, std::move(id)}; }
+    static ImportTarget newWorkspace(QString name) { return {Kind::New, std::move(name)}; }
+    bool operator==(const ImportTarget &other) const = default;
+};
+
+// The kind first, then the text, as equality compares them.
+inline size_t qHash(const ImportTarget &target, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, int(target.kind), target.value);
 }
 
 // True for the 36-character text of a UUID (either case), the only form a workspace id may take

@@ -104,9 +104,8 @@ TEST(Application, StatementsCommandShowsTheSheetInEveryWindow)
 TEST(Application, RereadWithoutStatementsSaysSoInImportFinished)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     app.action(u"rereadAll"_qs)->trigger();
     processEvents();
     EXPECT_EQ(app.store().importMessages(), QStringList{u"No PDF or CSV statements found."_qs});
@@ -247,19 +246,6 @@ TEST(Application, AboutPanelCarriesTheCredits)
     EXPECT_EQ(visibleDialogs(u"about"_qs).size(), 1);
 }
 
-namespace {
-
-QStringList merchantsOf(Store &store)
-{
-    QStringList out;
-    for (const Transaction &t : store.state().transactions)
-        out << t.merchant;
-    out.sort();
-    return out;
-}
-
-} // namespace
-
 TEST(Application, QuitAfterAnUndoableStepKeepsTheStepAndTearsDownCleanly)
 {
     // The undo stack signals as it empties during teardown; nothing may then reach the store.
@@ -314,8 +300,7 @@ TEST(Application, LaterStartsOptionsApplyAsAtStartAndBringAWindowForward)
 TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
 {
     AppHarness h;
-    h.synchronous = false;
-    h.reading->gated = true;
+    h.holdReading();
     const QString statement = h.file(u"a.pdf"_qs);
     Application &app = h.start();
     MainWindow *window = app.newMainWindow();
@@ -329,9 +314,8 @@ TEST(Application, LaterStartsWorkspaceWaitsForTheBatchBeingRead)
     app.applyLaunchRequest(request);
     EXPECT_EQ(app.store().workspaceID(), mainID);
 
-    h.reading->gated = false;
-    h.reading->gate.release();
-    ASSERT_TRUE(waitFor([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
+    h.releaseReading();
+    ASSERT_TRUE(waitUntil([&] { return app.currentWorkspaceName() == u"Taxes"_qs; }));
     // The batch went where it was started.
     app.store().switchWorkspace(mainID);
     EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});

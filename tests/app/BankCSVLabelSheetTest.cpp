@@ -174,7 +174,7 @@ TEST(BankCSVLabelSheet, WorkspacePickerGivesTheTarget)
     EXPECT_FALSE(sheet.target());
 
     picker->setCurrentIndex(picker->findData(other));
-    EXPECT_EQ(sheet.target(), (BankCSVLabelSheet::Target{BankCSVLabelSheet::Target::Kind::Existing, other}));
+    EXPECT_EQ(sheet.target(), ImportTarget::existing(other));
 
     picker->setCurrentIndex(picker->findData(BankCSVLabelSheet::newWorkspaceMarker));
     EXPECT_FALSE(sheet.newWorkspaceField()->isHidden());
@@ -186,8 +186,7 @@ TEST(BankCSVLabelSheet, WorkspacePickerGivesTheTarget)
 
     sheet.importButton()->click();
     ASSERT_EQ(answers.received.size(), 1);
-    EXPECT_EQ(answers.received[0].target,
-              (BankCSVLabelSheet::Target{BankCSVLabelSheet::Target::Kind::New, u"Side Gig"_qs}));
+    EXPECT_EQ(answers.received[0].target, ImportTarget::newWorkspace(u"Side Gig"_qs));
 }
 
 TEST(BankCSVLabelSheet, CancelAndEscapeAnswerEmptyOnce)

@@ -48,23 +48,13 @@ void drop(MainWindow &window, const QStringList &paths)
     processEvents();
 }
 
-QStringList merchants(Store &store)
-{
-    QStringList out;
-    for (const Transaction &t : store.state().transactions)
-        out << t.merchant;
-    out.sort();
-    return out;
-}
-
 } // namespace
 
 TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
 
     EXPECT_EQ(window->size(), QSize(1280, 800));
     EXPECT_EQ(window->minimumSize(), QSize(1000, 600));
@@ -149,9 +139,7 @@ TEST(MainWindow, StatementsButtonWarnsWhenStatementsNeedAttention)
 TEST(MainWindow, SplitViewColumns)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
     QSplitter *split = window->splitter();
     ASSERT_EQ(split->count(), 3);
     EXPECT_EQ(split->widget(0), window->sidebar());
@@ -175,11 +163,11 @@ TEST(MainWindow, DroppedFilesAndFoldersAreImported)
     MainWindow *window = app.newMainWindow();
 
     drop(*window, {a});
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"A"_qs}));
     EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
 
     drop(*window, {h.path(u"folder"_qs)});
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
 
     // A drop of nothing that is a statement says so.
     app.store().setImportMessages({});
@@ -199,7 +187,7 @@ TEST(MainWindow, ImportPanelHandsItsChoiceToTheImport)
     EXPECT_EQ(h.panels.importMessagesShown[0],
               QStringLiteral("Choose MACU, Self or Apple Card statement PDFs, Venmo statement CSVs, bank transaction "
                              "export CSVs, or a folder that contains them. They'll be added to “Main”."));
-    EXPECT_EQ(merchants(app.store()), (QStringList{u"ONE"_qs, u"TWO"_qs}));
+    EXPECT_EQ(merchantsOf(app.store()), (QStringList{u"ONE"_qs, u"TWO"_qs}));
 
     // A cancelled panel does nothing.
     h.panels.statementsToChoose.clear();
@@ -212,12 +200,10 @@ TEST(MainWindow, ImportPanelHandsItsChoiceToTheImport)
 TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
 {
     AppHarness h;
-    h.synchronous = false;
-    h.reading->gated = true;
+    h.holdReading();
     const QString a = h.file(u"a.pdf"_qs);
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     EXPECT_FALSE(window->importOverlay()->isVisible());
 
     window->importPaths({a});
@@ -228,11 +214,10 @@ TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
     // The toolbar stays usable while reading.
     EXPECT_TRUE(window->toolbarAction(u"addStatements"_qs)->isEnabled());
 
-    h.reading->gated = false;
-    h.reading->gate.release();
-    ASSERT_TRUE(waitFor([&] { return !app.store().isImporting(); }));
+    h.releaseReading();
+    ASSERT_TRUE(waitUntil([&] { return !app.store().isImporting(); }));
     EXPECT_FALSE(window->importOverlay()->isVisible());
-    EXPECT_EQ(merchants(app.store()), QStringList{u"A"_qs});
+    EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
 }
 
 TEST(MainWindow, TwoWindowsShareTheStoreButNotTheirViewState)
@@ -411,10 +396,7 @@ TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
 TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    processEvents();
+    MainWindow *window = h.openWindow();
     auto *bar = window->findChild<QToolBar *>(u"toolbar"_qs);
     ASSERT_NE(bar, nullptr);
     for (QSize size : {QSize(1280, 800), QSize(1000, 600)}) {
@@ -443,10 +425,7 @@ TEST(MainWindow, NarrowToolbarKeepsTheSearchField)
 TEST(MainWindow, MinimumSizeFilterBarShowsItsSecondLine)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    processEvents();
+    MainWindow *window = h.openWindow();
     window->resize(1000, 600);
     processEvents();
     auto *bar = window->findChild<QWidget *>(u"filterBar"_qs);

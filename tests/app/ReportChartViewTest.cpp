@@ -35,14 +35,6 @@ ReportChart chartOf(std::initializer_list<std::tuple<const char *, const char *,
     return chart;
 }
 
-QStringList labelsOf(const QList<ReportChartPoint> &points)
-{
-    QStringList labels;
-    for (const ReportChartPoint &p : points)
-        labels << p.label + u'=' + QString::number(p.value);
-    return labels;
-}
-
 } // namespace
 
 TEST(ReportChartView, ShortMoney)

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace bw;
 using namespace bw::testing;
 
@@ -488,46 +490,81 @@ TEST(KPIRow, OneTitleAndValuePerFigureInOrder)
     EXPECT_TRUE(texts.contains(u"$125.50"_qs) && texts.contains(u"3"_qs));
 }
 
+namespace {
+
+// An application with one main window over `state`, its reports pane at hand. The store can be
+// set up between construction and open(), before the window reads it.
+struct ReportsWindow
+{
+    AppHarness harness;
+    Application &app;
+    MainWindow *window = nullptr;
+    ReportsPane *pane = nullptr;
+
+    explicit ReportsWindow(const SavedState &state) : app(harness.start())
+    {
+        app.store().setState(state);
+        app.store().rebuild();
+    }
+
+    Store &store() { return app.store(); }
+
+    // Opens the window in `mode`; the pane is made whatever the mode.
+    void open(ViewMode mode = ViewMode::Reports)
+    {
+        window = app.newMainWindow();
+        window->show();
+        if (mode != window->mode())
+            window->setMode(mode);
+        settle();
+        pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
+        ASSERT_NE(pane, nullptr);
+    }
+
+    // Every report kind at the window's smallest size and at its opening size, `settles` passes of
+    // the event loop after choosing each; `where` names the kind and size for the messages.
+    void forEachKindAtBothSizes(int settles, const std::function<void(ReportKind, const std::string &where)> &check)
+    {
+        for (const QSize size : {QSize(1000, 600), QSize(1280, 800)}) {
+            window->resize(size);
+            settle();
+            ASSERT_EQ(window->size(), size);
+            for (ReportKind kind : allCases<ReportKind>()) {
+                pane->choices()->setKind(kind);
+                for (int i = 0; i < settles; ++i)
+                    settle();
+                check(kind, (rawValue(kind) + u" at %1x%2"_qs.arg(size.width()).arg(size.height())).toStdString());
+            }
+        }
+    }
+};
+
+} // namespace
+
 TEST(ReportsPane, TheMainWindowShowsItInReportsModeWithTheWindowsSelection)
 {
-    AppHarness h;
-    Application &app = h.start();
-    SavedState state = reportState();
-    app.store().setState(state);
-    app.store().rebuild();
-    MainWindow *window = app.newMainWindow();
-    window->show();
+    ReportsWindow w(reportState());
+    ASSERT_NO_FATAL_FAILURE(w.open(ViewMode::Transactions));
+    w.store().setReportSource(ReportSource::Selected);
+    w.window->setSelection(ids({"c"}));
+    w.window->setMode(ViewMode::Reports);
     settle();
-    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
-    ASSERT_NE(pane, nullptr);
-    app.store().setReportSource(ReportSource::Selected);
-    window->setSelection(ids({"c"}));
-    window->setMode(ViewMode::Reports);
-    settle();
-    EXPECT_EQ(window->currentContent(), pane);
-    ASSERT_EQ(pane->lastSourceRows().size(), 1);
-    EXPECT_EQ(pane->lastSourceRows().first().id(), u"c"_qs);
+    EXPECT_EQ(w.window->currentContent(), w.pane);
+    ASSERT_EQ(w.pane->lastSourceRows().size(), 1);
+    EXPECT_EQ(w.pane->lastSourceRows().first().id(), u"c"_qs);
 }
 
 TEST(ReportsPane, ActivatingALineInTheWindowShowsItsTransactions)
 {
-    AppHarness h;
-    Application &app = h.start();
-    app.store().setState(reportState());
-    app.store().rebuild();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    window->setMode(ViewMode::Reports);
-    settle();
-    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
-    ASSERT_NE(pane, nullptr);
+    ReportsWindow w(reportState());
+    ASSERT_NO_FATAL_FAILURE(w.open());
     ReportLine line;
     line.drill = ReportDrill::category(u"Groceries"_qs);
     line.drillDirection = Direction::Out;
-    pane->activate(line);
-    EXPECT_EQ(window->mode(), ViewMode::Transactions);
-    EXPECT_EQ(app.store().viewCategories(), QSet<QString>{u"Groceries"_qs});
-    EXPECT_EQ(app.store().direction(), Direction::Out);
+    w.pane->activate(line);
+    EXPECT_EQ(w.window->mode(), ViewMode::Transactions);
+    EXPECT_EQ(w.store().viewCategories(), QSet<QString>{u"Groceries"_qs});
+    EXPECT_EQ(w.store().direction(), Direction::Out);
 }
 
 // Figures that do not fit the width go on to another line whole: none is cut or scrolled away.
@@ -608,43 +645,28 @@ QRect rectIn(const QWidget *widget, const QWidget *ancestor)
 // nothing stands between the headline row and the chart but the stack's spacing.
 TEST(ReportsPane, AtTheOpeningAndSmallestWindowSizesNothingOverlaps)
 {
-    AppHarness h;
-    Application &app = h.start();
-    app.store().setState(busyState());
-    app.store().rebuild();
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    window->setMode(ViewMode::Reports);
-    settle();
-    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
-    ASSERT_NE(pane, nullptr);
+    ReportsWindow w(busyState());
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ReportsPane *pane = w.pane;
 
-    for (const QSize size : {QSize(1000, 600), QSize(1280, 800)}) {
-        window->resize(size);
-        settle();
-        ASSERT_EQ(window->size(), size);
-        for (ReportKind kind : allCases<ReportKind>()) {
-            pane->choices()->setKind(kind);
-            settle();
-            const std::string where = (rawValue(kind) + u" at %1x%2"_qs.arg(size.width()).arg(size.height())).toStdString();
-            const QWidget *area = pane->chartView()->parentWidget();
-            const QRect kpis = rectIn(pane->kpiRow(), pane);
-            const QRect chart = rectIn(pane->chartView(), pane);
-            const QRect header = rectIn(pane->table()->horizontalHeader(), pane);
-            EXPECT_FALSE(rectIn(area, pane).intersects(rectIn(pane->table(), pane))) << where;
-            EXPECT_GE(pane->table()->height(), 140) << where;
-            ASSERT_TRUE(pane->chartView()->isVisible()) << where;
-            // Room for the legend, both axes' texts and the bars between them.
-            EXPECT_GE(chart.height(), 120) << where;
-            EXPECT_LE(chart.bottom(), rectIn(area, pane).bottom()) << where;
-            EXPECT_LT(chart.bottom(), header.top()) << where;
-            if (pane->kpiRow()->isVisible()) {
-                EXPECT_EQ(kpis.height(), pane->kpiRow()->heightForWidth(kpis.width())) << where;
-                EXPECT_GT(chart.top(), kpis.bottom()) << where;
-                EXPECT_LE(chart.top() - kpis.bottom() - 1, 10) << where;
-            }
+    w.forEachKindAtBothSizes(1, [&](ReportKind, const std::string &where) {
+        const QWidget *area = pane->chartView()->parentWidget();
+        const QRect kpis = rectIn(pane->kpiRow(), pane);
+        const QRect chart = rectIn(pane->chartView(), pane);
+        const QRect header = rectIn(pane->table()->horizontalHeader(), pane);
+        EXPECT_FALSE(rectIn(area, pane).intersects(rectIn(pane->table(), pane))) << where;
+        EXPECT_GE(pane->table()->height(), 140) << where;
+        ASSERT_TRUE(pane->chartView()->isVisible()) << where;
+        // Room for the legend, both axes' texts and the bars between them.
+        EXPECT_GE(chart.height(), 120) << where;
+        EXPECT_LE(chart.bottom(), rectIn(area, pane).bottom()) << where;
+        EXPECT_LT(chart.bottom(), header.top()) << where;
+        if (pane->kpiRow()->isVisible()) {
+            EXPECT_EQ(kpis.height(), pane->kpiRow()->heightForWidth(kpis.width())) << where;
+            EXPECT_GT(chart.top(), kpis.bottom()) << where;
+            EXPECT_LE(chart.top() - kpis.bottom() - 1, 10) << where;
         }
-    }
+    });
 }
 
 // The report header at the window's opening size and at its smallest, for every kind: every
@@ -652,80 +674,63 @@ TEST(ReportsPane, AtTheOpeningAndSmallestWindowSizesNothingOverlaps)
 // no two of its parts overlap (controls that don't fit beside the texts move to a line below).
 TEST(ReportsPane, ReportHeaderKeepsItsTextsWholeAtTheOpeningAndSmallestSizes)
 {
-    AppHarness h;
-    Application &app = h.start();
-    app.store().setState(busyState());
-    app.store().rebuild();
-    app.store().setInstitution(u"First Community Federal Credit Union of the Valley"_qs);
-    app.store().setSearch(u"amazon, netflix, whole foods"_qs);
-    MainWindow *window = app.newMainWindow();
-    window->show();
-    window->setMode(ViewMode::Reports);
-    settle();
-    auto *pane = qobject_cast<ReportsPane *>(window->modeView(ViewMode::Reports));
-    ASSERT_NE(pane, nullptr);
-    ReportHeader *header = pane->header();
+    ReportsWindow w(busyState());
+    w.store().setInstitution(u"First Community Federal Credit Union of the Valley"_qs);
+    w.store().setSearch(u"amazon, netflix, whole foods"_qs);
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ReportHeader *header = w.pane->header();
 
-    for (const QSize size : {QSize(1000, 600), QSize(1280, 800)}) {
-        window->resize(size);
-        settle();
-        ASSERT_EQ(window->size(), size);
-        for (ReportKind kind : allCases<ReportKind>()) {
-            pane->choices()->setKind(kind);
-            // The report is computed in a deferred step and the pane's layout follows in another.
-            for (int i = 0; i < 3; ++i)
-                settle();
-            const std::string where = (rawValue(kind) + u" at %1x%2"_qs.arg(size.width()).arg(size.height())).toStdString();
-            // Not clipped by the pane: the header got the height its width needs.
-            EXPECT_GE(header->height(), header->heightForWidth(header->width())) << where;
+    // The report is computed in a deferred step and the pane's layout follows in another.
+    w.forEachKindAtBothSizes(3, [&](ReportKind kind, const std::string &where) {
+        // Not clipped by the pane: the header got the height its width needs.
+        EXPECT_GE(header->height(), header->heightForWidth(header->width())) << where;
 
-            // The parts that must stand apart, each whole: the texts, every button, every picker.
-            // The texts: from the title's top to the scope line's bottom.
-            QList<std::pair<QString, QRect>> parts{
-                {u"texts"_qs, rectIn(header->titleLabel(), header) | rectIn(header->scopeLabel(), header)}};
-            for (const QPushButton *button : {header->mapButton(), header->exportButton(), header->pdfButton(),
-                                              header->printButton()}) {
-                if (!button->isVisibleTo(header))
-                    continue;
-                parts.append({button->objectName(), rectIn(button, header)});
-                EXPECT_GE(button->width(), button->sizeHint().width()) << where << " " << button->text().toStdString();
-            }
-            for (const QWidget *picker : {static_cast<const QWidget *>(header->sourcePicker()),
-                                          static_cast<const QWidget *>(header->measurePicker()),
-                                          static_cast<const QWidget *>(header->groupingPicker()),
-                                          static_cast<const QWidget *>(header->topNPicker()),
-                                          static_cast<const QWidget *>(header->stylePicker())}) {
-                if (!picker || !picker->isVisibleTo(header))
-                    continue;
-                parts.append({picker->objectName(), rectIn(picker->parentWidget(), header)});   // with its label
-                EXPECT_GE(picker->width(), picker->sizeHint().width()) << where << " " << picker->objectName().toStdString();
-                for (const QLabel *label : picker->parentWidget()->findChildren<QLabel *>())
-                    EXPECT_GE(label->width(), label->sizeHint().width()) << where << " " << label->text().toStdString();
-                if (const auto *segmented = qobject_cast<const SegmentedPicker *>(picker)) {
-                    for (int i = 0; i < segmented->count(); ++i) {
-                        const QAbstractButton *segment = segmented->segment(i);
-                        EXPECT_GE(segment->width(), segment->sizeHint().width()) << where << " " << segment->text().toStdString();
-                    }
+        // The parts that must stand apart, each whole: the texts, every button, every picker.
+        // The texts: from the title's top to the scope line's bottom.
+        QList<std::pair<QString, QRect>> parts{
+            {u"texts"_qs, rectIn(header->titleLabel(), header) | rectIn(header->scopeLabel(), header)}};
+        for (const QPushButton *button : {header->mapButton(), header->exportButton(), header->pdfButton(),
+                                          header->printButton()}) {
+            if (!button->isVisibleTo(header))
+                continue;
+            parts.append({button->objectName(), rectIn(button, header)});
+            EXPECT_GE(button->width(), button->sizeHint().width()) << where << " " << button->text().toStdString();
+        }
+        for (const QWidget *picker : {static_cast<const QWidget *>(header->sourcePicker()),
+                                      static_cast<const QWidget *>(header->measurePicker()),
+                                      static_cast<const QWidget *>(header->groupingPicker()),
+                                      static_cast<const QWidget *>(header->topNPicker()),
+                                      static_cast<const QWidget *>(header->stylePicker())}) {
+            if (!picker || !picker->isVisibleTo(header))
+                continue;
+            parts.append({picker->objectName(), rectIn(picker->parentWidget(), header)});   // with its label
+            EXPECT_GE(picker->width(), picker->sizeHint().width()) << where << " " << picker->objectName().toStdString();
+            for (const QLabel *label : picker->parentWidget()->findChildren<QLabel *>())
+                EXPECT_GE(label->width(), label->sizeHint().width()) << where << " " << label->text().toStdString();
+            if (const auto *segmented = qobject_cast<const SegmentedPicker *>(picker)) {
+                for (int i = 0; i < segmented->count(); ++i) {
+                    const QAbstractButton *segment = segmented->segment(i);
+                    EXPECT_GE(segment->width(), segment->sizeHint().width()) << where << " " << segment->text().toStdString();
                 }
             }
-            EXPECT_EQ(header->mapButton()->isVisibleTo(header), kind == ReportKind::scheduleC) << where;
-            EXPECT_GE(parts.size(), 5) << where;
-
-            // The title is whole and the description has room for more than a few words a line.
-            EXPECT_GE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width()) << where;
-            EXPECT_GE(header->titleLabel()->parentWidget()->width(), 300) << where;
-            // The scope line shows one or two whole lines, never a line cut through.
-            const int line = header->scopeLabel()->fontMetrics().lineSpacing();
-            EXPECT_GE(header->scopeLabel()->height(), line) << where;
-            EXPECT_LE(header->scopeLabel()->height(), 2 * line) << where;
-
-            for (qsizetype i = 0; i < parts.size(); ++i) {
-                const auto &[name, box] = parts.at(i);
-                EXPECT_TRUE(header->rect().contains(box)) << where << " " << name.toStdString();
-                for (qsizetype j = i + 1; j < parts.size(); ++j)
-                    EXPECT_FALSE(box.intersects(parts.at(j).second))
-                        << where << " " << name.toStdString() << " and " << parts.at(j).first.toStdString();
-            }
         }
-    }
+        EXPECT_EQ(header->mapButton()->isVisibleTo(header), kind == ReportKind::scheduleC) << where;
+        EXPECT_GE(parts.size(), 5) << where;
+
+        // The title is whole and the description has room for more than a few words a line.
+        EXPECT_GE(header->titleLabel()->width(), header->titleLabel()->sizeHint().width()) << where;
+        EXPECT_GE(header->titleLabel()->parentWidget()->width(), 300) << where;
+        // The scope line shows one or two whole lines, never a line cut through.
+        const int line = header->scopeLabel()->fontMetrics().lineSpacing();
+        EXPECT_GE(header->scopeLabel()->height(), line) << where;
+        EXPECT_LE(header->scopeLabel()->height(), 2 * line) << where;
+
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const auto &[name, box] = parts.at(i);
+            EXPECT_TRUE(header->rect().contains(box)) << where << " " << name.toStdString();
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(box.intersects(parts.at(j).second))
+                    << where << " " << name.toStdString() << " and " << parts.at(j).first.toStdString();
+        }
+    });
 }

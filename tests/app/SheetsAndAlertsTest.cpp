@@ -1,4 +1,3 @@
-#include "app/ImportRoad.h"
 #include "app/SuggestField.h"
 
 #include "support/AppTesting.h"
@@ -88,9 +87,8 @@ TEST(LabellingSheet, ClosedUnansweredImportsTheRestOfTheBatch)
     AppHarness h;
     h.file(u"batch/statement.pdf"_qs);
     const QString csv = h.bankExport(u"batch/export.csv"_qs);
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
 
     window->importPaths({h.path(u"batch"_qs)});
     processEvents();
@@ -112,9 +110,8 @@ TEST(LabellingSheet, AnswerCanSendTheFilesToANewWorkspace)
 {
     AppHarness h;
     const QString csv = h.bankExport(u"export.csv"_qs);
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     const QString before = app.store().workspaceID();
 
     window->importPaths({csv});
@@ -138,9 +135,8 @@ TEST(RelabelSheet, ChangesOneFilesBankAndAccount)
 {
     AppHarness h;
     const QString csv = h.bankExport(u"export.csv"_qs);
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     app.store().importURLs({csv}, BankCSVLabel{u"Chase"_qs, u"Checking"_qs});
     processEvents();
     app.store().setImportMessages({});
@@ -216,9 +212,8 @@ TEST(ImportFinished, ShowsTwelveLinesInEveryWindowAndOkClosesAll)
 TEST(ImportFinished, ShowStatementsClosesItAndOpensTheStatementsSheet)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     app.store().setImportMessages({u"Imported 3 transactions."_qs, u"a.pdf: the balances don't add up."_qs});
     processEvents();
     press(window->importMessagesAlert(), u"Show Statements"_qs);
@@ -272,9 +267,8 @@ TEST(StorageProblem, ShownWhilePresentAndClearedByEitherButton)
 TEST(NewCategory, CreatesForRowsOrAMerchantWithTheNameTrimmed)
 {
     AppHarness h;
-    Application &app = h.start();
-    MainWindow *window = app.newMainWindow();
-    processEvents();
+    MainWindow *window = h.openWindow();
+    Application &app = *h.app;
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"SHOP"_qs), txn("b", QDate(2024, 3, 2), "-2", u"CAFE"_qs)};
     app.store().setState(state);

@@ -6,14 +6,13 @@
 #include "store/SavedState.h"
 #include "store/Workspace.h"
 
-#include <QCoreApplication>
+#include "support/Waiting.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,21 +20,9 @@
 #include <memory>
 
 using namespace bw;
+using bw::testing::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &done, int milliseconds = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QByteArray readAll(const QString &path)
 {

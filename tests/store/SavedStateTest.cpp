@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace bw;
-using bw::testing::money;
-using bw::testing::transaction;
+using namespace bw::testing;
 
 namespace {
 
@@ -34,19 +33,9 @@ SavedState fullState()
     s.bankCSVLabels = {{u"/home/u/export.csv"_qs, BankCSVLabel{u"Harbor CU"_qs, u"Checking"_qs}}};
     s.accountRenames = {{u"MACU|0773"_qs, u"Joint Checking (0773)"_qs}};
     s.idScheme = 2;
-    SourceInfo full;
-    full.warnings = {u"Checking (0773): the balance is off by $1.00."_qs};
-    full.periodStart = QDate(2024, 2, 6);
-    full.periodEnd = QDate(2024, 3, 5);
-    full.count = 2;
-    full.accounts = {u"Checking (0773)"_qs};
-    full.checkedAt = QDateTime(QDate(2024, 3, 7), QTime(9, 30, 15, 250), QTimeZone::utc());
-    full.fileHash = QString(64, u'a');
-    full.note = u"Kept as it was."_qs;
-    SourceInfo bare;
-    bare.count = 0;
-    bare.checkedAt = QDateTime(QDate(2024, 3, 7), QTime(0, 0), QTimeZone::utc());
-    s.sourceInfo = {{u"March.pdf"_qs, full}, {u"April.pdf"_qs, bare}};
+    s.sourceInfo = {
+        {u"March.pdf"_qs, fullSourceInfo({u"Checking (0773): the balance is off by $1.00."_qs})},
+        {u"April.pdf"_qs, bareSourceInfo(QDateTime(QDate(2024, 3, 7), QTime(0, 0), QTimeZone::utc()))}};
     s.taxLines = {{u"Dining"_qs, u"meals"_qs}};
     return s;
 }

@@ -264,7 +264,7 @@ TEST(StoreImport, AnswerForAnotherWorkspaceWaitsForTheBatchBeingRead)
     s.store->importURLs({pdf});   // being read into the first workspace
     s.store->importURLs({csv});   // parked for its label
     ASSERT_EQ(s.store->pendingLabels(), QStringList{csv});
-    s.store->finishLabeling({{csv, macuChecking}}, Store::ImportTarget::newWorkspace(u"Business"_qs));
+    s.store->finishLabeling({{csv, macuChecking}}, ImportTarget::newWorkspace(u"Business"_qs));
 
     // Nothing may change workspaces now: the answer waits, the sheet closes.
     EXPECT_TRUE(s.store->pendingLabels().isEmpty());
@@ -324,8 +324,8 @@ TEST(StoreImport, AnswerForAWorkspaceThatCannotBeOpenedImportsNothing)
         const QString pdf = s.file(u"March.pdf"_qs, statement(u"March.pdf"_qs, days(march1, 2)));
         const QString csv = writeFile(s.path(u"export.csv"_qs), twoRows);
         s.store->importURLs({pdf, csv});
-        s.store->finishLabeling({{csv, macuChecking}}, existing ? Store::ImportTarget::existing(business)
-                                                                : Store::ImportTarget::newWorkspace(u"Taxes"_qs));
+        s.store->finishLabeling({{csv, macuChecking}}, existing ? ImportTarget::existing(business)
+                                                                : ImportTarget::newWorkspace(u"Taxes"_qs));
 
         EXPECT_EQ(s.store->workspaceID(), home);
         EXPECT_TRUE(s.store->state().transactions.isEmpty());

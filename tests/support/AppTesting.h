@@ -5,6 +5,7 @@
 // controls), panels that answer as the test says, and helpers to find and drive dialogs.
 
 #include "support/StoreTesting.h"
+#include "support/Waiting.h"
 
 #include "app/Alert.h"
 #include "app/Application.h"
@@ -15,13 +16,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +128,21 @@ struct AppHarness
         return *app;
     }
 
+    // Reading in the background, every file held until releaseReading().
+    void holdReading()
+    {
+        synchronous = false;
+        reading->gated = true;
+    }
+    void releaseReading()
+    {
+        reading->gated = false;
+        reading->gate.release();
+    }
+
+    // Starts the application unless it runs, then opens a main window and lets it appear.
+    MainWindow *openWindow();
+
     QString path(const QString &relative) const { return store.dir.filePath(QStringLiteral("files/") + relative); }
 
     QString file(const QString &relative, const QByteArray &bytes = "%PDF-1.4\n")
@@ -156,23 +170,29 @@ struct AppHarness
     }
 };
 
+// The merchants of the current workspace's transactions, sorted.
+inline QStringList merchantsOf(const Store &store)
+{
+    QStringList out;
+    for (const Transaction &t : store.state().transactions)
+        out << t.merchant;
+    out.sort();
+    return out;
+}
+
 inline void processEvents()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
 
-inline bool waitFor(const std::function<bool()> &done, int milliseconds = 20000)
+inline MainWindow *AppHarness::openWindow()
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    if (!app)
+        start();
+    MainWindow *window = app->newMainWindow();
+    processEvents();
+    return window;
 }
 
 // The visible dialogs of a type named so, in creation order.

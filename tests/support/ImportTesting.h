@@ -5,12 +5,12 @@
 // records what it was asked.
 
 #include "support/StoreScenario.h"
+#include "support/Waiting.h"
 
 #include "kit/StatementParser.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -130,20 +130,6 @@ inline QString writeFile(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return QFileInfo(path).absoluteFilePath();
-}
-
-// Runs the event loop until the condition holds; false when it did not within the time.
-inline bool waitUntil(const std::function<bool()> &done, int milliseconds = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // A store with an empty current workspace (workspaceId(1)) that reads through the fake.

@@ -88,6 +88,30 @@ inline Transaction transaction(QDate date, const char *amount, const QString &me
     return t;
 }
 
+// A statement's check record with every key set, and one with only the keys every record has:
+// for the tests of the workspace file. The file format test pins the bytes written from them.
+inline SourceInfo fullSourceInfo(const QStringList &warnings)
+{
+    SourceInfo info;
+    info.warnings = warnings;
+    info.periodStart = QDate(2024, 2, 6);
+    info.periodEnd = QDate(2024, 3, 5);
+    info.count = 2;
+    info.accounts = {QStringLiteral("Checking (0773)")};
+    info.checkedAt = QDateTime(QDate(2024, 3, 7), QTime(9, 30, 15, 250), QTimeZone::utc());
+    info.fileHash = QString(64, u'a');
+    info.note = QStringLiteral("Kept as it was.");
+    return info;
+}
+
+inline SourceInfo bareSourceInfo(const QDateTime &checkedAt)
+{
+    SourceInfo info;
+    info.count = 0;
+    info.checkedAt = checkedAt;
+    return info;
+}
+
 // A workspace id (UUID text, upper case as new workspaces get them).
 inline QString workspaceId(int n = 1)
 {
