@@ -8,7 +8,7 @@
 //   readOneFile        one file read and fingerprinted (the average over the batch)
 //   readBatchSerial    the batch read one file after another on one thread
 //   readBatchParallel  the batch read as the import reads it
-//   mergeOnly          Store::mergeImport of the batch's results into the workspace
+//   mergeOnly          mergeReadings of the batch's results into the workspace, and its messages
 //   mainThreadFinish   the import's whole main-thread part: finding the files, the label
 //                      test, the merge, rebuilding the rows and saving (reading excluded)
 //   wholeImport        from importURLs() until the batch is merged
@@ -214,13 +214,16 @@ void mergeOnly(benchmark::State &state)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qsizetype size = 0;
     SavedState s;
+    MergeResult merged;
     for (auto _ : state) {
         state.PauseTiming();
+        merged = MergeResult();
         s = f.workspace;   // shared, as the undo step shares it with the live state
         state.ResumeTiming();
-        const QStringList messages = Store::mergeImport(s, results, false, u"Main"_qs, now, true);
+        merged = mergeReadings(std::move(s), results, false, now);
+        const QStringList messages = importMessages(merged.record, u"Main"_qs, true);
         benchmark::DoNotOptimize(messages);
-        size = s.transactions.size();
+        size = merged.state.transactions.size();
     }
     state.counters["transactions"] = double(size);
 }

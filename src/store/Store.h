@@ -2,6 +2,7 @@
 
 #include "AccountCoverage.h"
 #include "Direction.h"
+#include "ImportMerge.h"
 #include "PeriodLabel.h"
 #include "ReportSource.h"
 #include "Row.h"
@@ -36,6 +37,7 @@ namespace bw {
 
 struct LaunchOptions;
 class StoreUndoStep;
+class WorkspaceFiles;
 class WorkspaceWriter;
 namespace testing {
 struct StoreAccess;
@@ -166,8 +168,10 @@ public:
     // reads its file, migrates an older one, restores the filters remembered for it and
     // rebuilds the rows.
     //
-    // A workspace file that exists but cannot be read is copied aside and never written over;
-    // one that does not exist yet simply starts the workspace empty. None of the workspace
+    // Every file is read through WorkspaceFiles, whether it is loaded, imported into or moved
+    // into: one that exists but cannot be read is copied aside and never written over, an older
+    // one is migrated after a copy in Backups, and one that does not exist yet simply starts the
+    // workspace empty. None of the workspace
     // operations is undoable; creating, switching, deleting the current workspace and moving a
     // statement file clear the undo history.
 
@@ -198,8 +202,8 @@ public:
     // check marks and statement information, into another workspace's file, and says so in
     // importMessages(). The file keeps its name there unless another path already uses it,
     // then "name (2)"... Nothing while an import is read, for an unknown or the current
-    // workspace, or a name without transactions; a target file that cannot be read is never
-    // written over.
+    // workspace, or a name without transactions; a target file that cannot be read is set
+    // aside and never written over, and an older one is migrated before the move is added.
     void moveSource(const QString &sourceName, const QString &workspaceID);
 
     // ---- filters and selections --------------------------------------------------------------
@@ -395,13 +399,8 @@ public:
     // one is merged. A labelling answer that sends its files to another workspace while a batch
     // is being read waits until that batch is merged, then switches (or creates) and imports.
 
-    // What the background reading hands back for one file.
-    struct ReadResult
-    {
-        QString path;
-        ParsedStatement statement;
-        std::optional<QString> fileHash;   // nothing when the file could not be read for it
-    };
+    // What the background reading hands back for one file (ImportMerge.h).
+    using ReadResult = bw::ReadResult;
 
     // Imports files and folders (searched at any depth, hidden items included, symbolic links
     // to folders not followed); only ".pdf" and ".csv" files of any letter case are kept. With
@@ -435,17 +434,6 @@ public:
     static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
                                        const QHash<QString, QString> &names, const StatementReader &reader,
                                        bool parallel);
-
-    // Merges one batch's results into a saved state and gives the import messages, summary
-    // first: account renames, content ids, the re-read safety test, carrying choices over,
-    // replacing earlier readings, statement records, order, and the orphan count. Neither
-    // records undo, rebuilds nor saves. `undoRecorded` tells whether the orphan message may
-    // point at Undo.
-    // `origins`, when given, receives for each transaction of the merged state its index in the
-    // state before, or -1 for one the batch brought.
-    static QStringList mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
-                                   const QString &workspaceName, const QDateTime &now, bool undoRecorded,
-                                   QList<qsizetype> *origins = nullptr);
 
     // What merging one batch gives: the merged state, the messages and its rows. Made off the
     // main thread from a copy of the state.
@@ -513,15 +501,16 @@ private:
     // Makes the current workspace's file the state, migrating it, then resets or restores the
     // filters that belong to a workspace and rebuilds the rows.
     void loadWorkspaceData();
-    // Copies the current workspace's file to Backups/<id>.before-<step>.json unless such a
-    // copy exists; false, with the reason, when a copy was needed and failed.
-    bool backupBeforeMigration(const QString &step, QString *error);
     void loadOtherWorkspaceCategories();
     // The name, or the name followed by " 2", " 3"..., whichever no index entry has (letter
     // case ignored).
     QString uniqueName(const QString &name) const;
     // Saving before the current workspace is left; false when the changes could not be kept.
     bool saveBeforeLeaving();
+    // Another workspace's file, read as loading reads it (an unreadable one set aside, an older
+    // one migrated), to be written again with something added. Nothing when it must not be
+    // written; `why` then tells the user why, as the rest of a sentence.
+    std::optional<SavedState> readToAddTo(const QString &workspaceID, QString *why);
     // Adds a sentence to storageProblem(), after any that is still shown.
     void reportStorageProblem(const QString &sentence);
     // The index could not be read nor copied aside: it is not written over either.
@@ -558,12 +547,11 @@ private:
     Categorizer m_categorizer = Categorizer::defaultCategorizer();
     QSet<QString> m_otherWorkspaceCategories;
 
-    // A workspace file that exists but could not be decoded; it is never written over.
-    QString m_unreadableFile;
+    // Reads, migrates, sets aside and writes the workspace files; it remembers the files that
+    // could not be read, which are never written over.
+    std::unique_ptr<WorkspaceFiles> m_files;
     // Started with the first save.
     std::unique_ptr<WorkspaceWriter> m_writer;
-    // The transactions last found free of amounts that are not numbers (shared, not copied).
-    mutable QList<Transaction> m_numbersChecked;
 
     // ---- edits and undo ----
     friend class StoreUndoStep;
@@ -659,7 +647,6 @@ private:
     // Carries out the answers that waited for the batches being read.
     void carryOutWaitingAnswers();
     QString workspaceNameOf(const QString &id) const;
-    static void carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added);
     // The row of a transaction with the current categorizer and category choices.
     Row rowFor(const Transaction &transaction);
     // The rows of every transaction, in order, as rowFor() makes them; large lists on a few threads.

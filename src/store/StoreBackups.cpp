@@ -1,4 +1,4 @@
-// Daily backups and the copies made before a workspace file is migrated.
+// Daily backups.
 
 #include "Store.h"
 
@@ -91,28 +91,6 @@ void Store::makeDailyBackup()
     std::sort(dated.begin(), dated.end());
     for (qsizetype i = 0; i + keptBackups < dated.size(); ++i)
         removeBackupFolder(backups + u'/' + dated[i]);
-}
-
-bool Store::backupBeforeMigration(const QString &step, QString *error)
-{
-    const auto source = workspaceFilePath(m_workspaceID);
-    if (!source || !QFileInfo(*source).isFile())
-        return true;   // nothing on disk that the migration could replace
-    const QString target = backupsDir() + u'/' + m_workspaceID + QStringLiteral(".before-") + step + QStringLiteral(".json");
-    if (const auto link = DataFolder::linkReason(supportDir(), target)) {
-        if (error)
-            *error = *link;
-        return false;
-    }
-    // A copy from an earlier attempt holds the file as it was before any migration ran.
-    if (QFileInfo(target).isFile())
-        return true;
-    QFile file(*source);
-    if (file.copy(target))
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
 }
 
 } // namespace bw

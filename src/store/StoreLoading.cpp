@@ -7,6 +7,7 @@
 #include "AtomicFile.h"
 #include "ContentIds.h"
 #include "DataFolder.h"
+#include "WorkspaceFiles.h"
 
 #include "kit/Json.h"
 
@@ -27,63 +28,15 @@ namespace {
 
 const QString indexFileName = QStringLiteral("workspaces.json");
 
-// What the storage sentences add so the user knows where the older copies are.
-QString backupsHint()
-{
-#ifdef Q_OS_MACOS
-    return QStringLiteral("Daily backups are in File ▸ Show Backups in Finder.");
-#else
-    return QStringLiteral("Daily backups are in File ▸ Show Backups in File Manager.");
-#endif
-}
-
 QString quotedName(const QString &name)
 {
     return u'“' + name + u'”';
-}
-
-// Reasons from Qt and the readers are lower-case fragments; inside parentheses they read as
-// they are (at the end of a sentence, sentenceEnd() gives them a full stop).
-QString fragment(QString reason)
-{
-    reason = reason.trimmed();
-    while (reason.endsWith(u'.'))
-        reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("no reason was given") : reason;
 }
 
 bool isThere(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();   // a dangling link is something that is there
-}
-
-// Copies a file that could not be read beside itself. A copy made a moment ago under the same
-// name (the same second) with the same bytes counts as made.
-bool copyAside(const QString &path, const QString &aside, QString *error)
-{
-    QFile file(path);
-    if (file.copy(aside))
-        return true;
-    const QString why = file.errorString();
-    QFile a(aside);
-    QFile b(path);
-    if (QFileInfo(aside).isFile() && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)
-        && a.readAll() == b.readAll())
-        return true;
-    if (error)
-        *error = why;
-    return false;
-}
-
-// Sets a file aside as `aside`, unless a copy with the same content is already there under a
-// name beginning with `prefix`: an unreadable file met at every start is kept once. Gives the
-// file name of the copy, or an empty text when none could be made.
-QString setAsideOnce(const QString &path, const QString &aside, const QString &prefix, QString *error)
-{
-    if (const auto existing = DataFolder::identicalCopy(path, prefix))
-        return *existing;
-    return copyAside(path, aside, error) ? QFileInfo(aside).fileName() : QString();
 }
 
 // ---- the category names of another workspace's file -------------------------------------------
@@ -251,7 +204,7 @@ void Store::loadWorkspaceIndex()
                 // see an empty workspace, and the next start would not try again.
                 reportStorageProblem(QStringLiteral("Your data from an earlier version couldn't be copied from %1 (%2), "
                                                     "so the workspace “Main” starts empty; the file itself is unchanged.")
-                                         .arg(QDir::toNativeSeparators(legacy), fragment(link ? *link : file.errorString())));
+                                         .arg(QDir::toNativeSeparators(legacy), reasonFragment(link ? *link : file.errorString())));
             }
         }
 
@@ -315,10 +268,10 @@ void Store::loadWorkspaceIndex()
             found.append(Workspace{id, QStringLiteral("Workspace %1").arg(found.size() + 1)});
     }
 
-    QString sentence = QStringLiteral("The list of workspaces couldn't be read (%1). ").arg(fragment(reason));
+    QString sentence = QStringLiteral("The list of workspaces couldn't be read (%1). ").arg(reasonFragment(reason));
     sentence += setAside ? QStringLiteral("It was set aside as %1").arg(indexAside)
                          : QStringLiteral("It couldn't be set aside as %1 (%2), so it is left in place and not written over")
-                               .arg(QFileInfo(aside).fileName(), fragment(copyError));
+                               .arg(QFileInfo(aside).fileName(), reasonFragment(copyError));
     if (found.isEmpty()) {
         found.append(freshIndex());
         sentence += QStringLiteral("; no workspace files were found, so a new workspace “Main” was made. ");
@@ -371,78 +324,28 @@ void Store::reportStorageProblem(const QString &sentence)
 
 void Store::loadWorkspaceData()
 {
-    SavedState state;
-    if (const auto path = workspaceFilePath(m_workspaceID)) {
-        if (!isThere(*path)) {
-            // Not saved yet: an empty workspace, nothing to report.
-            if (m_unreadableFile == *path)
-                m_unreadableFile.clear();
+    WorkspaceFileReading reading = m_files->read(m_workspaceID, now());
+    if (reading.outcome == WorkspaceFileReading::Outcome::Unreadable) {
+        QString sentence = quotedName(workspaceName())
+            + QStringLiteral(" couldn't be read (%1). ").arg(reasonFragment(reading.reason));
+        if (!reading.setAsideAs.isEmpty()) {
+            sentence += QStringLiteral("The file was set aside as %1, so this workspace starts empty. ").arg(reading.setAsideAs);
+            sentence += QStringLiteral("The file itself stays in place and is not written over: changes "
+                                       "to this workspace can't be saved until it is removed. ");
         } else {
-            QString reason;
-            std::optional<SavedState> read;
-            {
-                QFile file(*path);
-                if (file.open(QIODevice::ReadOnly))
-                    read = SavedState::fromJson(file.readAll(), &reason);
-                else
-                    reason = file.errorString();
-            }
-            if (read) {
-                state = std::move(*read);
-                if (m_unreadableFile == *path)
-                    m_unreadableFile.clear();
-            } else {
-                // The file may be all there is of this workspace: it is copied aside and then
-                // left alone, whatever becomes of the copy.
-                m_unreadableFile = *path;
-                const QString aside = path->chopped(5) + QStringLiteral(".unreadable-")
-                    + QString::number(now().toSecsSinceEpoch()) + QStringLiteral(".json");
-                QString asideName = QFileInfo(aside).fileName();
-                QString copyError;
-                QString sentence = quotedName(workspaceName())
-                    + QStringLiteral(" couldn't be read (%1). ").arg(fragment(reason));
-                QString madeAs;
-                if (const auto link = DataFolder::linkReason(supportDir(), aside))
-                    copyError = *link;
-                else
-                    madeAs = setAsideOnce(*path, aside, QFileInfo(*path).completeBaseName() + QStringLiteral(".unreadable-"), &copyError);
-                if (!madeAs.isEmpty()) {
-                    asideName = madeAs;
-                    sentence += QStringLiteral("The file was set aside as %1, so this workspace starts empty. ").arg(asideName);
-                    sentence += QStringLiteral("The file itself stays in place and is not written over: changes "
-                                               "to this workspace can't be saved until it is removed. ");
-                } else {
-                    sentence += QStringLiteral("It couldn't be set aside as %1 either (%2), so this workspace starts "
-                                               "empty. The file stays in place and is not written over: changes "
-                                               "to this workspace can't be saved until it is removed. ")
-                                    .arg(asideName, fragment(copyError));
-                }
-                reportStorageProblem(sentence + backupsHint());
-            }
+            sentence += QStringLiteral("It couldn't be set aside as %1 either (%2), so this workspace starts "
+                                       "empty. The file stays in place and is not written over: changes "
+                                       "to this workspace can't be saved until it is removed. ")
+                            .arg(reading.asideName, reasonFragment(reading.setAsideError));
         }
+        reportStorageProblem(sentence + backupsHint());
     }
 
-    // Migrations, rules first, then ids, both in memory and written once. Each is preceded by a
-    // copy of the file as it was; without that copy the file is not replaced.
-    bool migrated = false;
-    QString copyError;
-    if (state.rulesVersion <= 4) {
-        QString why;
-        if (!backupBeforeMigration(QStringLiteral("rules-v%1").arg(Categorizer::rulesVersion), &why) && copyError.isEmpty())
-            copyError = why;
-        state.rules = Categorizer::mergeDefaults(Categorizer::markPrefixKeywords(state.rules, state.transactions));
-        state.rulesVersion = Categorizer::rulesVersion;
-        migrated = true;
-    }
-    if (state.idScheme <= 1) {
-        QString why;
-        if (!backupBeforeMigration(QStringLiteral("ids-v%1").arg(SavedState::currentIdScheme), &why) && copyError.isEmpty())
-            copyError = why;
-        reassignIDs(state);
-        state.idScheme = SavedState::currentIdScheme;
-        migrated = true;
-    }
-    setState(std::move(state));
+    // A migrated state is written once, and only when a copy of the file as it was is in
+    // Backups; without that copy it is kept in memory and the file stays as it was.
+    const bool migrated = !reading.migrations.isEmpty();
+    const QString copyError = reading.migrationCopyError;
+    setState(std::move(reading.state));
     if (migrated) {
         if (copyError.isEmpty()) {
             save();
@@ -451,7 +354,7 @@ void Store::loadWorkspaceData()
                                  + QStringLiteral(" was brought up to date, but its file couldn't first be copied to "
                                                   "Backups (%1), so the file was not saved and stays as it was until "
                                                   "the next change. ")
-                                       .arg(fragment(copyError))
+                                       .arg(reasonFragment(copyError))
                                  + backupsHint());
         }
     }

@@ -1,457 +1,21 @@
-// Merging a batch that has been read: one undo step "Import" that replaces what earlier
-// readings brought, carries category choices and check marks over and composes the import
-// messages.
+// Merging a batch that has been read into the store: made on a worker from a copy of the
+// state, swapped in on the main thread as one undo step "Import".
 
 #include "Store.h"
 
-#include "ContentIds.h"
+#include "ImportMerge.h"
+#include "WorkspaceFiles.h"
 
 #include "kit/MerchantKey.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <tuple>
-#include <vector>
 
 namespace bw {
-
-namespace {
-
-const QString replacedNote = QStringLiteral(
-    "The file at this path has been replaced by a different download, so it can't be read again. "
-    "Its transactions here are unchanged.");
-
-// The workspace's transactions while a batch merges: those held before, then the ones the batch
-// appends, with what each source name holds and where the ids that the merge asks about are,
-// so that no step of the merge walks the whole workspace once per file. The held list is
-// never written (the undo step shares it); removed transactions are only marked dead, and
-// takeSorted() builds the new list once at the end.
-class MergeIndex
-{
-public:
-    // `askedIDs`: every id hasID() and removeID() will be given.
-    MergeIndex(QList<Transaction> held, const QSet<QString> &askedIDs)
-        : m_held(std::move(held)), m_heldCount(m_held.size()), m_askedIDs(askedIDs)
-    {
-        m_alive.assign(size_t(m_heldCount), 1);
-        m_nextInSource.assign(size_t(m_heldCount), -1);
-        m_nextWithID.assign(size_t(m_heldCount), -1);
-        m_ids.reserve(askedIDs.size());
-        for (qsizetype i = 0; i < m_heldCount; ++i)
-            link(i);
-    }
-
-    const Transaction &at(qsizetype i) const { return i < m_heldCount ? m_held[i] : m_added[i - m_heldCount]; }
-
-    // The live transactions of a source name, in stored order.
-    QList<qsizetype> held(const QString &source) const
-    {
-        QList<qsizetype> found;
-        const auto chain = m_sources.constFind(source);
-        if (chain == m_sources.cend())
-            return found;
-        for (qsizetype i = chain->first; i >= 0; i = m_nextInSource[size_t(i)]) {
-            if (m_alive[size_t(i)])
-                found.append(i);
-        }
-        return found;
-    }
-
-    bool hasSource(const QString &source) const
-    {
-        const auto chain = m_sources.constFind(source);
-        if (chain == m_sources.cend())
-            return false;
-        for (qsizetype i = chain->first; i >= 0; i = m_nextInSource[size_t(i)]) {
-            if (m_alive[size_t(i)])
-                return true;
-        }
-        return false;
-    }
-
-    bool hasID(const QString &id) const
-    {
-        Q_ASSERT(m_askedIDs.contains(id));
-        const auto chain = m_ids.constFind(id);
-        if (chain == m_ids.cend())
-            return false;
-        for (qsizetype i = *chain; i >= 0; i = m_nextWithID[size_t(i)]) {
-            if (m_alive[size_t(i)])
-                return true;
-        }
-        return false;
-    }
-
-    void remove(qsizetype i) { m_alive[size_t(i)] = 0; }
-
-    // Every live transaction with the id, whichever statement holds it.
-    void removeID(const QString &id)
-    {
-        Q_ASSERT(m_askedIDs.contains(id));
-        const auto chain = m_ids.constFind(id);
-        if (chain == m_ids.cend())
-            return;
-        for (qsizetype i = *chain; i >= 0; i = m_nextWithID[size_t(i)])
-            m_alive[size_t(i)] = 0;
-    }
-
-    void append(Transaction t)
-    {
-        m_added.append(std::move(t));
-        m_alive.push_back(1);
-        m_nextInSource.push_back(-1);
-        m_nextWithID.push_back(-1);
-        link(m_heldCount + m_added.size() - 1);
-    }
-
-    // The live transactions by date, then source name, equal ones in the order they have here.
-    QList<Transaction> takeSorted(QList<qsizetype> *origins)
-    {
-        std::vector<qsizetype> order;
-        order.reserve(m_alive.size());
-        for (size_t i = 0; i < m_alive.size(); ++i) {
-            if (m_alive[i])
-                order.push_back(qsizetype(i));
-        }
-        const auto before = [this](qsizetype a, qsizetype b) {
-            const Transaction &x = at(a);
-            const Transaction &y = at(b);
-            if (x.date != y.date)
-                return x.date < y.date;
-            return x.sourceFile < y.sourceFile;
-        };
-        // What the workspace held is in order already, unless an older file stored it
-        // otherwise; then only the batch's few transactions need sorting and merging in. A
-        // stable merge of the two runs equals a stable sort of the whole.
-        const auto split = std::partition_point(order.begin(), order.end(),
-                                                [this](qsizetype i) { return i < m_heldCount; });
-        if (std::is_sorted(order.begin(), split, before)) {
-            std::stable_sort(split, order.end(), before);
-            std::inplace_merge(order.begin(), split, order.end(), before);
-        } else {
-            std::stable_sort(order.begin(), order.end(), before);
-        }
-
-        QList<Transaction> sorted;
-        sorted.reserve(qsizetype(order.size()));
-        if (origins) {
-            origins->clear();
-            origins->reserve(qsizetype(order.size()));
-        }
-        for (qsizetype i : order) {
-            if (i < m_heldCount)
-                sorted.append(m_held[i]);
-            else
-                sorted.append(std::move(m_added[i - m_heldCount]));
-            if (origins)
-                origins->append(i < m_heldCount ? i : -1);
-        }
-        return sorted;
-    }
-
-private:
-    void link(qsizetype i)
-    {
-        const Transaction &t = at(i);
-        // A statement's transactions mostly stand together: the last source name found is
-        // usually the next one's too.
-        if (!m_lastSource || t.sourceFile != m_lastSourceName) {
-            auto chain = m_sources.find(t.sourceFile);
-            if (chain == m_sources.end())
-                chain = m_sources.insert(t.sourceFile, {i, i});
-            m_lastSource = &chain.value();
-            m_lastSourceName = t.sourceFile;
-        }
-        if (m_lastSource->second != i) {
-            m_nextInSource[size_t(m_lastSource->second)] = i;
-            m_lastSource->second = i;
-        }
-
-        if (!m_askedIDs.contains(t.id))
-            return;
-        auto id = m_ids.find(t.id);
-        if (id == m_ids.end()) {
-            m_ids.insert(t.id, i);
-        } else {
-            m_nextWithID[size_t(i)] = *id;
-            *id = i;
-        }
-    }
-
-    const QList<Transaction> m_held;
-    const qsizetype m_heldCount;
-    QList<Transaction> m_added;
-    const QSet<QString> &m_askedIDs;
-    std::vector<char> m_alive;
-    std::vector<qsizetype> m_nextInSource;                      // next index of the same source name
-    std::vector<qsizetype> m_nextWithID;                        // next index of the same id
-    QHash<QString, std::pair<qsizetype, qsizetype>> m_sources;  // first and last index
-    QHash<QString, qsizetype> m_ids;                            // the latest index with the id
-    std::pair<qsizetype, qsizetype> *m_lastSource = nullptr;
-    QString m_lastSourceName;
-};
-
-QStringList sortedDistinct(QSet<QString> names)
-{
-    QStringList list(names.cbegin(), names.cend());
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
-// "Statement.pdf" -> "Statement (2).pdf", "Statement (3).pdf"…: the first name that neither
-// the workspace's sources nor any of its transactions use.
-QString nameBeside(const QString &name, const SavedState &state, const MergeIndex &index)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? name.first(dot) : name;
-    const QString extension = dot > 0 ? name.sliced(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = stem + QStringLiteral(" (") + QString::number(n) + u')' + extension;
-        if (!state.sources.contains(candidate) && !index.hasSource(candidate))
-            return candidate;
-    }
-}
-
-} // namespace
-
-QStringList Store::mergeImport(SavedState &state, const QList<ReadResult> &results, bool rereading,
-                               const QString &workspaceName, const QDateTime &now, bool undoRecorded,
-                               QList<qsizetype> *origins)
-{
-    // Every statement's transactions as they will be stored: renamed accounts first, so that
-    // the content ids carry the new names.
-    QList<QList<Transaction>> freshLists;
-    freshLists.reserve(results.size());
-    QSet<QString> askedIDs(state.overrides.keyBegin(), state.overrides.keyEnd());
-    for (const ReadResult &result : results) {
-        QList<Transaction> fresh = result.statement.transactions;
-        if (!state.accountRenames.isEmpty()) {
-            for (Transaction &t : fresh) {
-                const auto renamed = state.accountRenames.constFind(accountKey(t));
-                if (renamed == state.accountRenames.cend())
-                    continue;
-                // The institution is pinned first: without one it is told by the account name,
-                // and the new name could move the transaction to another institution.
-                if (!t.institution)
-                    t.institution = t.bank();
-                t.account = *renamed;
-            }
-        }
-        fresh = withContentIDs(std::move(fresh));
-        for (const Transaction &t : std::as_const(fresh))
-            askedIDs.insert(t.id);
-        freshLists.append(std::move(fresh));
-    }
-
-    MergeIndex index(std::move(state.transactions), askedIDs);
-    const auto orphaned = [&] {
-        qsizetype n = 0;
-        for (auto it = state.overrides.cbegin(); it != state.overrides.cend(); ++it) {
-            if (!index.hasID(it.key()))
-                ++n;
-        }
-        return n;
-    };
-    const qsizetype orphansBefore = orphaned();
-
-    QStringList messages;
-    qsizetype filesMerged = 0;
-    qsizetype transactionsMerged = 0;
-    qsizetype filesSkipped = 0;
-    qsizetype filesWithWarnings = 0;
-
-    for (qsizetype r = 0; r < results.size(); ++r) {
-        const ReadResult &result = results[r];
-        const ParsedStatement &statement = result.statement;
-        QString f = statement.fileName;
-
-        if (statement.transactions.isEmpty()) {
-            messages.append(f + QStringLiteral(": no transactions found. ") + statement.warnings.join(u' '));
-            continue;
-        }
-
-        QList<Transaction> fresh = std::move(freshLists[r]);
-        QSet<QString> freshIDs;
-        freshIDs.reserve(fresh.size());
-        for (const Transaction &t : std::as_const(fresh))
-            freshIDs.insert(t.id);
-
-        QList<qsizetype> held = index.held(f);
-
-        // Another file of the same name (two banks' "Statement.pdf") that shares no transaction
-        // with the statement kept under the name is a different statement: it is kept beside
-        // it rather than replacing it. The same file at its own path, a copy of the same
-        // statement, or an overlapping one of the same account still replaces.
-        if (!rereading && !held.isEmpty()) {
-            const QString storedPath = state.sources.value(f);
-            const auto info = state.sourceInfo.constFind(f);
-            const bool sameBytes = result.fileHash && info != state.sourceInfo.cend() && info->fileHash == result.fileHash;
-            const bool shared = std::any_of(held.cbegin(), held.cend(),
-                                            [&](qsizetype i) { return freshIDs.contains(index.at(i).id); });
-            if (!storedPath.isEmpty() && storedPath != result.path && !sameBytes && !shared) {
-                f = nameBeside(f, state, index);
-                for (Transaction &t : fresh)
-                    t.sourceFile = f;
-                held.clear();
-            }
-        }
-
-        QSet<QString> heldIDs;
-        heldIDs.reserve(held.size());
-        for (qsizetype i : std::as_const(held))
-            heldIDs.insert(index.at(i).id);
-
-        if (rereading && !held.isEmpty()) {
-            const qsizetype matched = std::count_if(held.cbegin(), held.cend(),
-                                                    [&](qsizetype i) { return freshIDs.contains(index.at(i).id); });
-            if (matched * 2 < held.size()) {
-                messages.append(f + QStringLiteral(": skipped. The file at ") + result.path
-                                + QStringLiteral(" now holds different transactions (") + QString::number(matched)
-                                + QStringLiteral(" of ") + QString::number(held.size())
-                                + QStringLiteral(" match), probably a newer download saved under the same name. "
-                                                 "To add it, use Add Statements; you'll be asked which account it's from."));
-                ++filesSkipped;
-                SourceInfo info;
-                if (const auto kept = state.sourceInfo.constFind(f); kept != state.sourceInfo.cend()) {
-                    info = *kept;
-                } else {
-                    QSet<QString> accounts;
-                    for (qsizetype i : std::as_const(held)) {
-                        const Transaction &t = index.at(i);
-                        if (!info.periodStart || t.date < *info.periodStart)
-                            info.periodStart = t.date;
-                        if (!info.periodEnd || t.date > *info.periodEnd)
-                            info.periodEnd = t.date;
-                        accounts.insert(t.account);
-                    }
-                    info.count = int(held.size());
-                    info.accounts = sortedDistinct(std::move(accounts));
-                    info.checkedAt = now;
-                }
-                info.note = replacedNote;
-                state.sourceInfo.insert(f, info);
-                continue;
-            }
-        }
-
-        ++filesMerged;
-        if (!statement.warnings.isEmpty())
-            ++filesWithWarnings;
-
-        QList<Transaction> vanished;
-        for (qsizetype i : std::as_const(held)) {
-            if (!freshIDs.contains(index.at(i).id))
-                vanished.append(index.at(i));
-        }
-        QList<Transaction> added;
-        for (const Transaction &t : std::as_const(fresh)) {
-            if (!heldIDs.contains(t.id))
-                added.append(t);
-        }
-        carryOver(state, std::move(vanished), std::move(added));
-
-        // A copy of one of these transactions kept under another statement moves here too.
-        for (qsizetype i : std::as_const(held))
-            index.remove(i);
-        for (const Transaction &t : std::as_const(fresh))
-            index.removeID(t.id);
-
-        SourceInfo info;
-        info.warnings = statement.warnings;
-        QSet<QString> accounts;
-        for (const Transaction &t : std::as_const(fresh)) {
-            if (!info.periodStart || t.date < *info.periodStart)
-                info.periodStart = t.date;
-            if (!info.periodEnd || t.date > *info.periodEnd)
-                info.periodEnd = t.date;
-            accounts.insert(t.account);
-        }
-        if (statement.periodStart)
-            info.periodStart = statement.periodStart;
-        if (statement.periodEnd)
-            info.periodEnd = statement.periodEnd;
-        info.count = int(fresh.size());
-        info.accounts = sortedDistinct(std::move(accounts));
-        info.checkedAt = now;
-        info.fileHash = result.fileHash;
-
-        transactionsMerged += fresh.size();
-        for (Transaction &t : fresh)
-            index.append(std::move(t));
-        state.sources.insert(f, result.path);
-        state.sourceInfo.insert(f, info);
-
-        for (const QString &warning : statement.warnings)
-            messages.append(f + QStringLiteral(": ") + warning);
-    }
-
-    // Statements whose every transaction now belongs to another file are forgotten.
-    for (auto it = state.sources.begin(); it != state.sources.end();)
-        it = index.hasSource(it.key()) ? std::next(it) : state.sources.erase(it);
-    for (auto it = state.sourceInfo.begin(); it != state.sourceInfo.end();)
-        it = index.hasSource(it.key()) ? std::next(it) : state.sourceInfo.erase(it);
-
-    const qsizetype newOrphans = orphaned() - orphansBefore;
-    state.transactions = index.takeSorted(origins);
-
-    QString summary;
-    if (filesMerged > 0) {
-        summary = QStringLiteral("Imported ") + QString::number(transactionsMerged) + QStringLiteral(" transactions into “")
-            + workspaceName + QStringLiteral("” from ") + QString::number(filesMerged) + QStringLiteral(" file(s).");
-    } else {
-        summary = QStringLiteral("Nothing was imported into “") + workspaceName + QStringLiteral("”.");
-    }
-    if (filesSkipped > 0)
-        summary += u' ' + QString::number(filesSkipped) + QStringLiteral(" file(s) skipped.");
-    if (filesMerged > 0) {
-        if (filesWithWarnings == 0)
-            summary += QStringLiteral(" Every balance checked out.");
-        else
-            summary += u' ' + QString::number(filesWithWarnings)
-                + QStringLiteral(" file(s) didn't fully check out — see Statements.");
-    }
-    messages.prepend(summary);
-
-    if (newOrphans > 0) {
-        QString orphans = QString::number(newOrphans)
-            + QStringLiteral(" category choice(s) you made no longer match a transaction.");
-        // Pointing at Undo when no step was recorded would send the user to a menu item that
-        // undoes something else, or nothing.
-        if (undoRecorded)
-            orphans += QStringLiteral(" Use Edit ▸ Undo Import to put things back.");
-        messages.append(orphans);
-    }
-    return messages;
-}
-
-void Store::carryOver(SavedState &state, QList<Transaction> vanished, QList<Transaction> added)
-{
-    if (vanished.isEmpty() || vanished.size() != added.size())
-        return;
-    const auto byDate = [](const Transaction &a, const Transaction &b) { return a.date < b.date; };
-    std::stable_sort(vanished.begin(), vanished.end(), byDate);
-    std::stable_sort(added.begin(), added.end(), byDate);
-    for (qsizetype k = 0; k < vanished.size(); ++k) {
-        if (vanished[k].date != added[k].date || vanished[k].amount != added[k].amount)
-            return;
-    }
-    for (qsizetype k = 0; k < vanished.size(); ++k) {
-        const QString &from = vanished[k].id;
-        const QString &to = added[k].id;
-        if (const auto category = state.overrides.constFind(from); category != state.overrides.cend()) {
-            const QString chosen = *category;
-            state.overrides.remove(from);
-            state.overrides.insert(to, chosen);
-        }
-        if (state.checked.remove(from))
-            state.checked.insert(to);
-    }
-}
 
 QString Store::workspaceNameOf(const QString &id) const
 {
@@ -514,10 +78,10 @@ struct MergeInput
 Store::MergeOutcome mergeBatch(MergeInput input)
 {
     Store::MergeOutcome out;
-    out.state = input.base;
-    QList<qsizetype> origins;
-    out.messages = Store::mergeImport(out.state, input.results, input.rereading, input.workspaceName, input.now,
-                                      input.undoRecorded, &origins);
+    MergeResult merged = mergeReadings(input.base, input.results, input.rereading, input.now);
+    out.state = std::move(merged.state);
+    out.messages = importMessages(merged.record, input.workspaceName, input.undoRecorded);
+    const QList<qsizetype> &origins = merged.origins;
     out.merchantKeys = std::move(input.merchantKeys);
 
     // A categorizer of its own: the main thread keeps using its one meanwhile.
@@ -683,20 +247,19 @@ void Store::mergeIntoOtherWorkspace(const ReadBatch &batch)
     // the current workspace's steps.
     const QString name = workspaceNameOf(batch.workspaceID);
     const auto path = workspaceFilePath(batch.workspaceID);
+    QString why;
     std::optional<SavedState> target;
-    QFile file(path.value_or(QString()));
-    if (path && !QFileInfo::exists(*path))
-        target = SavedState();
-    else if (path && file.open(QIODevice::ReadOnly))
-        target = SavedState::fromJson(file.readAll());
+    if (path)
+        target = readToAddTo(batch.workspaceID, &why);
+    else
+        why = QStringLiteral("that workspace has no valid id.");
     if (!target) {
-        setImportMessages({QStringLiteral("Nothing was imported into “") + name
-                           + QStringLiteral("”: its workspace file couldn't be read.")});
+        setImportMessages({QStringLiteral("Nothing was imported into “") + name + QStringLiteral("”: ") + why});
         return;
     }
-    QStringList messages = mergeImport(*target, batch.results, batch.rereading, name, now(), false);
-    if (write(*target, *path))
-        setImportMessages(std::move(messages));
+    MergeResult merged = mergeReadings(std::move(*target), batch.results, batch.rereading, now());
+    if (write(merged.state, *path))
+        setImportMessages(bw::importMessages(merged.record, name, false));
 }
 
 } // namespace bw

@@ -4,6 +4,7 @@
 #include "Store.h"
 
 #include "DataFolder.h"
+#include "WorkspaceFiles.h"
 #include "WorkspaceWriter.h"
 
 #include <QDir>
@@ -41,14 +42,12 @@ QString Store::backupsDir() const
 
 QString Store::workspacesDir() const
 {
-    return ensureFolder(supportDir() + QStringLiteral("/Workspaces"));
+    return m_files->workspacesDir();
 }
 
 std::optional<QString> Store::workspaceFilePath(const QString &id) const
 {
-    if (!isWorkspaceID(id))
-        return std::nullopt;
-    return workspacesDir() + u'/' + id + QStringLiteral(".json");
+    return m_files->path(id);
 }
 
 void Store::save()
@@ -96,26 +95,7 @@ void Store::reportWriterFailures()
 
 std::optional<QString> Store::refusalToWrite(const SavedState &state, const QString &path) const
 {
-    // Once the user has removed the unreadable file there is nothing left to protect.
-    if (!m_unreadableFile.isEmpty() && QFileInfo(path) == QFileInfo(m_unreadableFile)
-        && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
-        return QStringLiteral("the file on disk could not be read, and saving would replace it");
-    if (const auto link = DataFolder::linkReason(supportDir(), path))
-        return *link;
-    // A file with such an amount would no longer read back; the writer would refuse it too, but
-    // only after the main thread had moved on.
-    // An edit that leaves the transactions alone (a category, a check mark) shares their list
-    // with the last one checked: the scan is spared.
-    const bool checkedBefore = state.transactions.constData() == m_numbersChecked.constData()
-        && state.transactions.size() == m_numbersChecked.size();
-    if (!checkedBefore) {
-        const bool notANumber = std::any_of(state.transactions.cbegin(), state.transactions.cend(),
-                                            [](const Transaction &t) { return t.amount.isNaN() || t.balance.isNaN(); });
-        if (notANumber)
-            return QStringLiteral("an amount in the workspace is not a number");
-        m_numbersChecked = state.transactions;
-    }
-    return std::nullopt;
+    return m_files->refusal(state, path);
 }
 
 void Store::reportSaveFailure(const QString &path, const QString &reason)

@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "WorkspaceFiles.h"
+
 #include "WorkspaceWriter.h"
 
 #include "kit/MerchantKey.h"
@@ -30,7 +32,8 @@ bool assign(T &field, U &&value)
 } // namespace
 
 Store::Store(StoreEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_undoStack(m_env.undoStack)
+    : QObject(parent), m_env(std::move(environment)), m_undoStack(m_env.undoStack),
+      m_files(std::make_unique<WorkspaceFiles>(m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder))
 {
     m_customFrom = now();
     m_customTo = m_customFrom;

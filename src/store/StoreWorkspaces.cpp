@@ -4,6 +4,8 @@
 #include "Store.h"
 
 #include "DataFolder.h"
+#include "StorageText.h"
+#include "WorkspaceFiles.h"
 
 #include "kit/TextTrim.h"
 
@@ -36,7 +38,7 @@ bool Store::saveBeforeLeaving()
     // A workspace whose file is kept from being written (it could not be read) or that has no
     // file at all starts from an empty state; as long as nothing was added to it there is
     // nothing to keep, and insisting on the save would make it impossible to leave.
-    const bool unwritable = !path || *path == m_unreadableFile;
+    const bool unwritable = !path || m_files->isKeptUnwritten(*path);
     if (unwritable && m_state == SavedState())
         return true;
     if (!path) {
@@ -44,6 +46,22 @@ bool Store::saveBeforeLeaving()
         return false;
     }
     return write(m_state, *path);
+}
+
+std::optional<SavedState> Store::readToAddTo(const QString &workspaceID, QString *why)
+{
+    WorkspaceFileReading reading = m_files->read(workspaceID, now());
+    if (reading.outcome == WorkspaceFileReading::Outcome::Unreadable) {
+        *why = QStringLiteral("its file couldn't be read (%1). ").arg(reasonFragment(reading.reason))
+            + setAsideSentence(reading.setAsideAs, reading.asideName, reading.setAsideError).trimmed();
+        return std::nullopt;
+    }
+    if (!reading.migrationCopyError.isEmpty()) {
+        *why = QStringLiteral("its file is of an older version and couldn't first be copied to Backups (%1).")
+                   .arg(reasonFragment(reading.migrationCopyError));
+        return std::nullopt;
+    }
+    return std::move(reading.state);
 }
 
 void Store::switchWorkspace(const QString &id)
@@ -123,8 +141,7 @@ void Store::deleteWorkspace(const QString &id)
             // Through a linked Workspaces folder this would remove another folder's file.
             if (!DataFolder::linkOnPath(supportDir(), QFileInfo(*path).path()))
                 QFile::remove(*path);
-            if (m_unreadableFile == *path)
-                m_unreadableFile.clear();
+            m_files->forget(*path);
         }
     }
     settings().remove(QStringLiteral("account.") + id);
@@ -161,26 +178,15 @@ void Store::moveSource(const QString &sourceName, const QString &workspaceID)
         return;
     }
 
-    // Only a file that is not there yet starts the target empty: one that cannot be read is
-    // never replaced by a state that would hold nothing but the moved file.
-    SavedState into;
-    const QFileInfo targetInfo(*targetPath);
-    if (targetInfo.exists() || targetInfo.isSymLink()) {
-        QString reason;
-        std::optional<SavedState> read;
-        QFile file(*targetPath);
-        if (file.open(QIODevice::ReadOnly))
-            read = SavedState::fromJson(file.readAll(), &reason);
-        else
-            reason = file.errorString();
-        if (!read) {
-            refuse(QStringLiteral("its file couldn't be read (%1), and moving into it would replace it. "
-                                  "Nothing was moved.")
-                       .arg(reason.trimmed()));
-            return;
-        }
-        into = std::move(*read);
+    // A target file that cannot be read is set aside and never replaced by a state that would
+    // hold nothing but the moved file; an older one is brought up to date first.
+    QString why;
+    std::optional<SavedState> read = readToAddTo(workspaceID, &why);
+    if (!read) {
+        refuse(why + QStringLiteral(" Nothing was moved. ") + backupsHint());
+        return;
     }
+    SavedState into = std::move(*read);
 
     const auto pathIt = m_state.sources.constFind(sourceName);
     const std::optional<QString> path = pathIt != m_state.sources.cend() ? std::optional(*pathIt) : std::nullopt;

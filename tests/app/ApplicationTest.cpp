@@ -3,7 +3,7 @@
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "TableScenario.h"
 
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include "app/RowMenu.h"
 #include "app/StatementFile.h"

@@ -1,5 +1,5 @@
 #include "support/StoreTesting.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include "store/DataFolder.h"
 

@@ -1,5 +1,5 @@
 #include "support/StoreTesting.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,18 +12,6 @@ using namespace bw::testing;
 namespace {
 
 const QString hint = u"Daily backups are in File ▸ Show Backups in File Manager."_qs;
-
-// A workspace file of an earlier version: no versions, the readers' own row ids, a category
-// chosen under such an id, and a keyword that only the rule migration marks as a prefix.
-const QByteArray olderFile = R"json({
-  "transactions": [
-    {"id": "March.pdf#3", "date": 731289600, "amount": -12.5, "balance": 100, "account": "Checking (0773)",
-     "type": "Point of Sale Withdrawal", "details": [], "merchant": "BLUE MOOSE CAFE", "sourceFile": "March.pdf", "page": 1}
-  ],
-  "overrides": {"March.pdf#3": "Coffee"},
-  "checked": ["March.pdf#3"]
-})json";
-const QString olderId = u"MACU|0773|2024-03-05|-12.5|1"_qs;
 
 QString backupFile(const StoreHarness &h, const QString &id, const char *step)
 {

@@ -4,7 +4,7 @@
 #include "support/StoreScenario.h"
 #include "support/StoreTesting.h"
 #include "support/SyntheticWorkspace.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include "store/Store.h"
 #include "store/WorkspaceWriter.h"

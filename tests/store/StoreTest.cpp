@@ -1,6 +1,6 @@
 #include "support/StoreTesting.h"
 #include "support/SyntheticWorkspace.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include "kit/MerchantKey.h"
 

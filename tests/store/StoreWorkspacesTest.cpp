@@ -1,6 +1,6 @@
 #include "support/StoreScenario.h"
 #include "support/StoreTesting.h"
-#include "support/WorkspaceFiles.h"
+#include "support/WorkspaceFileFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,6 +16,18 @@
 
 namespace bw::testing {
 
+// A workspace file of an earlier version: no versions, the readers' own row ids, a category
+// chosen under such an id, and a keyword that only the rule migration marks as a prefix.
+inline const QByteArray olderFile = R"json({
+  "transactions": [
+    {"id": "March.pdf#3", "date": 731289600, "amount": -12.5, "balance": 100, "account": "Checking (0773)",
+     "type": "Point of Sale Withdrawal", "details": [], "merchant": "BLUE MOOSE CAFE", "sourceFile": "March.pdf", "page": 1}
+  ],
+  "overrides": {"March.pdf#3": "Coffee"},
+  "checked": ["March.pdf#3"]
+})json";
+inline const QString olderId = u"MACU|0773|2024-03-05|-12.5|1"_qs;
+
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
