@@ -341,10 +341,6 @@ public:
     {
         return positionsPassing(direction, viewedOnly);
     }
-    // The change signals of everything filtered() and filteredPositions() read: a view that
-    // shows the filtered rows connects to each of these.
-    using ChangeSignal = void (Store::*)();
-    static const QList<ChangeSignal> &filteredRowsSignals();
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
     // "All", then every institution of the workspace in name order.
@@ -500,6 +496,12 @@ Q_SIGNALS:
     void viewCategoriesChanged();
     void categorizerChanged();
     void otherWorkspaceCategoriesChanged();
+    // Something filtered() and baseFiltered() read has changed: the rows, the search, the
+    // direction, the institution or account, the period (or the custom range while it is the
+    // period), the viewed categories or the workspace. Emitted with the first such change of
+    // a turn of the event loop and not again before the next turn, so that a view redraws
+    // once per operation however many of those properties it changes.
+    void shownRowsChanged();
 
 private:
     // Writes a state to a workspace file atomically on the calling thread, after every queued

@@ -113,17 +113,6 @@ QList<Row> Store::filteredRows(Direction direction) const
     return rowsAt(positionsPassing(direction, false));
 }
 
-const QList<Store::ChangeSignal> &Store::filteredRowsSignals()
-{
-    static const QList<ChangeSignal> signals_{
-        &Store::rowsChanged,       &Store::searchChanged,     &Store::directionChanged,
-        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
-        &Store::periodChanged,     &Store::customFromChanged, &Store::customToChanged,
-        &Store::viewCategoriesChanged, &Store::workspaceIDChanged,
-    };
-    return signals_;
-}
-
 QList<Row> Store::filtered() const
 {
     return rowsAt(positionsPassing(m_direction, true));

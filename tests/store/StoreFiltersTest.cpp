@@ -1,6 +1,12 @@
 #include "support/StoreScenario.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace bw;
 using namespace bw::testing;
@@ -251,4 +257,77 @@ TEST(StoreFilters, ARepeatedPassSeesEveryChangeToTheRowsAndFilters)
     store->setDirection(Direction::Out);
     store->setViewCategories({});
     EXPECT_EQ(store->filteredPositions(), (QList<qsizetype>{0, 1}));
+}
+
+// Each change to what the shown rows read is announced once, and an operation that changes several
+// of those properties in one turn of the event loop is announced once too. Changes the shown rows
+// do not read are not announced.
+TEST(StoreFilters, ShownRowsChangedOncePerChange)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("cafe", QDate(2024, 3, 1), "-4", u"CAFE"_qs),
+        txn("visa", QDate(2024, 4, 2), "-9", u"SHOP"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+    });
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0), QTimeZone::utc());
+    using Change = std::function<void(Store &)>;
+    const struct {
+        const char *what;
+        Change change;
+        int announced;
+    } cases[] = {
+        {"search", [](Store &s) { s.setSearch(u"CAFE"_qs); }, 1},
+        {"direction", [](Store &s) { s.setDirection(Direction::Both); }, 1},
+        {"own transfers", [](Store &s) { s.setHideOwnTransfers(false); }, 1},
+        {"institution", [](Store &s) { s.setInstitution(u"Self"_qs); }, 1},
+        {"account", [](Store &s) { s.setAccount(u"Visa (1234)"_qs); }, 1},
+        {"period", [](Store &s) { s.setPeriod(u"2024 – March"_qs); }, 1},
+        {"viewed categories", [](Store &s) { s.setViewCategories({u"Dining"_qs}); }, 1},
+        {"category of a row", [](Store &s) { s.setCategory(u"Coffee"_qs, {u"cafe"_qs}); }, 1},
+        {"search, period and direction at once",
+         [](Store &s) {
+             s.setSearch(u"SHOP"_qs);
+             s.setPeriod(u"2024 – April"_qs);
+             s.setDirection(Direction::Out);
+         },
+         1},
+        {"custom range chosen and moved",
+         [&](Store &s) {
+             s.setPeriod(PeriodLabel::customRange);
+             s.setCustomFrom(march);
+             s.setCustomTo(march.addDays(3));
+         },
+         1},
+        {"custom range moved while it is the period", [&](Store &s) { s.setCustomTo(march.addDays(9)); }, 1},
+        {"another workspace", [](Store &s) { s.createWorkspace(u"Business"_qs); }, 1},
+        {"same search again", [](Store &s) { s.setSearch(s.search()); }, 0},
+        {"ticked categories", [](Store &s) { s.setSelectedCategories({u"Shopping"_qs}); }, 0},
+        {"report source", [](Store &s) { s.setReportSource(ReportSource::Selected); }, 0},
+        {"custom range moved while another period is chosen",
+         [&](Store &s) {
+             if (s.period() != PeriodLabel::allDates) {
+                 s.setPeriod(PeriodLabel::allDates);
+                 QCoreApplication::processEvents();
+             }
+             QSignalSpy spy(&s, &Store::shownRowsChanged);
+             s.setCustomFrom(march.addYears(-1));
+             EXPECT_EQ(spy.count(), 0);
+         },
+         -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QCoreApplication::processEvents();
+        QSignalSpy spy(store.get(), &Store::shownRowsChanged);
+        c.change(*store);
+        QCoreApplication::processEvents();
+        if (c.announced >= 0)
+            EXPECT_EQ(spy.count(), c.announced);
+        // The next turn's change is announced again.
+        spy.clear();
+        store->setSearch(store->search() + u"X"_qs);
+        EXPECT_EQ(spy.count(), 1);
+        store->setSearch(QString());
+        QCoreApplication::processEvents();
+    }
 }
