@@ -190,8 +190,9 @@ TEST(CategorySidebar, SearchUpdatesRowsInPlace)
     for (const QString &name : s.sidebar->listedCategories()) {
         QAbstractButton *row = s.sidebar->categoryButton(name);
         ASSERT_NE(row, nullptr) << name.toStdString();
-        if (previous)
+        if (previous) {
             EXPECT_LT(previous->mapTo(&s.window, QPoint()).y(), row->mapTo(&s.window, QPoint()).y()) << name.toStdString();
+        }
         previous = row;
     }
 }
