@@ -33,9 +33,12 @@ struct Fixture
 
     Fixture()
     {
-        testing::ImportedShape shape;
-        shape.overrides = 5000;   // 25 chosen categories beside the rules' own
-        store = testing::storeWith(harness, testing::importedWorkspace(transactionCount, shape));
+        // The workspace start-up is timed on (the accounts' transactions interleaved by date),
+        // with 25 categories chosen by hand beside the rules' own.
+        SavedState state = testing::syntheticWorkspace(transactionCount);
+        for (qsizetype i = 0; i < state.transactions.size(); i += 20)
+            state.overrides.insert(state.transactions.at(i).id, QStringLiteral("Chosen %1").arg(i / 20 % 25));
+        store = testing::storeWith(harness, std::move(state));
         store->setDirection(Direction::Both);
         window.resize(280, 800);
         window.show();

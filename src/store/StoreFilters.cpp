@@ -160,29 +160,49 @@ QStringList Store::accounts() const
         QDate date;
     };
     const bool anyInstitution = m_institution == allInstitutions;
-    QHash<QString, Newest> byKey;
-    // A statement's transactions follow each other with one account name and institution, and
-    // so one key: it is made again only when those change, not for each of 100,000 transactions.
+    QHash<QString, qsizetype> slotOfKey;
+    QList<Newest> newest;
+    // A workspace has a handful of account names, yet making a key costs more than all the
+    // rest: the name and institution of each account are remembered with the key's slot, and a
+    // transaction with the same ones as the one before (a statement's) skips even the lookup.
+    struct Seen
+    {
+        const Transaction *first;
+        qsizetype slot;
+    };
+    constexpr qsizetype rememberedMost = 64;
+    QList<Seen> seen;
     const Transaction *previous = nullptr;
-    QHash<QString, Newest>::iterator it;
+    qsizetype slot = -1;
     for (const Transaction &t : m_state.transactions) {
         if (!anyInstitution && !isAtInstitution(t, m_institution))
             continue;
         const bool sameKey = previous && t.account == previous->account && t.institution == previous->institution;
         previous = &t;
         if (!sameKey) {
-            const QString key = accountKey(t);
-            it = byKey.find(key);
-            if (it == byKey.end()) {
-                it = byKey.insert(key, {t.account, t.date});
-                continue;
+            const auto known = std::find_if(seen.cbegin(), seen.cend(), [&t](const Seen &s) {
+                return t.account == s.first->account && t.institution == s.first->institution;
+            });
+            if (known != seen.cend()) {
+                slot = known->slot;
+            } else {
+                const QString key = accountKey(t);
+                slot = slotOfKey.value(key, -1);
+                if (slot < 0) {
+                    slot = newest.size();
+                    slotOfKey.insert(key, slot);
+                    newest.append({t.account, t.date});
+                }
+                if (seen.size() < rememberedMost)
+                    seen.append({&t, slot});
             }
         }
-        if (t.date >= it->date)   // a later transaction of the same day wins too
-            *it = {t.account, t.date};
+        Newest &latest = newest[slot];
+        if (t.date >= latest.date)   // a later transaction of the same day wins too
+            latest = {t.account, t.date};
     }
 
-    QStringList keys = byKey.keys();
+    QStringList keys = slotOfKey.keys();
     std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
         const qsizetype ia = a.indexOf(u'|');
         const qsizetype ib = b.indexOf(u'|');
@@ -200,7 +220,7 @@ QStringList Store::accounts() const
     list.reserve(keys.size() + 1);
     list.append(allAccounts);
     for (const QString &key : std::as_const(keys))
-        list.append(byKey.value(key).name);
+        list.append(newest.at(slotOfKey.value(key)).name);
     return list;
 }
 

@@ -129,6 +129,19 @@ TEST(StoreFilters, AccountsRunByInstitutionThenByAccountIdDescending)
 
     store->setInstitution(u"Apple Card"_qs);
     EXPECT_EQ(store->accounts(), (QStringList{u"All Accounts"_qs, u"Apple Card"_qs}));
+
+    // Accounts interleaved, as transactions sorted by date are: an older transaction of an
+    // account seen before does not bring back its older name.
+    const auto interleaved = storeWith(h, {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("2", QDate(2024, 3, 2), "-1", u"A"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+        txn("3", QDate(2024, 3, 8), "-1", u"A"_qs, u"Everyday (0773)"_qs, u"MACU"_qs),
+        txn("4", QDate(2024, 3, 3), "-1", u"A"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+        txn("5", QDate(2024, 3, 4), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("6", QDate(2024, 3, 5), "-1", u"A"_qs, u"Visa (1234)"_qs, u"MACU"_qs),
+    });
+    EXPECT_EQ(interleaved->accounts(), (QStringList{u"All Accounts"_qs, u"Visa (1234)"_qs, u"Everyday (0773)"_qs,
+                                                    u"Visa (1234)"_qs}));
 }
 
 TEST(StoreFilters, NamesAreListedInFileBrowserOrder)
