@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -25,6 +26,32 @@ QStringList sortedByName(const QSet<QString> &names)
     std::sort(list.begin(), list.end(), NameOrder::lessThan);
     return list;
 }
+
+// The account names and institutions met in a pass over the transactions, each with a slot
+// of the caller's. A workspace has a handful of accounts, and transactions sorted by date
+// interleave them: comparing a name with the few met is cheaper than making a key of it.
+class AccountsMet
+{
+public:
+    // The slot of an earlier transaction with the same account name and institution, or -1.
+    qsizetype find(const Transaction &t) const
+    {
+        for (const auto &[first, slot] : m_met) {
+            if (t.account == first->account && t.institution == first->institution)
+                return slot;
+        }
+        return -1;
+    }
+    // Past a few dozen names the caller makes its key each time instead.
+    void remember(const Transaction &t, qsizetype slot)
+    {
+        if (m_met.size() < 64)
+            m_met.append({&t, slot});
+    }
+
+private:
+    QList<std::pair<const Transaction *, qsizetype>> m_met;
+};
 
 } // namespace
 
@@ -139,12 +166,16 @@ QStringList Store::institutions() const
 {
     QSet<QString> banks;
     // A statement's transactions follow each other with one account and institution, and so
-    // one bank: it is looked up again only when those change.
+    // one bank: it is looked up again only when those change, and made only for a new pair.
+    AccountsMet met;
     const Transaction *previous = nullptr;
     for (const Transaction &t : m_state.transactions) {
         if (previous && t.account == previous->account && t.institution == previous->institution)
             continue;
         previous = &t;
+        if (met.find(t) >= 0)
+            continue;
+        met.remember(t, 0);
         banks.insert(t.bank());
     }
     QStringList list = sortedByName(banks);
@@ -162,16 +193,10 @@ QStringList Store::accounts() const
     const bool anyInstitution = m_institution == allInstitutions;
     QHash<QString, qsizetype> slotOfKey;
     QList<Newest> newest;
-    // A workspace has a handful of account names, yet making a key costs more than all the
-    // rest: the name and institution of each account are remembered with the key's slot, and a
-    // transaction with the same ones as the one before (a statement's) skips even the lookup.
-    struct Seen
-    {
-        const Transaction *first;
-        qsizetype slot;
-    };
-    constexpr qsizetype rememberedMost = 64;
-    QList<Seen> seen;
+    // Making a key costs more than all the rest: it is made once per account name and
+    // institution met, and a transaction with the same ones as the one before (a statement's)
+    // skips even the search among those met.
+    AccountsMet met;
     const Transaction *previous = nullptr;
     qsizetype slot = -1;
     for (const Transaction &t : m_state.transactions) {
@@ -180,12 +205,8 @@ QStringList Store::accounts() const
         const bool sameKey = previous && t.account == previous->account && t.institution == previous->institution;
         previous = &t;
         if (!sameKey) {
-            const auto known = std::find_if(seen.cbegin(), seen.cend(), [&t](const Seen &s) {
-                return t.account == s.first->account && t.institution == s.first->institution;
-            });
-            if (known != seen.cend()) {
-                slot = known->slot;
-            } else {
+            slot = met.find(t);
+            if (slot < 0) {
                 const QString key = accountKey(t);
                 slot = slotOfKey.value(key, -1);
                 if (slot < 0) {
@@ -193,8 +214,7 @@ QStringList Store::accounts() const
                     slotOfKey.insert(key, slot);
                     newest.append({t.account, t.date});
                 }
-                if (seen.size() < rememberedMost)
-                    seen.append({&t, slot});
+                met.remember(t, slot);
             }
         }
         Newest &latest = newest[slot];

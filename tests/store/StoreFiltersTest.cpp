@@ -142,6 +142,7 @@ TEST(StoreFilters, AccountsRunByInstitutionThenByAccountIdDescending)
     });
     EXPECT_EQ(interleaved->accounts(), (QStringList{u"All Accounts"_qs, u"Visa (1234)"_qs, u"Everyday (0773)"_qs,
                                                     u"Visa (1234)"_qs}));
+    EXPECT_EQ(interleaved->institutions(), (QStringList{u"All"_qs, u"MACU"_qs, u"Self"_qs}));
 }
 
 TEST(StoreFilters, NamesAreListedInFileBrowserOrder)
