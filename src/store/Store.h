@@ -92,9 +92,10 @@ struct StoreEnvironment
 // changed in place cannot cheaply be compared. Setters that remember their value in the user
 // defaults (workspaceID, institution, account) store it on every assignment, changed or not.
 //
-// Derived values (filtered rows, period labels, account lists, coverage...) have no signal of
-// their own: they follow the properties they read, so a view connects to those properties'
-// signals and reads the derived value again.
+// Derived values (period labels, account lists, coverage...) have no signal of their own: they
+// follow the properties they read, so a view connects to those properties' signals and reads
+// the derived value again. The filtered rows are the exception: shownRowsChanged() stands for
+// every property they read.
 //
 // One operation may change several properties in turn (the saved state, then the rows). A slot
 // should therefore only mark its view as needing a refresh (QWidget::update(), a queued or
