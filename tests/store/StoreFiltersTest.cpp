@@ -317,17 +317,6 @@ TEST(StoreFilters, ShownRowsChangedOncePerChange)
         {"same search again", [](Store &s) { s.setSearch(s.search()); }, 0},
         {"ticked categories", [](Store &s) { s.setSelectedCategories({u"Shopping"_qs}); }, 0},
         {"report source", [](Store &s) { s.setReportSource(ReportSource::Selected); }, 0},
-        {"custom range moved while another period is chosen",
-         [&](Store &s) {
-             if (s.period() != PeriodLabel::allDates) {
-                 s.setPeriod(PeriodLabel::allDates);
-                 QCoreApplication::processEvents();
-             }
-             QSignalSpy spy(&s, &Store::shownRowsChanged);
-             s.setCustomFrom(march.addYears(-1));
-             EXPECT_EQ(spy.count(), 0);
-         },
-         -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,8 +324,7 @@ TEST(StoreFilters, ShownRowsChangedOncePerChange)
         QSignalSpy spy(store.get(), &Store::shownRowsChanged);
         c.change(*store);
         QCoreApplication::processEvents();
-        if (c.announced >= 0)
-            EXPECT_EQ(spy.count(), c.announced);
+        EXPECT_EQ(spy.count(), c.announced);
         // The next turn's change is announced again.
         spy.clear();
         store->setSearch(store->search() + u"X"_qs);
@@ -344,4 +332,12 @@ TEST(StoreFilters, ShownRowsChangedOncePerChange)
         store->setSearch(QString());
         QCoreApplication::processEvents();
     }
+
+    // The custom range narrows nothing while another period is chosen.
+    store->setPeriod(PeriodLabel::allDates);
+    QCoreApplication::processEvents();
+    QSignalSpy spy(store.get(), &Store::shownRowsChanged);
+    store->setCustomFrom(march.addYears(-1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
 }
