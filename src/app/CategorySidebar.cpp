@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "PlainText.h"
 #include "Style.h"
+#include "WidgetHelpers.h"
 #include "WorkspaceSwitcher.h"
 
 #include "kit/NameOrder.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -78,13 +78,22 @@ protected:
         p.drawPath(folder);
     }
 
+public:
+    void setGlyph(Glyph glyph)
+    {
+        if (glyph == m_glyph)
+            return;
+        m_glyph = glyph;
+        update();
+    }
+
 private:
     Glyph m_glyph;
 };
 
 // A list row that reacts to clicks over its whole area, its labels laid out inside; drawn on
 // the accent colour while highlighted.
-class RowButton final : public QAbstractButton
+class RowButton : public QAbstractButton
 {
 public:
     RowButton(QWidget *parent, QMargins padding) : QAbstractButton(parent), m_layout(new QHBoxLayout(this))
@@ -97,6 +106,8 @@ public:
     QHBoxLayout *rowLayout() const { return m_layout; }
     void setHighlighted(bool on)
     {
+        if (on == m_highlighted)
+            return;
         m_highlighted = on;
         update();
     }
@@ -127,13 +138,18 @@ private:
 class TickBox final : public QAbstractButton
 {
 public:
-    TickBox(bool ticked, QWidget *parent) : QAbstractButton(parent)
+    explicit TickBox(QWidget *parent) : QAbstractButton(parent)
     {
         setCheckable(true);
-        setChecked(ticked);
         setFixedSize(22, 28);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
+        setTicked(false);
+    }
+
+    void setTicked(bool ticked)
+    {
+        setChecked(ticked);
         setToolTip(ticked ? QStringLiteral("Remove from Combined Total") : QStringLiteral("Add to Combined Total"));
     }
 
@@ -163,46 +179,161 @@ protected:
     }
 };
 
-QLabel *amountLabel(const Decimal &amount, QWidget *parent)
+QLabel *amountLabel(QWidget *parent)
 {
-    auto *label = new QLabel(Fmt::currency(amount), parent);
+    auto *label = new QLabel(parent);
     label->setObjectName(QStringLiteral("total"));
     Style::makeSecondary(label);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
 
-// A name over a caption line ("3 transactions"), as a group row and a category row show them.
-QWidget *nameStack(const QString &name, const QString &countLine, bool semibold, QWidget *parent)
+void setTextIfChanged(QLabel *label, const QString &text)
 {
-    auto *stack = new QWidget(parent);
-    stack->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    auto *nameLabel = new ElidedLabel(name, Qt::ElideRight, stack);
-    nameLabel->setObjectName(QStringLiteral("name"));
-    QFont font = nameLabel->font();
-    font.setWeight(semibold ? QFont::DemiBold : QFont::Normal);
-    nameLabel->setFont(font);
-    auto *count = new QLabel(countLine, stack);
-    count->setObjectName(QStringLiteral("count"));
-    count->setFont(Style::captionFont());
-    Style::makeSecondary(count);
-    layout->addWidget(nameLabel);
-    layout->addWidget(count);
-    return stack;
+    if (label->text() != text)
+        label->setText(text);
 }
 
-QFrame *divider(QWidget *parent)
+void setWeight(QWidget *widget, QFont::Weight weight)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+    if (widget->font().weight() == weight)
+        return;
+    QFont font = widget->font();
+    font.setWeight(weight);
+    widget->setFont(font);
 }
+
+// A name over a caption line ("3 transactions"), as a group row and a category row show them.
+class NameStack final : public QWidget
+{
+public:
+    NameStack(const QString &name, QWidget *parent) : QWidget(parent), m_name(new ElidedLabel(name, Qt::ElideRight, this)),
+        m_count(new QLabel(this))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(1);
+        m_name->setObjectName(QStringLiteral("name"));
+        setWeight(m_name, QFont::Normal);
+        m_count->setObjectName(QStringLiteral("count"));
+        m_count->setFont(Style::captionFont());
+        Style::makeSecondary(m_count);
+        layout->addWidget(m_name);
+        layout->addWidget(m_count);
+    }
+
+    void setSemibold(bool semibold) { setWeight(m_name, semibold ? QFont::DemiBold : QFont::Normal); }
+    void setCountLine(const QString &line) { setTextIfChanged(m_count, line); }
+
+private:
+    ElidedLabel *m_name;
+    QLabel *m_count;
+};
 
 } // namespace
+
+// "All Transactions" and the total of every category.
+class CategorySidebar::AllRow final : public RowButton
+{
+public:
+    explicit AllRow(QWidget *parent) : RowButton(parent, QMargins(6, 4, 6, 4)),
+        m_label(new ElidedLabel(QStringLiteral("All Transactions"), Qt::ElideRight, this)), m_total(amountLabel(this))
+    {
+        setObjectName(QStringLiteral("allTransactions"));
+        rowLayout()->addWidget(new GlyphLabel(Glyph::Tray, this));
+        // In a narrow sidebar the label gives way, never the amount beside it.
+        m_label->setToolTip(QString());
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rowLayout()->addWidget(m_label, 1);
+        rowLayout()->addWidget(m_total);
+    }
+
+    void setFigures(bool viewed, const Decimal &sum)
+    {
+        setHighlighted(viewed);
+        setWeight(m_label, viewed ? QFont::DemiBold : QFont::Normal);
+        setTextIfChanged(m_total, Fmt::currency(sum.abs()));
+    }
+
+private:
+    ElidedLabel *m_label;
+    QLabel *m_total;
+};
+
+// A saved group: its folder (filled while exactly its categories are ticked), name, number of
+// categories and net total.
+class CategorySidebar::GroupRow final : public RowButton
+{
+public:
+    GroupRow(const QString &name, QWidget *parent) : RowButton(parent, QMargins(6, 2, 6, 2)),
+        m_glyph(new GlyphLabel(Glyph::Folder, this)), m_names(new NameStack(name, this)), m_total(amountLabel(this))
+    {
+        setObjectName(QStringLiteral("groupRow"));
+        setAccessibleName(name);
+        setContextMenuPolicy(Qt::CustomContextMenu);
+        rowLayout()->addWidget(m_glyph);
+        rowLayout()->addWidget(m_names, 1);
+        rowLayout()->addWidget(m_total);
+    }
+
+    void setFigures(const QStringList &members, bool tickedExactly, const Decimal &sum, int memberCount)
+    {
+        const QString tip = PlainText::toolTip(members.join(u'\n'));
+        if (toolTip() != tip)
+            setToolTip(tip);
+        m_glyph->setGlyph(tickedExactly ? Glyph::FolderFilled : Glyph::Folder);
+        m_names->setCountLine(QStringLiteral("%1 categories").arg(memberCount));
+        setTextIfChanged(m_total, Fmt::currency(sum.abs()));
+    }
+
+private:
+    GlyphLabel *m_glyph;
+    NameStack *m_names;
+    QLabel *m_total;
+};
+
+// A category: the box that ticks it for the combined total, then the row that views it.
+class CategorySidebar::CategoryRow final : public QWidget
+{
+public:
+    CategoryRow(const QString &name, QWidget *parent) : QWidget(parent), m_box(new TickBox(this)),
+        m_button(new RowButton(this, QMargins(6, 2, 6, 2))), m_names(new NameStack(name, m_button)),
+        m_total(amountLabel(m_button))
+    {
+        auto *lineLayout = new QHBoxLayout(this);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setSpacing(6);
+        m_box->setObjectName(QStringLiteral("tickBox"));
+        m_box->setAccessibleName(name);
+        lineLayout->addWidget(m_box);
+
+        m_button->setObjectName(QStringLiteral("categoryRow"));
+        m_button->setAccessibleName(name);
+        m_button->setToolTip(PlainText::toolTip(QStringLiteral("Show ") + name + QStringLiteral(" transactions")));
+        m_button->rowLayout()->addWidget(m_names, 1);
+        m_button->rowLayout()->addWidget(m_total);
+        lineLayout->addWidget(m_button, 1);
+    }
+
+    TickBox *box() const { return m_box; }
+    RowButton *button() const { return m_button; }
+
+    void setFigures(bool ticked, bool viewed, const CategoryTotal &total)
+    {
+        m_box->setTicked(ticked);
+        m_button->setHighlighted(viewed);
+        m_names->setSemibold(viewed);
+        m_names->setCountLine(QStringLiteral("%1 transactions").arg(total.count));
+        setTextIfChanged(m_total, Fmt::currency(total.sum.abs()));
+    }
+
+private:
+    TickBox *m_box;
+    RowButton *m_button;
+    NameStack *m_names;
+    QLabel *m_total;
+};
 
 CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_workspaces(new WorkspaceSwitcher(store, this)),
@@ -229,10 +360,13 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     layout->addWidget(m_combinedDivider);
     m_combinedDivider->hide();
 
-    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, &CategorySidebar::schedule);
-    for (Store::ChangeSignal signal : {&Store::stateChanged, &Store::selectedCategoriesChanged})
-        connect(store, signal, this, &CategorySidebar::schedule);
+    m_groupsHeader = makeSectionHeader(QStringLiteral("Saved Groups"), nullptr);
+    m_categoriesHeader = makeSectionHeader(QStringLiteral("Categories"), &m_categoriesHeaderRow);
+    m_allRow = new AllRow(m_list);
+    connect(m_allRow, &QAbstractButton::clicked, this, [this] { m_store->setViewCategories({}); });
+
+    for (auto signal : {&Store::shownRowsChanged, &Store::stateChanged, &Store::selectedCategoriesChanged})
+        connect(store, signal, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 
@@ -255,34 +389,34 @@ QStringList CategorySidebar::categoryOrder(const CategoryTotals &byCategory)
     return names;
 }
 
-void CategorySidebar::schedule()
+QAbstractButton *CategorySidebar::groupButton(const QString &name) const
 {
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QMetaObject::invokeMethod(this, &CategorySidebar::refreshNow, Qt::QueuedConnection);
+    return m_groupRows.value(name);
 }
 
-void CategorySidebar::clearList()
+QAbstractButton *CategorySidebar::categoryButton(const QString &name) const
 {
-    // The row that was clicked may be the one being replaced: let it finish its click first.
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-    m_groupButtons.clear();
-    m_categoryButtons.clear();
-    m_checkBoxes.clear();
-    m_allButton = nullptr;
-    m_clearButton = nullptr;
-    m_listedCategories.clear();
-    m_listedGroups.clear();
+    CategoryRow *row = m_categoryRows.value(name);
+    return row ? row->button() : nullptr;
 }
 
-void CategorySidebar::addSectionHeader(const QString &title, QWidget *trailing)
+QAbstractButton *CategorySidebar::checkBox(const QString &name) const
+{
+    CategoryRow *row = m_categoryRows.value(name);
+    return row ? row->box() : nullptr;
+}
+
+QAbstractButton *CategorySidebar::allTransactionsButton() const
+{
+    return m_allRow;
+}
+
+QPushButton *CategorySidebar::clearButton() const
+{
+    return m_clearButton;
+}
+
+QWidget *CategorySidebar::makeSectionHeader(const QString &title, QHBoxLayout **rowLayout)
 {
     auto *header = new QWidget(m_list);
     auto *row = new QHBoxLayout(header);
@@ -294,59 +428,23 @@ void CategorySidebar::addSectionHeader(const QString &title, QWidget *trailing)
     Style::makeSecondary(label);
     row->addWidget(label);
     row->addStretch(1);
-    if (trailing) {
-        trailing->setParent(header);
-        row->addWidget(trailing);
-    }
-    m_listLayout->addWidget(header);
+    if (rowLayout)
+        *rowLayout = row;
+    return header;
 }
 
-void CategorySidebar::refreshNow()
+void CategorySidebar::showTickedHeader(bool anyTicked)
 {
-    m_scheduled = false;
-    clearList();
-
-    const CategoryTotals byCategory = totalsByCategory(m_store->rows(), m_store->baseFilteredPositions());
-    // Every base row is in exactly one category, so the categories add up to all of them.
-    Decimal allSum;
-    for (const CategoryTotal &total : byCategory)
-        allSum += total.sum;
-    const QSet<QString> &ticked = m_store->selectedCategories();
-    const QSet<QString> &viewed = m_store->viewCategories();
-
-    // Saved groups, by plain string order (the map's own order).
-    const QMap<QString, QStringList> &groups = m_store->state().groups;
-    if (!groups.isEmpty()) {
-        addSectionHeader(QStringLiteral("Saved Groups"), nullptr);
-        for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-            const QString name = it.key();
-            const QSet<QString> members(it->begin(), it->end());
-            Decimal sum;
-            for (const QString &member : members)
-                sum += byCategory.value(member).sum;
-            auto *button = new RowButton(m_list, QMargins(6, 2, 6, 2));
-            button->setObjectName(QStringLiteral("groupRow"));
-            button->setAccessibleName(name);
-            button->setToolTip(PlainText::toolTip(it->join(u'\n')));
-            QHBoxLayout *row = button->rowLayout();
-            row->addWidget(new GlyphLabel(members == ticked ? Glyph::FolderFilled : Glyph::Folder, button));
-            row->addWidget(nameStack(name, QStringLiteral("%1 categories").arg(members.size()), false, button), 1);
-            row->addWidget(amountLabel(sum.abs(), button));
-            button->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(button, &QAbstractButton::clicked, this, [this, name] { applyGroup(name); });
-            connect(button, &QWidget::customContextMenuRequested, this, [this, button, name](const QPoint &pos) {
-                makeGroupMenu(name)->popup(button->mapToGlobal(pos));
-            });
-            m_listLayout->addWidget(button);
-            m_groupButtons.insert(name, button);
-            m_listedGroups.append(name);
-        }
+    if (anyTicked ? bool(m_clearButton) : bool(m_tickHint))
+        return;
+    // The button may be the one being clicked: it finishes its click first.
+    QWidget *gone = anyTicked ? m_tickHint.data() : static_cast<QWidget *>(m_clearButton.data());
+    if (gone) {
+        gone->hide();
+        gone->deleteLater();
     }
-
-    // Categories: "Clear" while something is ticked, else the hint of what the boxes do.
-    QWidget *trailing = nullptr;
-    if (!ticked.isEmpty()) {
-        m_clearButton = new QPushButton(QStringLiteral("Clear"));
+    if (anyTicked) {
+        m_clearButton = new QPushButton(QStringLiteral("Clear"), m_categoriesHeader);
         m_clearButton->setObjectName(QStringLiteral("clearTicked"));
         m_clearButton->setFlat(true);
         m_clearButton->setFont(Style::captionFont());
@@ -354,67 +452,106 @@ void CategorySidebar::refreshNow()
         m_clearButton->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; }")
                                          .arg(Style::accentColor(palette()).name()));
         connect(m_clearButton, &QPushButton::clicked, this, [this] { m_store->setSelectedCategories({}); });
-        trailing = m_clearButton;
+        m_categoriesHeaderRow->addWidget(m_clearButton);
+        m_tickHint = nullptr;
     } else {
-        auto *hint = new QLabel(QStringLiteral("☐ = add to total"));
+        auto *hint = new QLabel(QStringLiteral("☐ = add to total"), m_categoriesHeader);
         hint->setObjectName(QStringLiteral("tickHint"));
         hint->setFont(Style::captionFont());
         Style::makeSecondary(hint);
-        trailing = hint;
+        m_categoriesHeaderRow->addWidget(hint);
+        m_tickHint = hint;
+        m_clearButton = nullptr;
     }
-    addSectionHeader(QStringLiteral("Categories"), trailing);
+}
 
-    auto *all = new RowButton(m_list, QMargins(6, 4, 6, 4));
-    all->setObjectName(QStringLiteral("allTransactions"));
-    all->setHighlighted(viewed.isEmpty());
-    {
-        QHBoxLayout *row = all->rowLayout();
-        row->addWidget(new GlyphLabel(Glyph::Tray, all));
-        // In a narrow sidebar the label gives way, never the amount beside it.
-        auto *label = new ElidedLabel(QStringLiteral("All Transactions"), Qt::ElideRight, all);
-        label->setToolTip(QString());
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont font = label->font();
-        font.setWeight(viewed.isEmpty() ? QFont::DemiBold : QFont::Normal);
-        label->setFont(font);
-        row->addWidget(label, 1);
-        row->addWidget(amountLabel(allSum.abs(), all));
-    }
-    connect(all, &QAbstractButton::clicked, this, [this] { m_store->setViewCategories({}); });
-    m_listLayout->addWidget(all);
-    m_allButton = all;
-
-    for (const QString &name : categoryOrder(byCategory)) {
-        const CategoryTotal total = byCategory.value(name);
-        auto *line = new QWidget(m_list);
-        auto *lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 0, 0, 0);
-        lineLayout->setSpacing(6);
-
-        auto *box = new TickBox(ticked.contains(name), line);
-        box->setObjectName(QStringLiteral("tickBox"));
-        box->setAccessibleName(name);
-        // The store's set is the truth: the box only asks, and the redraw shows the answer.
-        connect(box, &QAbstractButton::clicked, this, [this, name] { m_store->toggleCategory(name); });
-        lineLayout->addWidget(box);
-
-        auto *button = new RowButton(line, QMargins(6, 2, 6, 2));
-        button->setObjectName(QStringLiteral("categoryRow"));
-        button->setAccessibleName(name);
-        button->setHighlighted(viewed.contains(name));
-        button->setToolTip(PlainText::toolTip(QStringLiteral("Show ") + name + QStringLiteral(" transactions")));
-        QHBoxLayout *row = button->rowLayout();
-        row->addWidget(nameStack(name, QStringLiteral("%1 transactions").arg(total.count), viewed.contains(name), button), 1);
-        row->addWidget(amountLabel(total.sum.abs(), button));
-        connect(button, &QAbstractButton::clicked, this, [this, name] { m_store->setViewCategories({name}); });
-        lineLayout->addWidget(button, 1);
-
-        m_listLayout->addWidget(line);
-        m_checkBoxes.insert(name, box);
-        m_categoryButtons.insert(name, button);
-        m_listedCategories.append(name);
-    }
+void CategorySidebar::arrangeList(const QList<QWidget *> &order)
+{
+    if (order == m_arranged)
+        return;
+    while (QLayoutItem *item = m_listLayout->takeAt(0))
+        delete item;
+    for (QWidget *widget : order)
+        m_listLayout->addWidget(widget);
     m_listLayout->addStretch(1);
+    m_groupsHeader->setVisible(order.contains(m_groupsHeader));
+    m_arranged = order;
+}
+
+void CategorySidebar::refreshNow()
+{
+    const CategoryTotals byCategory = totalsByCategory(m_store->rows(), m_store->baseFilteredPositions());
+    // Every base row is in exactly one category, so the categories add up to all of them.
+    Decimal allSum;
+    for (const CategoryTotal &total : byCategory)
+        allSum += total.sum;
+    const QSet<QString> &ticked = m_store->selectedCategories();
+    const QSet<QString> &viewed = m_store->viewCategories();
+    QList<QWidget *> order;
+
+    // Rows whose name is no longer listed go; the one that was clicked may be among them, so it
+    // finishes its click first.
+    const auto dropUnlisted = [](auto &rows, const auto &isListed) {
+        for (auto it = rows.begin(); it != rows.end();) {
+            if (isListed(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = rows.erase(it);
+        }
+    };
+
+    // Saved groups, by plain string order (the map's own order).
+    const QMap<QString, QStringList> &groups = m_store->state().groups;
+    dropUnlisted(m_groupRows, [&groups](const QString &name) { return groups.contains(name); });
+    m_listedGroups.clear();
+    if (!groups.isEmpty())
+        order.append(m_groupsHeader);
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QString &name = it.key();
+        const QSet<QString> members(it->begin(), it->end());
+        Decimal sum;
+        for (const QString &member : members)
+            sum += byCategory.value(member).sum;
+        GroupRow *&row = m_groupRows[name];
+        if (!row) {
+            row = new GroupRow(name, m_list);
+            connect(row, &QAbstractButton::clicked, this, [this, name] { applyGroup(name); });
+            connect(row, &QWidget::customContextMenuRequested, this, [this, name](const QPoint &pos) {
+                if (GroupRow *clicked = m_groupRows.value(name))
+                    makeGroupMenu(name)->popup(clicked->mapToGlobal(pos));
+            });
+        }
+        row->setFigures(*it, members == ticked, sum, int(members.size()));
+        order.append(row);
+        m_listedGroups.append(name);
+    }
+
+    showTickedHeader(!ticked.isEmpty());
+    order.append(m_categoriesHeader);
+    m_allRow->setFigures(viewed.isEmpty(), allSum);
+    order.append(m_allRow);
+
+    dropUnlisted(m_categoryRows, [&byCategory](const QString &name) { return byCategory.contains(name); });
+    m_listedCategories = categoryOrder(byCategory);
+    for (const QString &name : std::as_const(m_listedCategories)) {
+        CategoryRow *&row = m_categoryRows[name];
+        if (!row) {
+            row = new CategoryRow(name, m_list);
+            // The store's set is the truth: the box only asks, and shows the answer.
+            connect(row->box(), &QAbstractButton::clicked, this, [this, name] {
+                m_store->toggleCategory(name);
+                if (CategoryRow *clicked = m_categoryRows.value(name))
+                    clicked->box()->setTicked(m_store->selectedCategories().contains(name));
+            });
+            connect(row->button(), &QAbstractButton::clicked, this, [this, name] { m_store->setViewCategories({name}); });
+        }
+        row->setFigures(ticked.contains(name), viewed.contains(name), byCategory.value(name));
+        order.append(row);
+    }
+    arrangeList(order);
 
     // The combined total: only while something is ticked, made anew each time it appears.
     if (ticked.isEmpty()) {

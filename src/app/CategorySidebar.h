@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CombinedTotalPanel.h"
+#include "DeferredRefresh.h"
 
 #include "store/Row.h"
 
@@ -11,6 +12,7 @@
 
 class QAbstractButton;
 class QFrame;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -46,12 +48,12 @@ public:
     CombinedTotalPanel *combinedTotal() const { return m_combined; }
 
     // The list's rows as last drawn; null when the name has no row.
-    QAbstractButton *groupButton(const QString &name) const { return m_groupButtons.value(name); }
-    QAbstractButton *categoryButton(const QString &name) const { return m_categoryButtons.value(name); }
-    QAbstractButton *checkBox(const QString &name) const { return m_checkBoxes.value(name); }
-    QAbstractButton *allTransactionsButton() const { return m_allButton; }
+    QAbstractButton *groupButton(const QString &name) const;
+    QAbstractButton *categoryButton(const QString &name) const;
+    QAbstractButton *checkBox(const QString &name) const;
+    QAbstractButton *allTransactionsButton() const;
     // "Clear" while a category is ticked; null otherwise (the hint stands in its place).
-    QPushButton *clearButton() const { return m_clearButton; }
+    QPushButton *clearButton() const;
     // Category names and group names in the order listed.
     QStringList listedCategories() const { return m_listedCategories; }
     QStringList listedGroups() const { return m_listedGroups; }
@@ -65,10 +67,16 @@ public:
     void applyGroup(const QString &name);
 
 private:
-    void schedule();
+    class AllRow;
+    class CategoryRow;
+    class GroupRow;
+
     void refreshNow();
-    void clearList();
-    void addSectionHeader(const QString &title, QWidget *trailing);
+    QWidget *makeSectionHeader(const QString &title, QHBoxLayout **rowLayout);
+    // "Clear" in the header while something is ticked, else the hint of what the boxes do.
+    void showTickedHeader(bool anyTicked);
+    // Puts the list's widgets in the layout in the given order, when it differs from the last.
+    void arrangeList(const QList<QWidget *> &order);
 
     Store *m_store;
     WorkspaceSwitcher *m_workspaces;
@@ -78,15 +86,21 @@ private:
     QVBoxLayout *m_listLayout;
     QFrame *m_combinedDivider;
     QPointer<CombinedTotalPanel> m_combined;
-    QHash<QString, QAbstractButton *> m_groupButtons;
-    QHash<QString, QAbstractButton *> m_categoryButtons;
-    QHash<QString, QAbstractButton *> m_checkBoxes;
-    QAbstractButton *m_allButton = nullptr;
-    QPushButton *m_clearButton = nullptr;
+    // The list's rows are kept from one refresh to the next and updated in place: a search
+    // typed letter by letter changes the figures of most rows but the rows themselves rarely.
+    QWidget *m_groupsHeader = nullptr;
+    QWidget *m_categoriesHeader = nullptr;
+    QHBoxLayout *m_categoriesHeaderRow = nullptr;
+    AllRow *m_allRow = nullptr;
+    QHash<QString, GroupRow *> m_groupRows;
+    QHash<QString, CategoryRow *> m_categoryRows;
+    QList<QWidget *> m_arranged;
+    QPointer<QPushButton> m_clearButton;
+    QPointer<QWidget> m_tickHint;
     QStringList m_listedCategories;
     QStringList m_listedGroups;
     QPointer<Alert> m_saveGroupAlert;
-    bool m_scheduled = false;
+    DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };
 
 } // namespace bw

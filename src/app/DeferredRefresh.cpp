@@ -17,6 +17,9 @@ void DeferredRefresh::schedule()
     QMetaObject::invokeMethod(
         m_context,
         [this] {
+            // Cancelled, or run already by an earlier call queued before a cancel.
+            if (!m_scheduled)
+                return;
             // Cleared first: whatever the refresh changes may ask for the next one.
             m_scheduled = false;
             m_refresh();

@@ -20,6 +20,8 @@ public:
     // Queues the refresh unless it is queued already.
     void schedule();
     bool isScheduled() const { return m_scheduled; }
+    // Drops the queued refresh: the view has just refreshed by other means.
+    void cancel() { m_scheduled = false; }
 
 private:
     QObject *m_context;

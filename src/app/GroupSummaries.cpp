@@ -48,8 +48,7 @@ GroupSummaryView::GroupSummaryView(Store *store, GroupTableModel::Kind kind, QWi
     columns->resizeSection(GroupTableModel::CountColumn, countWidth);
     columns->resizeSection(GroupTableModel::TotalColumn, totalWidth);
 
-    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, [this] { invalidate(); });
+    connect(store, &Store::shownRowsChanged, this, [this] { invalidate(); });
 }
 
 void GroupSummaryView::invalidate()

@@ -23,7 +23,6 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace bw {
@@ -189,9 +188,7 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
             scheduleRefresh();
     });
     connect(store, &Store::directionChanged, this, [this] { setMeasure(measure(m_store->direction())); });
-    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, &ReportsPane::scheduleRefresh);
-    for (Store::ChangeSignal signal : {&Store::stateChanged, &Store::reportSourceChanged})
+    for (auto signal : {&Store::shownRowsChanged, &Store::stateChanged, &Store::reportSourceChanged})
         connect(store, signal, this, &ReportsPane::scheduleRefresh);
 
     m_measure = measure(store->direction());
@@ -295,21 +292,12 @@ QList<Row> ReportsPane::lastSourceRows() const
 
 void ReportsPane::scheduleRefresh()
 {
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (!m_refreshPending)
-            return;
-        // A hidden pane computes when it is shown again.
-        if (isVisible())
-            refreshNow();
-    });
+    m_refresh.schedule();
 }
 
 void ReportsPane::refreshNow()
 {
-    m_refreshPending = false;
+    m_refresh.cancel();
     ++m_refreshes;
     const ReportKind kind = m_choices->kind();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeferredRefresh.h"
 #include "ReportHeader.h"
 
 #include "reports/ReportModel.h"
@@ -99,7 +100,11 @@ private:
     TransactionSelection *m_selection;
     ReportChoices *m_choices;
     ReportMeasure m_measure = ReportMeasure::spent;
-    bool m_refreshPending = false;
+    // A hidden pane computes when it is shown again.
+    DeferredRefresh m_refresh{this, [this] {
+        if (isVisible())
+            refreshNow();
+    }};
     int m_refreshes = 0;
     ReportOutput m_output;
     // The store's rows when the report was computed (shared, not copied) and the positions of

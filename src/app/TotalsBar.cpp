@@ -220,8 +220,7 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     connect(m_copyChecked, &QPushButton::clicked, this, [this] { copyAmount(checkedTotal(*m_store)); });
 
     // Everything the shown rows, the check marks and the scope depend on.
-    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::shownRowsChanged, this, [this] { m_refresh.schedule(); });
     connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
     connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
     refreshNow();

@@ -10,10 +10,9 @@ namespace bw {
 TransactionSelection::TransactionSelection(Store *store, QObject *parent)
     : QObject(parent), m_store(store)
 {
-    // Every property the filtered rows depend on. One operation can change several of them in
-    // turn, so the prune waits until control is back in the event loop.
-    for (Store::ChangeSignal signal : Store::filteredRowsSignals())
-        connect(store, signal, this, [this] { m_prune.schedule(); });
+    // One operation can change several of the properties the shown rows depend on, so the prune
+    // waits until control is back in the event loop.
+    connect(store, &Store::shownRowsChanged, this, [this] { m_prune.schedule(); });
 }
 
 void TransactionSelection::setIds(const QSet<QString> &ids)

@@ -94,9 +94,10 @@ struct StoreEnvironment
 // changed in place cannot cheaply be compared. Setters that remember their value in the user
 // defaults (workspaceID, institution, account) store it on every assignment, changed or not.
 //
-// Derived values (filtered rows, period labels, account lists, coverage...) have no signal of
-// their own: they follow the properties they read, so a view connects to those properties'
-// signals and reads the derived value again.
+// Derived values (period labels, account lists, coverage...) have no signal of their own: they
+// follow the properties they read, so a view connects to those properties' signals and reads
+// the derived value again. The filtered rows are the exception: shownRowsChanged() stands for
+// every property they read.
 //
 // One operation may change several properties in turn (the saved state, then the rows). A slot
 // should therefore only mark its view as needing a refresh (QWidget::update(), a queued or
@@ -345,10 +346,6 @@ public:
     {
         return positionsPassing(direction, viewedOnly);
     }
-    // The change signals of everything filtered() and filteredPositions() read: a view that
-    // shows the filtered rows connects to each of these.
-    using ChangeSignal = void (Store::*)();
-    static const QList<ChangeSignal> &filteredRowsSignals();
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
     // "All", then every institution of the workspace in name order.
@@ -476,6 +473,12 @@ Q_SIGNALS:
     void viewCategoriesChanged();
     void categorizerChanged();
     void otherWorkspaceCategoriesChanged();
+    // Something filtered() and baseFiltered() read has changed: the rows, the search, the
+    // direction, the institution or account, the period (or the custom range while it is the
+    // period), the viewed categories or the workspace. Emitted with the first such change of
+    // a turn of the event loop and not again before the next turn, so that a view redraws
+    // once per operation however many of those properties it changes.
+    void shownRowsChanged();
 
 private:
     // Writes a state to a workspace file atomically on the calling thread, after every queued

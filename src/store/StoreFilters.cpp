@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -25,6 +26,32 @@ QStringList sortedByName(const QSet<QString> &names)
     std::sort(list.begin(), list.end(), NameOrder::lessThan);
     return list;
 }
+
+// The account names and institutions met in a pass over the transactions, each with a slot
+// of the caller's. A workspace has a handful of accounts, and transactions sorted by date
+// interleave them: comparing a name with the few met is cheaper than making a key of it.
+class AccountsMet
+{
+public:
+    // The slot of an earlier transaction with the same account name and institution, or -1.
+    qsizetype find(const Transaction &t) const
+    {
+        for (const auto &[first, slot] : m_met) {
+            if (t.account == first->account && t.institution == first->institution)
+                return slot;
+        }
+        return -1;
+    }
+    // Past a few dozen names the caller makes its key each time instead.
+    void remember(const Transaction &t, qsizetype slot)
+    {
+        if (m_met.size() < 64)
+            m_met.append({&t, slot});
+    }
+
+private:
+    QList<std::pair<const Transaction *, qsizetype>> m_met;
+};
 
 } // namespace
 
@@ -113,17 +140,6 @@ QList<Row> Store::filteredRows(Direction direction) const
     return rowsAt(positionsPassing(direction, false));
 }
 
-const QList<Store::ChangeSignal> &Store::filteredRowsSignals()
-{
-    static const QList<ChangeSignal> signals_{
-        &Store::rowsChanged,       &Store::searchChanged,     &Store::directionChanged,
-        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
-        &Store::periodChanged,     &Store::customFromChanged, &Store::customToChanged,
-        &Store::viewCategoriesChanged, &Store::workspaceIDChanged,
-    };
-    return signals_;
-}
-
 QList<Row> Store::filtered() const
 {
     return rowsAt(positionsPassing(m_direction, true));
@@ -150,12 +166,16 @@ QStringList Store::institutions() const
 {
     QSet<QString> banks;
     // A statement's transactions follow each other with one account and institution, and so
-    // one bank: it is looked up again only when those change.
+    // one bank: it is looked up again only when those change, and made only for a new pair.
+    AccountsMet met;
     const Transaction *previous = nullptr;
     for (const Transaction &t : m_state.transactions) {
         if (previous && t.account == previous->account && t.institution == previous->institution)
             continue;
         previous = &t;
+        if (met.find(t) >= 0)
+            continue;
+        met.remember(t, 0);
         banks.insert(t.bank());
     }
     QStringList list = sortedByName(banks);
@@ -171,29 +191,38 @@ QStringList Store::accounts() const
         QDate date;
     };
     const bool anyInstitution = m_institution == allInstitutions;
-    QHash<QString, Newest> byKey;
-    // A statement's transactions follow each other with one account name and institution, and
-    // so one key: it is made again only when those change, not for each of 100,000 transactions.
+    QHash<QString, qsizetype> slotOfKey;
+    QList<Newest> newest;
+    // Making a key costs more than all the rest: it is made once per account name and
+    // institution met, and a transaction with the same ones as the one before (a statement's)
+    // skips even the search among those met.
+    AccountsMet met;
     const Transaction *previous = nullptr;
-    QHash<QString, Newest>::iterator it;
+    qsizetype slot = -1;
     for (const Transaction &t : m_state.transactions) {
         if (!anyInstitution && !isAtInstitution(t, m_institution))
             continue;
         const bool sameKey = previous && t.account == previous->account && t.institution == previous->institution;
         previous = &t;
         if (!sameKey) {
-            const QString key = accountKey(t);
-            it = byKey.find(key);
-            if (it == byKey.end()) {
-                it = byKey.insert(key, {t.account, t.date});
-                continue;
+            slot = met.find(t);
+            if (slot < 0) {
+                const QString key = accountKey(t);
+                slot = slotOfKey.value(key, -1);
+                if (slot < 0) {
+                    slot = newest.size();
+                    slotOfKey.insert(key, slot);
+                    newest.append({t.account, t.date});
+                }
+                met.remember(t, slot);
             }
         }
-        if (t.date >= it->date)   // a later transaction of the same day wins too
-            *it = {t.account, t.date};
+        Newest &latest = newest[slot];
+        if (t.date >= latest.date)   // a later transaction of the same day wins too
+            latest = {t.account, t.date};
     }
 
-    QStringList keys = byKey.keys();
+    QStringList keys = slotOfKey.keys();
     std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
         const qsizetype ia = a.indexOf(u'|');
         const qsizetype ib = b.indexOf(u'|');
@@ -211,7 +240,7 @@ QStringList Store::accounts() const
     list.reserve(keys.size() + 1);
     list.append(allAccounts);
     for (const QString &key : std::as_const(keys))
-        list.append(byKey.value(key).name);
+        list.append(newest.at(slotOfKey.value(key)).name);
     return list;
 }
 

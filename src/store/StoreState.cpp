@@ -13,6 +13,8 @@
 #include <QUndoStack>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <memory>
+
 #include <vector>
 
 namespace bw {
@@ -43,6 +45,28 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         ++m_rowsGeneration;
         indexRowsForSearch();
     });
+    // One signal for the shown rows, once per turn of the event loop: an operation such as a
+    // workspace switch changes the state, the rows and several filters in turn, and each view of
+    // the rows should hear of it once. The flag is cleared on the next turn.
+    const auto shownRowsSignalled = std::make_shared<bool>(false);
+    const auto shownRowsInputChanged = [this, shownRowsSignalled] {
+        if (*shownRowsSignalled)
+            return;
+        *shownRowsSignalled = true;
+        QMetaObject::invokeMethod(this, [shownRowsSignalled] { *shownRowsSignalled = false; }, Qt::QueuedConnection);
+        Q_EMIT shownRowsChanged();
+    };
+    for (auto signal : {&Store::rowsChanged, &Store::searchChanged, &Store::directionChanged,
+                        &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
+                        &Store::periodChanged, &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
+        connect(this, signal, this, shownRowsInputChanged);
+    // The custom range narrows the rows only while it is the period.
+    for (auto signal : {&Store::customFromChanged, &Store::customToChanged}) {
+        connect(this, signal, this, [this, shownRowsInputChanged] {
+            if (m_period == PeriodLabel::customRange)
+                shownRowsInputChanged();
+        });
+    }
     connect(&m_searchIndexBuild, &QFutureWatcherBase::finished, this, [this] {
         // A search may have taken (or made) the index of these rows already.
         if (!m_searchIndex.isFor(m_rowsGeneration) && m_searchIndexBuild.future().resultCount() > 0)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QThread>
@@ -155,6 +156,45 @@ TEST(CategorySidebar, CheckBoxesTickAndRowsViewIndependently)
     EXPECT_TRUE(s.ticked().isEmpty());
     EXPECT_EQ(s.sidebar->combinedTotal(), nullptr);
     EXPECT_EQ(s.undoSteps(), 0);
+}
+
+// Typing a search changes the figures of the rows, not the rows: a row that stays listed is the
+// same widget with new texts, and the rows that leave and come back take their places in order.
+TEST(CategorySidebar, SearchUpdatesRowsInPlace)
+{
+    SidebarScenario s;
+    const QPointer<QAbstractButton> dining = s.sidebar->categoryButton(u"Dining"_qs);
+    const QPointer<QAbstractButton> diningBox = s.sidebar->checkBox(u"Dining"_qs);
+    const QPointer<QAbstractButton> rent = s.sidebar->categoryButton(u"Rent"_qs);
+    s.store->setViewCategories(names({"Dining"}));
+    s.store->setSearch(u"STEAKHOUSE REFUND"_qs);
+    settle();
+    EXPECT_EQ(s.sidebar->listedCategories(), QStringList{u"Dining"_qs});
+    EXPECT_EQ(s.sidebar->categoryButton(u"Dining"_qs), dining.data());
+    EXPECT_EQ(s.sidebar->checkBox(u"Dining"_qs), diningBox.data());
+    EXPECT_EQ(s.rowText(dining, "count"), u"1 transactions");
+    EXPECT_EQ(s.rowText(dining, "total"), u"$20.00");
+    EXPECT_EQ(s.rowText(s.sidebar->allTransactionsButton(), "total"), u"$20.00");
+    EXPECT_EQ(s.sidebar->categoryButton(u"Rent"_qs), nullptr);
+    EXPECT_TRUE(rent.isNull());
+
+    s.store->setSearch(QString());
+    settle();
+    EXPECT_EQ(s.sidebar->listedCategories(),
+              (QStringList{u"Dining"_qs, u"dining 2"_qs, u"Dining 10"_qs, u"Rent"_qs, u"Salary"_qs}));
+    EXPECT_EQ(s.sidebar->categoryButton(u"Dining"_qs), dining.data());
+    EXPECT_EQ(s.rowText(dining, "total"), u"$100.00");
+    EXPECT_EQ(s.rowText(s.sidebar->categoryButton(u"Rent"_qs), "total"), u"$1,000.00");
+    // The rows stand in the layout in the listed order.
+    QAbstractButton *previous = nullptr;
+    for (const QString &name : s.sidebar->listedCategories()) {
+        QAbstractButton *row = s.sidebar->categoryButton(name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        if (previous) {
+            EXPECT_LT(previous->mapTo(&s.window, QPoint()).y(), row->mapTo(&s.window, QPoint()).y()) << name.toStdString();
+        }
+        previous = row;
+    }
 }
 
 TEST(CategorySidebar, TotalsAddUpOnlyTheRowsAtTheBasePositions)

@@ -55,3 +55,25 @@ TEST(DeferredRefresh, IsDroppedWithItsContext)
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0);
 }
+
+// A view that refreshed by other means drops the queued refresh; asking again after the cancel,
+// while the first call is still queued, still gives exactly one refresh.
+TEST(DeferredRefresh, CancelDropsTheQueuedRefresh)
+{
+    QObject context;
+    int runs = 0;
+    DeferredRefresh refresh(&context, [&] { ++runs; });
+
+    refresh.schedule();
+    refresh.cancel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+
+    refresh.schedule();
+    refresh.cancel();
+    refresh.schedule();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(refresh.isScheduled());
+}

@@ -1,6 +1,12 @@
 #include "support/StoreScenario.h"
 
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace bw;
 using namespace bw::testing;
@@ -123,6 +129,20 @@ TEST(StoreFilters, AccountsRunByInstitutionThenByAccountIdDescending)
 
     store->setInstitution(u"Apple Card"_qs);
     EXPECT_EQ(store->accounts(), (QStringList{u"All Accounts"_qs, u"Apple Card"_qs}));
+
+    // Accounts interleaved, as transactions sorted by date are: an older transaction of an
+    // account seen before does not bring back its older name.
+    const auto interleaved = storeWith(h, {
+        txn("1", QDate(2024, 3, 1), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("2", QDate(2024, 3, 2), "-1", u"A"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+        txn("3", QDate(2024, 3, 8), "-1", u"A"_qs, u"Everyday (0773)"_qs, u"MACU"_qs),
+        txn("4", QDate(2024, 3, 3), "-1", u"A"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+        txn("5", QDate(2024, 3, 4), "-1", u"A"_qs, u"Checking (0773)"_qs, u"MACU"_qs),
+        txn("6", QDate(2024, 3, 5), "-1", u"A"_qs, u"Visa (1234)"_qs, u"MACU"_qs),
+    });
+    EXPECT_EQ(interleaved->accounts(), (QStringList{u"All Accounts"_qs, u"Visa (1234)"_qs, u"Everyday (0773)"_qs,
+                                                    u"Visa (1234)"_qs}));
+    EXPECT_EQ(interleaved->institutions(), (QStringList{u"All"_qs, u"MACU"_qs, u"Self"_qs}));
 }
 
 TEST(StoreFilters, NamesAreListedInFileBrowserOrder)
@@ -251,4 +271,73 @@ TEST(StoreFilters, ARepeatedPassSeesEveryChangeToTheRowsAndFilters)
     store->setDirection(Direction::Out);
     store->setViewCategories({});
     EXPECT_EQ(store->filteredPositions(), (QList<qsizetype>{0, 1}));
+}
+
+// Each change to what the shown rows read is announced once, and an operation that changes several
+// of those properties in one turn of the event loop is announced once too. Changes the shown rows
+// do not read are not announced.
+TEST(StoreFilters, ShownRowsChangedOncePerChange)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, {
+        txn("cafe", QDate(2024, 3, 1), "-4", u"CAFE"_qs),
+        txn("visa", QDate(2024, 4, 2), "-9", u"SHOP"_qs, u"Visa (1234)"_qs, u"Self"_qs),
+    });
+    const QDateTime march(QDate(2024, 3, 1), QTime(0, 0), QTimeZone::utc());
+    using Change = std::function<void(Store &)>;
+    const struct {
+        const char *what;
+        Change change;
+        int announced;
+    } cases[] = {
+        {"search", [](Store &s) { s.setSearch(u"CAFE"_qs); }, 1},
+        {"direction", [](Store &s) { s.setDirection(Direction::Both); }, 1},
+        {"own transfers", [](Store &s) { s.setHideOwnTransfers(false); }, 1},
+        {"institution", [](Store &s) { s.setInstitution(u"Self"_qs); }, 1},
+        {"account", [](Store &s) { s.setAccount(u"Visa (1234)"_qs); }, 1},
+        {"period", [](Store &s) { s.setPeriod(u"2024 – March"_qs); }, 1},
+        {"viewed categories", [](Store &s) { s.setViewCategories({u"Dining"_qs}); }, 1},
+        {"category of a row", [](Store &s) { s.setCategory(u"Coffee"_qs, {u"cafe"_qs}); }, 1},
+        {"search, period and direction at once",
+         [](Store &s) {
+             s.setSearch(u"SHOP"_qs);
+             s.setPeriod(u"2024 – April"_qs);
+             s.setDirection(Direction::Out);
+         },
+         1},
+        {"custom range chosen and moved",
+         [&](Store &s) {
+             s.setPeriod(PeriodLabel::customRange);
+             s.setCustomFrom(march);
+             s.setCustomTo(march.addDays(3));
+         },
+         1},
+        {"custom range moved while it is the period", [&](Store &s) { s.setCustomTo(march.addDays(9)); }, 1},
+        {"another workspace", [](Store &s) { s.createWorkspace(u"Business"_qs); }, 1},
+        {"same search again", [](Store &s) { s.setSearch(s.search()); }, 0},
+        {"ticked categories", [](Store &s) { s.setSelectedCategories({u"Shopping"_qs}); }, 0},
+        {"report source", [](Store &s) { s.setReportSource(ReportSource::Selected); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QCoreApplication::processEvents();
+        QSignalSpy spy(store.get(), &Store::shownRowsChanged);
+        c.change(*store);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(spy.count(), c.announced);
+        // The next turn's change is announced again.
+        spy.clear();
+        store->setSearch(store->search() + u"X"_qs);
+        EXPECT_EQ(spy.count(), 1);
+        store->setSearch(QString());
+        QCoreApplication::processEvents();
+    }
+
+    // The custom range narrows nothing while another period is chosen.
+    store->setPeriod(PeriodLabel::allDates);
+    QCoreApplication::processEvents();
+    QSignalSpy spy(store.get(), &Store::shownRowsChanged);
+    store->setCustomFrom(march.addYears(-1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
 }
