@@ -7,12 +7,15 @@
 #include <rapidjson/reader.h>
 
 #include <QByteArrayView>
+#include <QFuture>
 #include <QHashFunctions>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -355,23 +358,87 @@ private:
     bool m_detailsNotAList = false;   // what was wrong with the last "details" held against the record
 };
 
+// What the parser met inside one transaction record, in order: the calls to make on a
+// TransactionRecord, with the text they carry. Texts point into the file's buffer, where the
+// in-place parse left them decoded and ended by a zero byte.
+enum class Event : quint8 { Begin, Key, String, Number, Null, Bool, StartObject, StartArray, End, Finish };
+
+struct RecordEvent
+{
+    const char *text = nullptr;
+    quint32 length = 0;
+    Event event = Event::Begin;
+};
+
+// A run of whole records, decoded apart from the parse.
+struct Chunk
+{
+    std::vector<RecordEvent> events;
+    qsizetype records = 0;
+};
+
+struct DecodedChunk
+{
+    QList<Transaction> transactions;
+    qsizetype failedAt = -1;   // the record that failed, counted from the chunk's first
+    QString failure;
+};
+
+DecodedChunk decode(const Chunk &chunk)
+{
+    DecodedChunk decoded;
+    decoded.transactions.reserve(chunk.records);
+    // Large (its table of recent texts): on the heap, since pool threads may have small stacks.
+    const auto record = std::make_unique<TransactionRecord>();
+    for (const RecordEvent &e : chunk.events) {
+        switch (e.event) {
+        case Event::Begin: record->begin(); break;
+        case Event::Key: record->key(e.text, e.length); break;
+        case Event::String: record->string(e.text, e.length); break;
+        case Event::Number: record->number(e.text, e.length); break;
+        case Event::Null: record->null(); break;
+        case Event::Bool: record->boolean(); break;
+        case Event::StartObject: record->startContainer(false); break;
+        case Event::StartArray: record->startContainer(true); break;
+        case Event::End: record->endContainer(); break;
+        case Event::Finish: {
+            auto t = record->finish();
+            if (!t) {
+                decoded.failedAt = decoded.transactions.size();
+                decoded.failure = record->failure;
+                return decoded;
+            }
+            decoded.transactions.append(std::move(*t));
+            break;
+        }
+        }
+    }
+    return decoded;
+}
+
 // Builds a value tree of the file except for the root's "transactions" list, whose records
 // are decoded as they arrive. As with any duplicate key, a later "transactions" replaces an
 // earlier one, together with whatever was wrong with it.
+//
+// Decoding the records (their texts, numbers and dates) costs more than parsing them, so the
+// parser only notes each record's events, and runs of records are decoded on the pool's
+// threads while the parse goes on; they are joined in order at the end of the list, the
+// first failure in the file's order being the one reported.
 class WorkspaceFileHandler
 {
 public:
-    // A transaction record takes some 300 to 400 bytes of an indented file; reserving for the
-    // most it can hold spares moving the whole list as it grows (the reserve is bounded by the
-    // size of the file, which is in memory already).
-    explicit WorkspaceFileHandler(qsizetype fileSize) : m_expectedRecords(fileSize / 300) {}
+    WorkspaceFileHandler() { m_chunk.events.reserve(eventsPerChunk); }
+
+    // The decoding chunks read the file's buffer: none may outlive the parse, even one the
+    // parser gave up on halfway.
+    ~WorkspaceFileHandler() { discardChunks(); }
 
     std::optional<JsonValue> root;
     std::optional<QList<Transaction>> transactions;
     QString failure;   // why the list of transactions that counts is unreadable
 
-    bool Null() { return inList() ? listValue([this] { return m_record.null(); }) : add(JsonValue::null()); }
-    bool Bool(bool b) { return inList() ? listValue([this] { return m_record.boolean(); }) : add(JsonValue::boolean(b)); }
+    bool Null() { return inList() ? listValue(Event::Null) : add(JsonValue::null()); }
+    bool Bool(bool b) { return inList() ? listValue(Event::Bool) : add(JsonValue::boolean(b)); }
     // With kParseNumbersAsStringsFlag only RawNumber is called.
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
@@ -381,29 +448,34 @@ public:
     bool RawNumber(const char *str, rapidjson::SizeType length, bool)
     {
         if (inList())
-            return listValue([&] { return m_record.number(str, length); });
+            return listValue(Event::Number, str, length);
         return add(JsonValue::number(QString::fromLatin1(str, qsizetype(length))));
     }
     bool String(const char *str, rapidjson::SizeType length, bool)
     {
         if (inList())
-            return listValue([&] { return m_record.string(str, length); });
+            return listValue(Event::String, str, length);
         return add(JsonValue::string(QString::fromUtf8(str, qsizetype(length))));
     }
     bool Key(const char *str, rapidjson::SizeType length, bool)
     {
-        if (inList())
-            return m_skipping || m_record.key(str, length);
+        if (inList()) {
+            if (!m_skipping)
+                note(Event::Key, str, length);
+            return true;
+        }
         m_stack.back().key = QString::fromUtf8(str, qsizetype(length));
         return true;
     }
     bool StartObject()
     {
         if (inList()) {
-            if (m_depth++ == 0)
-                m_record.begin();
-            else if (!m_skipping)
-                check(m_record.startContainer(false));
+            if (m_depth++ == 0) {
+                if (!m_skipping)
+                    note(Event::Begin);
+            } else if (!m_skipping) {
+                note(Event::StartObject);
+            }
             return true;
         }
         m_stack.emplace_back();
@@ -414,11 +486,12 @@ public:
         if (inList()) {
             if (--m_depth > 0) {
                 if (!m_skipping)
-                    check(m_record.endContainer());
+                    note(Event::End);
             } else if (!m_skipping) {
-                auto t = m_record.finish();
-                if (check(t.has_value()))
-                    m_streamed.append(std::move(*t));
+                note(Event::Finish);
+                ++m_records;
+                if (++m_chunk.records == chunkRecords)
+                    startChunk();
             }
             return true;
         }
@@ -432,7 +505,7 @@ public:
             if (m_depth++ == 0)
                 refuseElement();   // a list where a record should be
             else if (!m_skipping)
-                check(m_record.startContainer(true));
+                note(Event::StartArray);
             return true;
         }
         Frame frame;
@@ -441,8 +514,8 @@ public:
             m_listOpen = true;
             m_skipping = false;
             m_listFailure.clear();
-            m_streamed.clear();
-            m_streamed.reserve(m_expectedRecords);
+            m_records = 0;
+            discardChunks();
             return true;
         }
         m_stack.push_back(std::move(frame));
@@ -456,10 +529,9 @@ public:
                 m_listOpen = false;
                 m_stack.back().members.removeIf([](const JsonValue::Member &m) { return m.first == u"transactions"; });
                 m_stack.back().key.clear();
-                transactions = std::move(m_streamed);
-                failure = m_listFailure;
+                finishList();
             } else if (--m_depth > 0 && !m_skipping) {
-                check(m_record.endContainer());
+                note(Event::End);
             }
             return true;
         }
@@ -469,6 +541,12 @@ public:
     }
 
 private:
+    // Enough records that starting a chunk costs little beside decoding it, few enough that
+    // the first chunks start early and the threads share the work evenly.
+    static constexpr qsizetype chunkRecords = 2048;
+    // A record of a saved file has some 30 events (a key and a value per field, its details).
+    static constexpr size_t eventsPerChunk = chunkRecords * 32;
+
     struct Frame
     {
         bool isArray = false;
@@ -479,36 +557,73 @@ private:
 
     bool inList() const { return m_listOpen; }
 
+    void note(Event event, const char *text = nullptr, size_t length = 0)
+    {
+        m_chunk.events.push_back({text, quint32(length), event});
+    }
+
     // A scalar in the list: a field of the open record, or an element that is no record.
-    template<typename Decode>
-    bool listValue(Decode decode)
+    bool listValue(Event event, const char *text = nullptr, size_t length = 0)
     {
         if (m_skipping)
             return true;
         if (m_depth == 0)
             refuseElement();
         else
-            check(decode());
+            note(event, text, length);
         return true;
     }
 
+    // Records after it are only skipped: the file is unreadable unless a later "transactions"
+    // key replaces the list. A record before it that fails comes first in the file, so its
+    // failure is the one reported.
     void refuseElement()
     {
         if (m_skipping)
             return;
-        m_listFailure = QStringLiteral("transaction %1: a transaction is not an object").arg(m_streamed.size() + 1);
+        m_listFailure = QStringLiteral("transaction %1: a transaction is not an object").arg(m_records + 1);
         m_skipping = true;
     }
 
-    // After the first bad record the rest of the list is only skipped: the file is unreadable
-    // unless a later "transactions" key replaces the list.
-    bool check(bool ok)
+    void startChunk()
     {
-        if (!ok && !m_skipping) {
-            m_listFailure = QStringLiteral("transaction %1: %2").arg(m_streamed.size() + 1).arg(m_record.failure);
-            m_skipping = true;
-        }
-        return ok;
+        m_chunks.push_back(QtConcurrent::run([chunk = std::move(m_chunk)] { return decode(chunk); }));
+        m_chunk = Chunk();
+        m_chunk.events.reserve(eventsPerChunk);
+    }
+
+    // Joins the chunks in order; the rest of the list is decoded here meanwhile.
+    void finishList()
+    {
+        const DecodedChunk last = decode(m_chunk);
+        m_chunk = Chunk();
+        QList<Transaction> list;
+        list.reserve(m_records);
+        QString why;
+        qsizetype base = 0;
+        const auto take = [&](DecodedChunk decoded) {
+            if (why.isEmpty()) {
+                if (decoded.failedAt >= 0)
+                    why = QStringLiteral("transaction %1: %2").arg(base + decoded.failedAt + 1).arg(decoded.failure);
+                else
+                    list.append(std::move(decoded.transactions));
+            }
+            base += chunkRecords;
+        };
+        for (QFuture<DecodedChunk> &chunk : m_chunks)
+            take(chunk.takeResult());
+        m_chunks.clear();
+        take(last);
+        transactions = std::move(list);
+        failure = why.isEmpty() ? m_listFailure : why;
+    }
+
+    void discardChunks()
+    {
+        for (QFuture<DecodedChunk> &chunk : m_chunks)
+            chunk.waitForFinished();
+        m_chunks.clear();
+        m_chunk = Chunk();
     }
 
     bool add(JsonValue v)
@@ -531,13 +646,13 @@ private:
     }
 
     std::vector<Frame> m_stack;
-    QList<Transaction> m_streamed;
-    TransactionRecord m_record;
+    Chunk m_chunk;                          // the records not yet handed to a thread
+    std::vector<QFuture<DecodedChunk>> m_chunks;
     QString m_listFailure;
     bool m_listOpen = false;
     bool m_skipping = false;
     int m_depth = 0;   // inside the list: 1 in a record, more in what a record holds
-    qsizetype m_expectedRecords = 0;
+    qsizetype m_records = 0;   // whole records in the list so far
 };
 
 } // namespace
@@ -561,7 +676,7 @@ std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
     }
     if (utf8.startsWith(utf8ByteOrderMark))
         utf8.remove(0, utf8ByteOrderMark.size());
-    WorkspaceFileHandler handler(utf8.size());
+    WorkspaceFileHandler handler;
     rapidjson::Reader reader;
     // Parsing in place decodes each string where it stands instead of copying it aside first.
     // A QByteArray is always followed by a terminating zero; data() copies a shared one.
