@@ -7,6 +7,7 @@
 #include "AtomicFile.h"
 #include "ContentIds.h"
 #include "DataFolder.h"
+#include "StateReader.h"
 
 #include "kit/Json.h"
 
@@ -379,14 +380,7 @@ void Store::loadWorkspaceData()
                 m_unreadableFile.clear();
         } else {
             QString reason;
-            std::optional<SavedState> read;
-            {
-                QFile file(*path);
-                if (file.open(QIODevice::ReadOnly))
-                    read = SavedState::fromJson(file.readAll(), &reason);
-                else
-                    reason = file.errorString();
-            }
+            std::optional<SavedState> read = readWorkspaceFileAt(*path, &reason);
             if (read) {
                 state = std::move(*read);
                 if (m_unreadableFile == *path)

@@ -1,10 +1,13 @@
 #include "support/StoreTesting.h"
 
 #include "store/SavedState.h"
+#include "store/StateReader.h"
 #include "store/Workspace.h"
 
 #include "kit/Json.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <map>
@@ -375,6 +378,49 @@ TEST(SavedState, BothReadersTakeOneWholeByteOrderMarkAndRefuseAStrayByte)
         EXPECT_EQ(parsed.has_value(), readable) << bytes.toHex().constData();
         EXPECT_EQ(SavedState::fromJson(bytes).has_value(), readable) << bytes.toHex().constData();
     }
+}
+
+TEST(SavedState, AFileReadInPiecesIsCheckedAsAWhole)
+{
+    // A large file is read and checked in pieces of a few megabytes: characters that straddle
+    // where the pieces meet must count as whole, whether they are sound or broken.
+    const qsizetype mb4 = qsizetype(4) << 20;
+    const auto file = [&](const QByteArray &at4, const QByteArray &at8, const QByteArray &tail) {
+        QByteArray bytes = R"({"sources": {"a": ")";
+        bytes += QByteArray(mb4 - 2 - bytes.size(), 'x') + at4;   // begins two bytes before 4 MB
+        bytes += QByteArray(2 * mb4 - 1 - bytes.size(), 'y') + at8;   // one byte before 8 MB
+        return bytes + QByteArray(1000, 'z') + tail + "\"}}";
+    };
+    const QByteArray smile = "\xF0\x9F\x98\x80";
+    const QByteArray euro = "\xE2\x82\xAC";
+    const struct {
+        QByteArray bytes;
+        QString error;   // empty: readable
+    } cases[] = {
+        {file(smile, euro, ""), {}},
+        {file(smile, "\xE2\x82" "y", ""), u"it is not UTF-8 text"_qs},
+        {file("\x80\x80\x80\x80", euro, ""), u"it is not UTF-8 text"_qs},
+        {file(smile, euro, QByteArray("\0", 1)), u"it is not valid JSON: it holds a zero byte"_qs},
+        {file(smile, euro, "\xFF"), u"it is not UTF-8 text"_qs},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"w.json"_qs);
+    for (const auto &c : cases) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        QString error, wholeError;
+        const auto read = readWorkspaceFileAt(path, &error);
+        const auto whole = SavedState::fromJson(c.bytes, &wholeError);
+        EXPECT_EQ(read.has_value(), c.error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read, whole);
+        EXPECT_EQ(error, wholeError);
+    }
+    QString error;
+    EXPECT_FALSE(readWorkspaceFileAt(dir.filePath(u"none.json"_qs), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(SavedState, AFileThatIsNotJsonTextIsUnreadable)
