@@ -176,13 +176,14 @@ QStringList Store::accounts() const
     // so one key: it is made again only when those change, not for each of 100,000 transactions.
     const Transaction *previous = nullptr;
     QHash<QString, Newest>::iterator it;
+    AccountKeys accountKeys;
     for (const Transaction &t : m_state.transactions) {
         if (!anyInstitution && !isAtInstitution(t, m_institution))
             continue;
         const bool sameKey = previous && t.account == previous->account && t.institution == previous->institution;
         previous = &t;
         if (!sameKey) {
-            const QString key = accountKey(t);
+            const QString &key = accountKeys.of(t);
             it = byKey.find(key);
             if (it == byKey.end()) {
                 it = byKey.insert(key, {t.account, t.date});
