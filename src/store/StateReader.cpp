@@ -598,30 +598,48 @@ private:
         m_chunk.events.reserve(eventsPerChunk);
     }
 
-    // Joins the chunks in order; the rest of the list is decoded here meanwhile.
+    // Joins the chunks in order; the rest of the list is decoded here meanwhile. The records
+    // are moved into place on the pool's threads too: moving 100,000 of them (and touching the
+    // list's fresh memory) was a tenth of a load.
     void finishList()
     {
-        const DecodedChunk last = decode(m_chunk);
+        DecodedChunk last = decode(m_chunk);
         m_chunk = Chunk();
+        std::vector<DecodedChunk> decoded;
+        decoded.reserve(m_chunks.size() + 1);
+        for (QFuture<DecodedChunk> &chunk : m_chunks)
+            decoded.push_back(chunk.takeResult());
+        m_chunks.clear();
+        decoded.push_back(std::move(last));
+
+        failure = m_listFailure;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i].failedAt >= 0) {
+                failure = QStringLiteral("transaction %1: %2")
+                              .arg(qsizetype(i) * chunkRecords + decoded[i].failedAt + 1)
+                              .arg(decoded[i].failure);
+                transactions = QList<Transaction>();
+                return;
+            }
+        }
+        // The list's memory is fresh: touched first on the pool's threads, which take its page
+        // faults side by side, it is then only written here.
         QList<Transaction> list;
         list.reserve(m_records);
-        QString why;
-        qsizetype base = 0;
-        const auto take = [&](DecodedChunk decoded) {
-            if (why.isEmpty()) {
-                if (decoded.failedAt >= 0)
-                    why = QStringLiteral("transaction %1: %2").arg(base + decoded.failedAt + 1).arg(decoded.failure);
-                else
-                    list.append(std::move(decoded.transactions));
-            }
-            base += chunkRecords;
-        };
-        for (QFuture<DecodedChunk> &chunk : m_chunks)
-            take(chunk.takeResult());
-        m_chunks.clear();
-        take(last);
+        char *const storage = reinterpret_cast<char *>(list.data());
+        const auto firstOf = [&](const DecodedChunk &chunk) { return (&chunk - decoded.data()) * chunkRecords; };
+        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
+            if (!chunk.transactions.isEmpty())
+                std::memset(storage + firstOf(chunk) * qsizetype(sizeof(Transaction)), 0,
+                            size_t(chunk.transactions.size()) * sizeof(Transaction));
+        });
+        list.resize(m_records);
+        Transaction *const out = list.data();
+        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
+            std::move(chunk.transactions.begin(), chunk.transactions.end(), out + firstOf(chunk));
+            chunk.transactions = QList<Transaction>();
+        });
         transactions = std::move(list);
-        failure = why.isEmpty() ? m_listFailure : why;
     }
 
     void discardChunks()
