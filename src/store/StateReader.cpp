@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -371,15 +372,34 @@ enum class Event : quint8 { Begin, Key, String, Number, Null, Bool, StartObject,
 
 struct RecordEvent
 {
-    const char *text = nullptr;
-    quint32 length = 0;
-    Event event = Event::Begin;
+    const char *text;
+    quint32 length;
+    Event event;
 };
 
 // A run of whole records, decoded apart from the parse.
 struct Chunk
 {
-    std::vector<RecordEvent> events;
+    // Noted for every value of 100,000 records on the parser's thread, so kept to a store and
+    // an increment: a plain buffer grown by hand.
+    std::unique_ptr<RecordEvent[]> events;
+    size_t count = 0;
+    size_t capacity = 0;
+
+    Q_ALWAYS_INLINE void add(Event event, const char *text, size_t length)
+    {
+        if (Q_UNLIKELY(count == capacity))
+            grow(std::max<size_t>(capacity * 2, 1024));
+        events[count++] = {text, quint32(length), event};
+    }
+
+    Q_NEVER_INLINE void grow(size_t to)
+    {
+        auto larger = std::make_unique_for_overwrite<RecordEvent[]>(to);
+        std::copy_n(events.get(), count, larger.get());
+        events = std::move(larger);
+        capacity = to;
+    }
     qsizetype records = 0;
 };
 
@@ -396,7 +416,7 @@ DecodedChunk decode(const Chunk &chunk)
     decoded.transactions.reserve(chunk.records);
     // Large (its table of recent texts): on the heap, since pool threads may have small stacks.
     const auto record = std::make_unique<TransactionRecord>();
-    for (const RecordEvent &e : chunk.events) {
+    for (const RecordEvent &e : std::span(chunk.events.get(), chunk.count)) {
         switch (e.event) {
         case Event::Begin: record->begin(); break;
         case Event::Key: record->key(e.text, e.length); break;
@@ -433,7 +453,7 @@ DecodedChunk decode(const Chunk &chunk)
 class WorkspaceFileHandler
 {
 public:
-    WorkspaceFileHandler() { m_chunk.events.reserve(eventsPerChunk); }
+    WorkspaceFileHandler() { m_chunk.grow(eventsPerChunk); }
 
     // The decoding chunks read the file's buffer: none may outlive the parse, even one the
     // parser gave up on halfway.
@@ -563,9 +583,9 @@ private:
 
     bool inList() const { return m_listOpen; }
 
-    void note(Event event, const char *text = nullptr, size_t length = 0)
+    Q_ALWAYS_INLINE void note(Event event, const char *text = nullptr, size_t length = 0)
     {
-        m_chunk.events.push_back({text, quint32(length), event});
+        m_chunk.add(event, text, length);
     }
 
     // A scalar in the list: a field of the open record, or an element that is no record.
@@ -595,7 +615,7 @@ private:
     {
         m_chunks.push_back(QtConcurrent::run([chunk = std::move(m_chunk)] { return decode(chunk); }));
         m_chunk = Chunk();
-        m_chunk.events.reserve(eventsPerChunk);
+        m_chunk.grow(eventsPerChunk);
     }
 
     // Joins the chunks in order; the rest of the list is decoded here meanwhile. The records
