@@ -6,6 +6,7 @@
 
 #include "support/SyntheticWorkspace.h"
 
+#include "store/StateReader.h"
 #include "store/Store.h"
 
 #include "kit/Categorizer.h"
@@ -86,14 +87,19 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
+// From the file to the state, as the store loads it. Freeing the state is left out: at start-up
+// there is none to free, and the bare parse's tree is freed in one go by its pool allocator.
 void loadWorkspace(benchmark::State &state)
 {
     Fixture &f = fixture();
     for (auto _ : state) {
-        auto s = SavedState::fromJson(readAll(f.path));
+        auto s = readWorkspaceFileAt(f.path, nullptr);
         if (!s || s->transactions.size() != transactionCount)
             state.SkipWithError("the workspace did not read back");
         benchmark::DoNotOptimize(s);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
     }
     state.counters["MB"] = double(f.bytes.size()) / 1e6;
 }

@@ -416,15 +416,10 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
     }
 
     // Stable: rows that every key finds equal stay in the store's order.
-    std::stable_sort(positions.begin(), positions.end(), [&sortKeys](qsizetype a, qsizetype b) {
-        for (const PreparedKey &key : sortKeys) {
-            const qint64 ka = key.keys[size_t(a)];
-            const qint64 kb = key.keys[size_t(b)];
-            if (ka != kb)
-                return key.descending ? ka > kb : ka < kb;
-        }
-        return false;
-    });
+    std::vector<PositionKey> byKeys;
+    for (const PreparedKey &key : sortKeys)
+        byKeys.push_back({&key.keys, key.descending});
+    sortPositions(positions, byKeys);
     IdKeys keys = gatherKeys(positions);
     return {std::move(positions), std::move(keys)};
 }

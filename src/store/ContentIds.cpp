@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <utility>
+
 namespace bw {
 
 // One backward pass: QStringView::lastIndexOf of a character is a general search, and the
@@ -34,6 +36,25 @@ QString accountID(QStringView accountName)
 QString accountKey(const Transaction &transaction)
 {
     return transaction.bank() + u'|' + accountID(transaction.account);
+}
+
+const QString &AccountKeys::of(const Transaction &transaction)
+{
+    const auto matches = [&](const Entry &e) {
+        return e.account == transaction.account && e.institution == transaction.institution;
+    };
+    if (m_last >= 0 && matches(m_entries[m_last]))
+        return m_entries[m_last].key;
+    for (int i = 0; i < m_used; ++i) {
+        if (matches(m_entries[i])) {
+            m_last = i;
+            return m_entries[i].key;
+        }
+    }
+    const int slot = m_used < kept ? m_used++ : std::exchange(m_next, (m_next + 1) % kept);
+    m_entries[slot] = {transaction.account, transaction.institution, accountKey(transaction)};
+    m_last = slot;
+    return m_entries[slot].key;
 }
 
 QString contentKey(const Transaction &transaction)

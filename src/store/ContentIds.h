@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace bw {
 
 struct SavedState;
@@ -22,6 +24,30 @@ QStringView accountIDView(QStringView accountName);
 QString accountID(QStringView accountName);
 // Institution, "|", account id: one account wherever the store or the reports group by it.
 QString accountKey(const Transaction &transaction);
+
+// accountKey() for transactions met one after another, as when going through a workspace:
+// 100,000 transactions share a few accounts, so the keys of the accounts met last are kept
+// and found again by the account name and institution (texts a loaded workspace shares, so
+// comparing them mostly compares one buffer with itself).
+class AccountKeys
+{
+public:
+    const QString &of(const Transaction &transaction);
+
+private:
+    struct Entry
+    {
+        QString account;
+        std::optional<QString> institution;
+        QString key;
+    };
+    static constexpr int kept = 8;
+    Entry m_entries[kept];
+    int m_used = 0;
+    int m_next = 0;   // the entry replaced next once all are used
+    int m_last = -1;  // the entry found last
+};
+
 // Account key, "|", ISO date, "|", the amount rounded to cents in plain decimal text.
 QString contentKey(const Transaction &transaction);
 // The transactions of one statement, in order, each with its id replaced by its content key,

@@ -7,15 +7,25 @@
 #include <rapidjson/reader.h>
 
 #include <QByteArrayView>
+#include <QFile>
+#include <QFuture>
 #include <QHashFunctions>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace bw {
 
@@ -355,23 +365,106 @@ private:
     bool m_detailsNotAList = false;   // what was wrong with the last "details" held against the record
 };
 
+// What the parser met inside one transaction record, in order: the calls to make on a
+// TransactionRecord, with the text they carry. Texts point into the file's buffer, where the
+// in-place parse left them decoded and ended by a zero byte.
+enum class Event : quint8 { Begin, Key, String, Number, Null, Bool, StartObject, StartArray, End, Finish };
+
+struct RecordEvent
+{
+    const char *text;
+    quint32 length;
+    Event event;
+};
+
+// A run of whole records, decoded apart from the parse.
+struct Chunk
+{
+    // Noted for every value of 100,000 records on the parser's thread, so kept to a store and
+    // an increment: a plain buffer grown by hand.
+    std::unique_ptr<RecordEvent[]> events;
+    size_t count = 0;
+    size_t capacity = 0;
+
+    Q_ALWAYS_INLINE void add(Event event, const char *text, size_t length)
+    {
+        if (Q_UNLIKELY(count == capacity))
+            grow(std::max<size_t>(capacity * 2, 1024));
+        events[count++] = {text, quint32(length), event};
+    }
+
+    Q_NEVER_INLINE void grow(size_t to)
+    {
+        auto larger = std::make_unique_for_overwrite<RecordEvent[]>(to);
+        std::copy_n(events.get(), count, larger.get());
+        events = std::move(larger);
+        capacity = to;
+    }
+    qsizetype records = 0;
+};
+
+struct DecodedChunk
+{
+    QList<Transaction> transactions;
+    qsizetype failedAt = -1;   // the record that failed, counted from the chunk's first
+    QString failure;
+};
+
+DecodedChunk decode(const Chunk &chunk)
+{
+    DecodedChunk decoded;
+    decoded.transactions.reserve(chunk.records);
+    // Large (its table of recent texts): on the heap, since pool threads may have small stacks.
+    const auto record = std::make_unique<TransactionRecord>();
+    for (const RecordEvent &e : std::span(chunk.events.get(), chunk.count)) {
+        switch (e.event) {
+        case Event::Begin: record->begin(); break;
+        case Event::Key: record->key(e.text, e.length); break;
+        case Event::String: record->string(e.text, e.length); break;
+        case Event::Number: record->number(e.text, e.length); break;
+        case Event::Null: record->null(); break;
+        case Event::Bool: record->boolean(); break;
+        case Event::StartObject: record->startContainer(false); break;
+        case Event::StartArray: record->startContainer(true); break;
+        case Event::End: record->endContainer(); break;
+        case Event::Finish: {
+            auto t = record->finish();
+            if (!t) {
+                decoded.failedAt = decoded.transactions.size();
+                decoded.failure = record->failure;
+                return decoded;
+            }
+            decoded.transactions.append(std::move(*t));
+            break;
+        }
+        }
+    }
+    return decoded;
+}
+
 // Builds a value tree of the file except for the root's "transactions" list, whose records
 // are decoded as they arrive. As with any duplicate key, a later "transactions" replaces an
 // earlier one, together with whatever was wrong with it.
+//
+// Decoding the records (their texts, numbers and dates) costs more than parsing them, so the
+// parser only notes each record's events, and runs of records are decoded on the pool's
+// threads while the parse goes on; they are joined in order at the end of the list, the
+// first failure in the file's order being the one reported.
 class WorkspaceFileHandler
 {
 public:
-    // A transaction record takes some 300 to 400 bytes of an indented file; reserving for the
-    // most it can hold spares moving the whole list as it grows (the reserve is bounded by the
-    // size of the file, which is in memory already).
-    explicit WorkspaceFileHandler(qsizetype fileSize) : m_expectedRecords(fileSize / 300) {}
+    WorkspaceFileHandler() { m_chunk.grow(eventsPerChunk); }
+
+    // The decoding chunks read the file's buffer: none may outlive the parse, even one the
+    // parser gave up on halfway.
+    ~WorkspaceFileHandler() { discardChunks(); }
 
     std::optional<JsonValue> root;
     std::optional<QList<Transaction>> transactions;
     QString failure;   // why the list of transactions that counts is unreadable
 
-    bool Null() { return inList() ? listValue([this] { return m_record.null(); }) : add(JsonValue::null()); }
-    bool Bool(bool b) { return inList() ? listValue([this] { return m_record.boolean(); }) : add(JsonValue::boolean(b)); }
+    bool Null() { return inList() ? listValue(Event::Null) : add(JsonValue::null()); }
+    bool Bool(bool b) { return inList() ? listValue(Event::Bool) : add(JsonValue::boolean(b)); }
     // With kParseNumbersAsStringsFlag only RawNumber is called.
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
@@ -381,29 +474,34 @@ public:
     bool RawNumber(const char *str, rapidjson::SizeType length, bool)
     {
         if (inList())
-            return listValue([&] { return m_record.number(str, length); });
+            return listValue(Event::Number, str, length);
         return add(JsonValue::number(QString::fromLatin1(str, qsizetype(length))));
     }
     bool String(const char *str, rapidjson::SizeType length, bool)
     {
         if (inList())
-            return listValue([&] { return m_record.string(str, length); });
+            return listValue(Event::String, str, length);
         return add(JsonValue::string(QString::fromUtf8(str, qsizetype(length))));
     }
     bool Key(const char *str, rapidjson::SizeType length, bool)
     {
-        if (inList())
-            return m_skipping || m_record.key(str, length);
+        if (inList()) {
+            if (!m_skipping)
+                note(Event::Key, str, length);
+            return true;
+        }
         m_stack.back().key = QString::fromUtf8(str, qsizetype(length));
         return true;
     }
     bool StartObject()
     {
         if (inList()) {
-            if (m_depth++ == 0)
-                m_record.begin();
-            else if (!m_skipping)
-                check(m_record.startContainer(false));
+            if (m_depth++ == 0) {
+                if (!m_skipping)
+                    note(Event::Begin);
+            } else if (!m_skipping) {
+                note(Event::StartObject);
+            }
             return true;
         }
         m_stack.emplace_back();
@@ -414,11 +512,12 @@ public:
         if (inList()) {
             if (--m_depth > 0) {
                 if (!m_skipping)
-                    check(m_record.endContainer());
+                    note(Event::End);
             } else if (!m_skipping) {
-                auto t = m_record.finish();
-                if (check(t.has_value()))
-                    m_streamed.append(std::move(*t));
+                note(Event::Finish);
+                ++m_records;
+                if (++m_chunk.records == chunkRecords)
+                    startChunk();
             }
             return true;
         }
@@ -432,7 +531,7 @@ public:
             if (m_depth++ == 0)
                 refuseElement();   // a list where a record should be
             else if (!m_skipping)
-                check(m_record.startContainer(true));
+                note(Event::StartArray);
             return true;
         }
         Frame frame;
@@ -441,8 +540,8 @@ public:
             m_listOpen = true;
             m_skipping = false;
             m_listFailure.clear();
-            m_streamed.clear();
-            m_streamed.reserve(m_expectedRecords);
+            m_records = 0;
+            discardChunks();
             return true;
         }
         m_stack.push_back(std::move(frame));
@@ -456,10 +555,9 @@ public:
                 m_listOpen = false;
                 m_stack.back().members.removeIf([](const JsonValue::Member &m) { return m.first == u"transactions"; });
                 m_stack.back().key.clear();
-                transactions = std::move(m_streamed);
-                failure = m_listFailure;
+                finishList();
             } else if (--m_depth > 0 && !m_skipping) {
-                check(m_record.endContainer());
+                note(Event::End);
             }
             return true;
         }
@@ -469,6 +567,12 @@ public:
     }
 
 private:
+    // Enough records that starting a chunk costs little beside decoding it, few enough that
+    // the first chunks start early and the threads share the work evenly.
+    static constexpr qsizetype chunkRecords = 2048;
+    // A record of a saved file has some 30 events (a key and a value per field, its details).
+    static constexpr size_t eventsPerChunk = chunkRecords * 32;
+
     struct Frame
     {
         bool isArray = false;
@@ -479,36 +583,91 @@ private:
 
     bool inList() const { return m_listOpen; }
 
+    Q_ALWAYS_INLINE void note(Event event, const char *text = nullptr, size_t length = 0)
+    {
+        m_chunk.add(event, text, length);
+    }
+
     // A scalar in the list: a field of the open record, or an element that is no record.
-    template<typename Decode>
-    bool listValue(Decode decode)
+    bool listValue(Event event, const char *text = nullptr, size_t length = 0)
     {
         if (m_skipping)
             return true;
         if (m_depth == 0)
             refuseElement();
         else
-            check(decode());
+            note(event, text, length);
         return true;
     }
 
+    // Records after it are only skipped: the file is unreadable unless a later "transactions"
+    // key replaces the list. A record before it that fails comes first in the file, so its
+    // failure is the one reported.
     void refuseElement()
     {
         if (m_skipping)
             return;
-        m_listFailure = QStringLiteral("transaction %1: a transaction is not an object").arg(m_streamed.size() + 1);
+        m_listFailure = QStringLiteral("transaction %1: a transaction is not an object").arg(m_records + 1);
         m_skipping = true;
     }
 
-    // After the first bad record the rest of the list is only skipped: the file is unreadable
-    // unless a later "transactions" key replaces the list.
-    bool check(bool ok)
+    void startChunk()
     {
-        if (!ok && !m_skipping) {
-            m_listFailure = QStringLiteral("transaction %1: %2").arg(m_streamed.size() + 1).arg(m_record.failure);
-            m_skipping = true;
+        m_chunks.push_back(QtConcurrent::run([chunk = std::move(m_chunk)] { return decode(chunk); }));
+        m_chunk = Chunk();
+        m_chunk.grow(eventsPerChunk);
+    }
+
+    // Joins the chunks in order; the rest of the list is decoded here meanwhile. The records
+    // are moved into place on the pool's threads too: moving 100,000 of them (and touching the
+    // list's fresh memory) was a tenth of a load.
+    void finishList()
+    {
+        DecodedChunk last = decode(m_chunk);
+        m_chunk = Chunk();
+        std::vector<DecodedChunk> decoded;
+        decoded.reserve(m_chunks.size() + 1);
+        for (QFuture<DecodedChunk> &chunk : m_chunks)
+            decoded.push_back(chunk.takeResult());
+        m_chunks.clear();
+        decoded.push_back(std::move(last));
+
+        failure = m_listFailure;
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            if (decoded[i].failedAt >= 0) {
+                failure = QStringLiteral("transaction %1: %2")
+                              .arg(qsizetype(i) * chunkRecords + decoded[i].failedAt + 1)
+                              .arg(decoded[i].failure);
+                transactions = QList<Transaction>();
+                return;
+            }
         }
-        return ok;
+        // The list's memory is fresh: touched first on the pool's threads, which take its page
+        // faults side by side, it is then only written here.
+        QList<Transaction> list;
+        list.reserve(m_records);
+        char *const storage = reinterpret_cast<char *>(list.data());
+        const auto firstOf = [&](const DecodedChunk &chunk) { return (&chunk - decoded.data()) * chunkRecords; };
+        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
+            if (!chunk.transactions.isEmpty())
+                std::memset(storage + firstOf(chunk) * qsizetype(sizeof(Transaction)), 0,
+                            size_t(chunk.transactions.size()) * sizeof(Transaction));
+        });
+        list.resize(m_records);
+        Transaction *const out = list.data();
+        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
+            std::move(chunk.transactions.begin(), chunk.transactions.end(), out + firstOf(chunk));
+            chunk.transactions = QList<Transaction>();
+        });
+        transactions = std::move(list);
+    }
+
+    void discardChunks()
+    {
+        for (QFuture<DecodedChunk> &chunk : m_chunks)
+            chunk.waitForFinished();
+        m_chunks.clear();
+        m_chunk = Chunk();
     }
 
     bool add(JsonValue v)
@@ -531,37 +690,147 @@ private:
     }
 
     std::vector<Frame> m_stack;
-    QList<Transaction> m_streamed;
-    TransactionRecord m_record;
+    Chunk m_chunk;                          // the records not yet handed to a thread
+    std::vector<QFuture<DecodedChunk>> m_chunks;
     QString m_listFailure;
     bool m_listOpen = false;
     bool m_skipping = false;
     int m_depth = 0;   // inside the list: 1 in a record, more in what a record holds
-    qsizetype m_expectedRecords = 0;
+    qsizetype m_records = 0;   // whole records in the list so far
 };
+
+} // namespace
+
+namespace {
+
+// Checked up front, where Qt's ASCII fast path makes it nearly free, instead of character by
+// character inside the parser. A file that is not UTF-8 must not load with its bad bytes
+// replaced, or the next save would write the damage back. JSON allows no zero byte anywhere,
+// and parsing in place would take the first one for the end of the text (accepting a whole
+// document followed by anything).
+bool isLoadableText(QByteArrayView bytes, QString *error)
+{
+    if (!bytes.isValidUtf8()) {
+        if (error)
+            *error = QStringLiteral("it is not UTF-8 text");
+        return false;
+    }
+    if (bytes.contains('\0')) {
+        if (error)
+            *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
+        return false;
+    }
+    return true;
+}
+
+// The file's bytes, read and checked as isLoadableText() does in pieces on the pool's threads:
+// a large workspace file is tens of megabytes, and copying it in and checking it took a sixth
+// of a load. Each piece read fills its own part of one buffer; the pieces checked begin where a
+// character begins (never at a continuation byte), so a character is always checked whole and
+// the pieces together are valid exactly when the whole is.
+std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    const qint64 size = file.size();
+    constexpr qint64 pieceSize = 4 << 20;
+    if (size < 2 * pieceSize || file.isSequential()) {
+        QByteArray bytes = file.readAll();
+        if (!isLoadableText(bytes, error))
+            return std::nullopt;
+        return bytes;
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    const int fd = file.handle();
+    struct Piece
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        QString readError;   // why the piece could not be read
+        bool utf8 = true;
+        bool zero = false;
+    };
+    std::vector<Piece> pieces;
+    for (qint64 begin = 0; begin < size; begin += pieceSize)
+        pieces.push_back({begin, std::min(begin + pieceSize, size), {}, true, false});
+
+    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
+        qint64 at = piece.begin;
+        while (at < piece.end) {
+            const ssize_t n = ::pread(fd, bytes.data() + at, size_t(piece.end - at), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                piece.readError = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file got shorter while it was read");
+                return;
+            }
+            at += n;
+        }
+    });
+    for (const Piece &piece : pieces) {
+        if (!piece.readError.isEmpty()) {
+            if (error)
+                *error = piece.readError;
+            return std::nullopt;
+        }
+    }
+
+    // Moved to where a character begins: past at most three continuation bytes.
+    const auto characterStart = [&](qint64 at) {
+        for (int i = 0; i < 3 && at < size && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80; ++i)
+            ++at;
+        return at;
+    };
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        pieces[i].begin = characterStart(pieces[i].begin);
+        pieces[i - 1].end = pieces[i].begin;
+    }
+    // Of a file both not UTF-8 and holding a zero byte, the reason given is the one checked first.
+    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
+        const QByteArrayView view(bytes.constData() + piece.begin, piece.end - piece.begin);
+        piece.utf8 = view.isValidUtf8();
+        piece.zero = view.contains('\0');
+    });
+    const bool utf8 = std::all_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.utf8; });
+    const bool zero = std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.zero; });
+    if (!utf8 || zero) {
+        if (error)
+            *error = !utf8 ? QStringLiteral("it is not UTF-8 text") : QStringLiteral("it is not valid JSON: it holds a zero byte");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error);
 
 } // namespace
 
 std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
 {
-    // Checked up front, where Qt's ASCII fast path makes it nearly free, instead of character by
-    // character inside the parser. A file that is not UTF-8 must not load with its bad bytes
-    // replaced, or the next save would write the damage back.
-    if (!QByteArrayView(utf8).isValidUtf8()) {
-        if (error)
-            *error = QStringLiteral("it is not UTF-8 text");
+    if (!isLoadableText(utf8, error))
         return std::nullopt;
-    }
-    // JSON allows no zero byte anywhere, and parsing in place would take the first one for the
-    // end of the text (accepting a whole document followed by anything).
-    if (utf8.contains('\0')) {
-        if (error)
-            *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
+    return readCheckedText(std::move(utf8), error);
+}
+
+std::optional<SavedState> readWorkspaceFileAt(const QString &path, QString *error)
+{
+    auto bytes = readCheckedFile(path, error);
+    if (!bytes)
         return std::nullopt;
-    }
+    return readCheckedText(std::move(*bytes), error);
+}
+
+namespace {
+
+std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error)
+{
     if (utf8.startsWith(utf8ByteOrderMark))
         utf8.remove(0, utf8ByteOrderMark.size());
-    WorkspaceFileHandler handler(utf8.size());
+    WorkspaceFileHandler handler;
     rapidjson::Reader reader;
     // Parsing in place decodes each string where it stands instead of copying it aside first.
     // A QByteArray is always followed by a terminating zero; data() copies a shared one.
@@ -588,5 +857,7 @@ std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
         state->transactions = std::move(*handler.transactions);
     return state;
 }
+
+} // namespace
 
 } // namespace bw

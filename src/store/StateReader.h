@@ -19,4 +19,8 @@ namespace bw {
 // The text is parsed in place: handed over with std::move, it is not copied.
 std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error);
 
+// The same for the file at `path`, which is read and checked on several threads; a file that
+// cannot be opened or read fails with the system's reason.
+std::optional<SavedState> readWorkspaceFileAt(const QString &path, QString *error);
+
 } // namespace bw

@@ -38,6 +38,7 @@ QList<AccountCoverage> Store::coverage() const
     QHash<QString, AccountCoverage> entries;
     QHash<QString, QDate> newestDate;
     QHash<QString, QSet<int>> bankMonths;
+    AccountKeys keys;
 
     for (const QString &file : std::as_const(files)) {
         QList<int> statementMonths;
@@ -57,7 +58,7 @@ QList<AccountCoverage> Store::coverage() const
         for (const Transaction *t : std::as_const(byFile[file])) {
             // The key is made of the account name and the institution alone.
             if (!before || t->account != before->account || t->institution != before->institution) {
-                const QString key = accountKey(*t);
+                const QString &key = keys.of(*t);
                 auto it = byAccount.find(key);
                 if (it == byAccount.end()) {
                     accountOrder.append(key);

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include <cstring>
 #include <vector>
 
 namespace bw {
@@ -132,18 +133,25 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     {
         qsizetype begin = 0;
         qsizetype end = 0;
-        QList<Row> rows;
         QHash<QString, QString> newKeys;   // merchants not yet in m_merchantKeys
     };
     std::vector<Chunk> chunks;
     for (qsizetype begin = 0; begin < transactions.size(); begin += chunkSize)
-        chunks.push_back({begin, std::min(begin + chunkSize, transactions.size()), {}, {}});
+        chunks.push_back({begin, std::min(begin + chunkSize, transactions.size()), {}});
+
+    // Each chunk writes its rows in place. The list's memory is fresh: touched first on the
+    // pool's threads, which take its page faults side by side, it is then only written.
+    char *const storage = reinterpret_cast<char *>(rows.data());
+    QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
+        std::memset(storage + chunk.begin * qsizetype(sizeof(Row)), 0, size_t(chunk.end - chunk.begin) * sizeof(Row));
+    });
+    rows.resize(transactions.size());
+    Row *const out = rows.data();
 
     const QHash<QString, QString> &overrides = m_state.overrides;
     const QHash<QString, QString> &knownKeys = m_merchantKeys;
     const Categorizer &categorizer = m_categorizer;
     QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
-        chunk.rows.reserve(chunk.end - chunk.begin);
         for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
             const Transaction &t = transactions[i];
             const auto chosen = overrides.constFind(t.id);
@@ -154,12 +162,11 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
                 if (key == chunk.newKeys.cend())
                     key = chunk.newKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
             }
-            chunk.rows.append(Row(t, std::move(category), *key));
+            out[i] = Row(t, std::move(category), *key);
         }
     });
 
-    for (Chunk &chunk : chunks) {
-        rows.append(std::move(chunk.rows));
+    for (const Chunk &chunk : chunks) {
         for (auto it = chunk.newKeys.cbegin(); it != chunk.newKeys.cend(); ++it)
             m_merchantKeys.insert(it.key(), it.value());
     }

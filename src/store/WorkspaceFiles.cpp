@@ -2,6 +2,7 @@
 
 #include "ContentIds.h"
 #include "DataFolder.h"
+#include "StateReader.h"
 #include "Workspace.h"
 #include "WorkspaceWriter.h"
 
@@ -92,14 +93,7 @@ WorkspaceFileReading WorkspaceFiles::read(const QString &id, const QDateTime &no
         return reading;
     }
 
-    std::optional<SavedState> read;
-    {
-        QFile f(*file);
-        if (f.open(QIODevice::ReadOnly))
-            read = SavedState::fromJson(f.readAll(), &reading.reason);
-        else
-            reading.reason = f.errorString();
-    }
+    std::optional<SavedState> read = readWorkspaceFileAt(*file, &reading.reason);
     if (!read) {
         // The file may be all there is of this workspace: it is copied aside and then left
         // alone, whatever becomes of the copy.

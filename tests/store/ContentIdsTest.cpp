@@ -55,6 +55,31 @@ TEST(ContentIds, AccountKeyJoinsInstitutionAndAccountId)
     EXPECT_EQ(accountKey(at("-1", u"a.pdf"_qs, 5, u"Savings ()"_qs)), u"MACU|");
 }
 
+TEST(ContentIds, KeptAccountKeysAreTheKeysOfEachTransaction)
+{
+    // More accounts than are kept, met over and over in a shuffled order, some differing only
+    // in their institution (set, unset or another one).
+    QList<Transaction> met;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 12; ++i) {
+            Transaction t = at("-1", u"a.pdf"_qs, 5, u"Checking (%1)"_qs.arg((i * 7 + round) % 12));
+            if (i % 3 == 1)
+                t.institution = u"Harbor CU"_qs;
+            else if (i % 3 == 2)
+                t.institution = u"MACU"_qs;
+            met.append(t);
+            met.append(t);
+            Transaction elsewhere = t;
+            elsewhere.institution = u"Other"_qs;
+            met.append(elsewhere);
+            met.append(t);
+        }
+    }
+    AccountKeys keys;
+    for (const Transaction &t : std::as_const(met))
+        EXPECT_EQ(keys.of(t), accountKey(t)) << t.account.toStdString();
+}
+
 TEST(ContentIds, ContentKeyRoundsToCentsAndWritesPlainText)
 {
     EXPECT_EQ(contentKey(at("-12.50", u"a.pdf"_qs)), u"MACU|0773|2024-03-05|-12.5");

@@ -1,11 +1,16 @@
 #include "support/StoreTesting.h"
 
 #include "store/SavedState.h"
+#include "store/StateReader.h"
 #include "store/Workspace.h"
 
 #include "kit/Json.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +296,66 @@ TEST(SavedState, ReadingStraightFromTheBytesAgreesWithDecodingTheParsedTree)
     }
 }
 
+TEST(SavedState, ALongListReadsInOrderAndTheFirstFailureInTheFileIsReported)
+{
+    // Long lists are decoded in runs of records apart from the parse: what comes back must
+    // still be the list in the file's order, and of several bad records the first.
+    const auto record = [](int i) {
+        return uR"j({"id": "r%1", "date": %2, "amount": -%1.25, "balance": 3, "account": "A (%3)", "type": "T",
+            "details": ["d", "%1"], "merchant": "M%4", "sourceFile": "a.pdf", "page": 2})j"_qs
+            .arg(i)
+            .arg(731289600 + 86400 * (i % 400))
+            .arg(i % 7)
+            .arg(i % 50)
+            .toUtf8();
+    };
+    const int count = 5000;
+    const auto file = [&](const std::map<int, QByteArray> &replaced) {
+        QByteArrayList items;
+        for (int i = 0; i < count; ++i)
+            items.append(replaced.contains(i) ? replaced.at(i) : record(i));
+        return "{\"rulesVersion\": 6, \"transactions\": [" + items.join(",\n") + "]}";
+    };
+    const QByteArray noAmount = R"({"id": "x", "date": 0, "balance": 1, "account": "A", "type": "T", "details": [],
+        "merchant": "M", "sourceFile": "s", "page": 1})";
+
+    QString error;
+    const QByteArray whole = file({});
+    const auto read = SavedState::fromJson(whole, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    ASSERT_EQ(read->transactions.size(), count);
+    EXPECT_EQ(*read, *SavedState::fromJson(*JsonValue::parse(whole)));
+
+    const struct {
+        std::map<int, QByteArray> replaced;
+        QString error;
+    } cases[] = {
+        {{{4999, noAmount}}, u"transaction 5000: the key \"amount\" is missing"_qs},
+        {{{2500, noAmount}, {2600, "{}"}, {4500, noAmount}}, u"transaction 2501: the key \"amount\" is missing"_qs},
+        {{{4200, noAmount}, {100, R"({"id": 1})"}}, u"transaction 101: \"id\" is not text"_qs},
+        {{{2100, noAmount}, {4000, "7"}}, u"transaction 2101: the key \"amount\" is missing"_qs},
+        {{{3000, "[]"}, {4500, noAmount}}, u"transaction 3001: a transaction is not an object"_qs},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = file(c.replaced);
+        EXPECT_FALSE(SavedState::fromJson(bytes, &error));
+        EXPECT_EQ(error, c.error);
+        QString treeError;
+        EXPECT_FALSE(SavedState::fromJson(*JsonValue::parse(bytes), &treeError));
+        EXPECT_EQ(treeError, c.error);
+    }
+
+    // Cut off inside the list, with runs of records already being decoded.
+    const QByteArray cut = whole.left(whole.size() * 2 / 3);
+    EXPECT_FALSE(SavedState::fromJson(cut, &error));
+    EXPECT_TRUE(error.contains(u"JSON")) << error.toStdString();
+    // A later list replaces a long one that failed.
+    const QByteArray replaced = file({{3000, noAmount}}).chopped(1) + R"(, "transactions": [)" + record(1) + "]}";
+    const auto later = SavedState::fromJson(replaced, &error);
+    ASSERT_TRUE(later) << error.toStdString();
+    EXPECT_EQ(later->transactions.size(), 1);
+}
+
 TEST(SavedState, BothReadersTakeOneWholeByteOrderMarkAndRefuseAStrayByte)
 {
     const QByteArray file = R"({"transactions": []})";
@@ -302,6 +367,49 @@ TEST(SavedState, BothReadersTakeOneWholeByteOrderMarkAndRefuseAStrayByte)
         EXPECT_EQ(parsed.has_value(), readable) << bytes.toHex().constData();
         EXPECT_EQ(SavedState::fromJson(bytes).has_value(), readable) << bytes.toHex().constData();
     }
+}
+
+TEST(SavedState, AFileReadInPiecesIsCheckedAsAWhole)
+{
+    // A large file is read and checked in pieces of a few megabytes: characters that straddle
+    // where the pieces meet must count as whole, whether they are sound or broken.
+    const qsizetype mb4 = qsizetype(4) << 20;
+    const auto file = [&](const QByteArray &at4, const QByteArray &at8, const QByteArray &tail) {
+        QByteArray bytes = R"({"sources": {"a": ")";
+        bytes += QByteArray(mb4 - 2 - bytes.size(), 'x') + at4;   // begins two bytes before 4 MB
+        bytes += QByteArray(2 * mb4 - 1 - bytes.size(), 'y') + at8;   // one byte before 8 MB
+        return bytes + QByteArray(1000, 'z') + tail + "\"}}";
+    };
+    const QByteArray smile = "\xF0\x9F\x98\x80";
+    const QByteArray euro = "\xE2\x82\xAC";
+    const struct {
+        QByteArray bytes;
+        QString error;   // empty: readable
+    } cases[] = {
+        {file(smile, euro, ""), {}},
+        {file(smile, "\xE2\x82" "y", ""), u"it is not UTF-8 text"_qs},
+        {file("\x80\x80\x80\x80", euro, ""), u"it is not UTF-8 text"_qs},
+        {file(smile, euro, QByteArray("\0", 1)), u"it is not valid JSON: it holds a zero byte"_qs},
+        {file(smile, euro, "\xFF"), u"it is not UTF-8 text"_qs},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"w.json"_qs);
+    for (const auto &c : cases) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        QString error, wholeError;
+        const auto read = readWorkspaceFileAt(path, &error);
+        const auto whole = SavedState::fromJson(c.bytes, &wholeError);
+        EXPECT_EQ(read.has_value(), c.error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read, whole);
+        EXPECT_EQ(error, wholeError);
+    }
+    QString error;
+    EXPECT_FALSE(readWorkspaceFileAt(dir.filePath(u"none.json"_qs), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(SavedState, AFileThatIsNotJsonTextIsUnreadable)
