@@ -255,11 +255,15 @@ void undoRedo(benchmark::State &state)
     stack.clear();
 }
 
-void recordStepOnly(benchmark::State &state)
+// What an edit costs around its change: the undo step, the signal, no rows, no write.
+void editStepOnly(benchmark::State &state)
 {
     Store &store = *fixture().store;
+    store.setWorkspaceID(u"not-a-uuid"_qs);   // save() refuses at once
     for (auto _ : state)
-        store.recordUndo(u"Check"_qs);
+        store.edit(u"Check"_qs, [](SavedState &) { return Store::EditScope::unchanged(); });
+    store.setWorkspaceID(testing::workspaceId(1));
+    store.setStorageProblem(std::nullopt);
     fixture().harness.undoStack.clear();
 }
 
@@ -277,7 +281,7 @@ BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedoWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedo)->Unit(benchmark::kMillisecond);
-BENCHMARK(recordStepOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(editStepOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

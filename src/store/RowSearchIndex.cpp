@@ -84,4 +84,26 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
     }
 }
 
+void RowSearchIndex::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, quint64 generation)
+{
+    m_generation = generation;
+    QHash<QString, qsizetype> known;
+    for (const qsizetype i : positions) {
+        const QString &category = rows[i].category;
+        auto c = known.constFind(category);
+        if (c == known.cend()) {
+            // Categories that upper-case alike are one for the search.
+            const QString upper = upperCased(category);
+            qsizetype index = m_categories.indexOf(upper);
+            if (index < 0) {
+                index = m_categories.size();
+                m_categories.append(upper);
+                m_categoryPairs.append(SearchMatcher::pairsOf(upper));
+            }
+            c = known.insert(category, index);
+        }
+        m_categoryOf[i] = *c;
+    }
+}
+
 } // namespace bw

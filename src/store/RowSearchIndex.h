@@ -20,6 +20,10 @@ public:
     // The index of `rows`, the version `generation` of the store's rows.
     RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous);
 
+    // The same index for the version `generation` of the rows, which differ from those it was
+    // made for only in the categories at `positions`.
+    void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, quint64 generation);
+
     bool isFor(quint64 generation) const { return m_made && m_generation == generation; }
     bool matches(const SearchMatcher &matcher, qsizetype row, const Decimal &amount) const
     {

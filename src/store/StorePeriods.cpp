@@ -94,9 +94,5 @@ const RowSearchIndex &Store::searchIndex() const
     return m_searchIndex;
 }
 
-std::optional<SearchMatcher> Store::searchMatcher() const
-{
-    return SearchMatcher::parse(m_search);
-}
 
 } // namespace bw
