@@ -202,6 +202,33 @@ void setCategoryOfThousand(benchmark::State &state)
     fixture().harness.undoStack.clear();
 }
 
+// The first such edit after a workspace was loaded: nothing of the rows is at hand yet, and the
+// window has been back in its event loop for a moment, as for the first search.
+void setCategoryOfThousandAfterLoad(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const SavedState original = store.state();
+    SavedState other = original;
+    for (Transaction &t : other.transactions)
+        t.merchant += u" Z"_qs;
+    const QSet<QString> ids = thousandIds(store);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setState(n % 2 ? original : other);
+        store.rebuild();
+        for (int k = 0; k < 400; ++k) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        state.ResumeTiming();
+        store.setCategory(n++ % 2 ? u"Travel"_qs : u"Dining"_qs, ids);
+    }
+    store.setState(original);
+    store.rebuild();
+    fixture().harness.undoStack.clear();
+}
+
 // The same without the workspace file: what the edit costs before the write.
 void setCategoryOfThousandWithoutWriting(benchmark::State &state)
 {
@@ -278,6 +305,7 @@ BENCHMARK(firstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(firstSearchImmediatelyAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(filteredPeriodAndAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryOfThousandAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedoWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedo)->Unit(benchmark::kMillisecond);

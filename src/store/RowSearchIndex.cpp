@@ -68,7 +68,9 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
     QHash<std::pair<const QChar *, qsizetype>, qsizetype> byAddress;
     QHash<QString, qsizetype> byText;
     m_categoryOf.reserve(n);
+    m_idAddresses.reserve(n);
     for (const Row &row : rows) {
+        m_idAddresses.append(row.id().constData());
         const std::pair<const QChar *, qsizetype> address{row.category.constData(), row.category.size()};
         auto known = byAddress.constFind(address);
         if (known == byAddress.cend()) {

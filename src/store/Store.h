@@ -608,10 +608,8 @@ private:
     // Builds again the rows of the transactions with these ids (their hand-set category
     // changed); every other row stays as it is.
     void updateCategoryChoices(const QSet<QString> &ids);
-    // Row positions by transaction id, as of the rows' version m_rowPositionsGeneration.
-    const QMultiHash<QString, qsizetype> &rowPositions();
-    QMultiHash<QString, qsizetype> m_rowPositions;
-    quint64 m_rowPositionsGeneration = ~quint64(0);
+    // The positions of the rows of these ids, ascending.
+    QList<qsizetype> rowPositionsOf(const QSet<QString> &ids) const;
     // Set by an edit that rebuilt only these rows (ascending) before it emits rowsChanged().
     std::optional<QList<qsizetype>> m_rowsChangedAt;
     // Lets tests raise the importing flag without reading files.
@@ -661,6 +659,13 @@ private:
     quint64 m_rowsGeneration = 0;
     QFutureWatcher<RowSearchIndex> m_searchIndexBuild;
     quint64 m_searchIndexBuildGeneration = 0;
+    // The positions whose categories alone changed since the rows the worker indexes; nothing
+    // once anything else of the rows changed.
+    mutable std::optional<QList<qsizetype>> m_recategorizedSinceIndexing;
+    mutable bool m_searchIndexTaken = false;
+    // Takes the worker's index once it is made (before its signal, which comes through the
+    // event loop), patched at the rows recategorized since.
+    void adoptIndexedRows() const;
     // Starts indexing the current rows unless a worker is at it; that one starts the next.
     void indexRowsForSearch();
     void startIndexingRows();

@@ -146,40 +146,72 @@ void Store::updateCategoryChoices(const QSet<QString> &ids)
         rebuild();
         return;
     }
-    const QMultiHash<QString, qsizetype> &positionsByID = rowPositions();
     QList<qsizetype> changed;
-    for (const QString &id : ids) {
-        for (auto it = positionsByID.constFind(id); it != positionsByID.cend() && it.key() == id; ++it) {
-            const qsizetype i = *it;
-            const Row &row = std::as_const(m_rows)[i];
-            const auto chosen = m_state.overrides.constFind(id);
-            QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
-            if (category == row.category)
-                continue;
-            Row updated(row.txn, std::move(category), row.merchantKey);
-            m_rows[i] = std::move(updated);
-            changed.append(i);
-        }
+    for (const qsizetype i : rowPositionsOf(ids)) {
+        const Row &row = std::as_const(m_rows)[i];
+        const auto chosen = m_state.overrides.constFind(row.id());
+        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
+        if (category == row.category)
+            continue;
+        Row updated(row.txn, std::move(category), row.merchantKey);
+        m_rows[i] = std::move(updated);
+        changed.append(i);
     }
     if (changed.isEmpty())
         return;
-    std::sort(changed.begin(), changed.end());
     // The rowsChanged() handler carries the caches of the rows over to the new version,
     // changing only these positions.
     m_rowsChangedAt = std::move(changed);
     Q_EMIT rowsChanged();
 }
 
-const QMultiHash<QString, qsizetype> &Store::rowPositions()
+QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const
 {
-    if (m_rowPositionsGeneration != m_rowsGeneration || m_rowPositions.size() != m_rows.size()) {
-        m_rowPositions.clear();
-        m_rowPositions.reserve(m_rows.size());
+    // Reading the text of 100,000 ids costs more than all the rest of an edit of a thousand
+    // rows. The ids of an edit mostly come from the rows themselves (the table's selection, an
+    // undo step's choices) and share their text with the row's id: such a row is found by the
+    // address of that text. Ids that share no row's text are then looked for by their text.
+    QHash<const QChar *, const QString *> byAddress;
+    byAddress.reserve(ids.size());
+    for (const QString &id : ids)
+        byAddress.insert(id.constData(), &id);
+    QSet<const QString *> found;
+    QList<qsizetype> positions;
+    const auto test = [&](qsizetype i, const QChar *address) {
+        const auto it = byAddress.constFind(address);
+        if (it != byAddress.cend() && **it == m_rows[i].id()) {
+            positions.append(i);
+            found.insert(*it);
+        }
+    };
+    // The search index of these rows lists the addresses side by side, far quicker to read
+    // than the rows; it is usually at hand, made on a worker after the rows last changed.
+    adoptIndexedRows();
+    if (m_searchIndex.isFor(m_rowsGeneration) && m_searchIndex.idAddresses().size() == m_rows.size()) {
+        const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            test(i, addresses[i]);
+    } else {
         for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_rowPositions.insert(m_rows[i].id(), i);
-        m_rowPositionsGeneration = m_rowsGeneration;
+            test(i, m_rows[i].id().constData());
     }
-    return m_rowPositions;
+    if (found.size() == ids.size())
+        return positions;
+
+    QSet<QString> rest;
+    for (const QString &id : ids) {
+        if (!found.contains(&id))
+            rest.insert(id);
+    }
+    QList<qsizetype> byText;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rest.contains(m_rows[i].id()))
+            byText.append(i);
+    }
+    QList<qsizetype> merged;
+    merged.reserve(positions.size() + byText.size());
+    std::merge(positions.cbegin(), positions.cend(), byText.cbegin(), byText.cend(), std::back_inserter(merged));
+    return merged;
 }
 
 void Store::takeBackRefusedUndoMove()

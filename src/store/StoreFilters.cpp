@@ -119,13 +119,13 @@ QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &questio
 
 void Store::carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed)
 {
-    if (m_rowPositionsGeneration == previous)
-        m_rowPositionsGeneration = m_rowsGeneration;
-
     // Only categories changed: every search text stays, only these rows' categories are new.
+    if (m_recategorizedSinceIndexing)
+        m_recategorizedSinceIndexing->append(changed);   // for the index a worker makes
+    adoptIndexedRows();
     if (m_searchIndex.isFor(previous))
         m_searchIndex.recategorize(m_rows, changed, m_rowsGeneration);
-    else
+    else if (!m_searchIndex.isFor(m_rowsGeneration) && !m_recategorizedSinceIndexing)
         indexRowsForSearch();
 
     // The last filter pass, with only these rows tested again.

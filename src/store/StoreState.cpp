@@ -40,13 +40,13 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         const quint64 previous = m_rowsGeneration++;
         if (auto changed = std::exchange(m_rowsChangedAt, std::nullopt))
             carryRowCachesOver(previous, *changed);
-        else
+        else {
+            m_recategorizedSinceIndexing.reset();
             indexRowsForSearch();
+        }
     });
     connect(&m_searchIndexBuild, &QFutureWatcherBase::finished, this, [this] {
-        // A search may have taken (or made) the index of these rows already.
-        if (!m_searchIndex.isFor(m_rowsGeneration) && m_searchIndexBuild.future().resultCount() > 0)
-            m_searchIndex = m_searchIndexBuild.result();
+        adoptIndexedRows();
         // The rows changed again while the worker indexed them (unless an edit of categories
         // brought the index up to date meanwhile).
         if (m_searchIndexBuildGeneration != m_rowsGeneration && !m_searchIndex.isFor(m_rowsGeneration))
