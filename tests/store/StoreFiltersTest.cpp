@@ -292,6 +292,11 @@ TEST(StoreFilters, AfterAnEditOfCategoriesTheShownRowsAreThoseAFreshPassGives)
         {"set", [](Store &s, QUndoStack &) { s.setCategory(u"Travel"_qs, {u"coffee"_qs, u"refund"_qs}); }},
         {"own transfer", [](Store &s, QUndoStack &) { s.setCategory(Categorizer::ownTransfer, {u"fuel"_qs}); }},
         {"cleared", [](Store &s, QUndoStack &) { s.setCategory(std::nullopt, {u"coffee"_qs, u"refund"_qs}); }},
+        // Ids taken from the rows, as the table's selection gives them, share the rows' text.
+        {"set by the rows' own ids",
+         [](Store &s, QUndoStack &) {
+             s.setCategory(u"Travel"_qs, {s.rows()[3].id(), s.rows()[2].id()});
+         }},
         {"undo", [](Store &, QUndoStack &u) { u.undo(); }},
         {"undo again", [](Store &, QUndoStack &u) { u.undo(); }},
         {"redo", [](Store &, QUndoStack &u) { u.redo(); }},
