@@ -69,6 +69,10 @@ public:
     bool passes(const Row &row, qsizetype i) const
     {
         const Transaction &t = row.txn;
+        // The search first: its index settles most rows from a few bytes per row, without
+        // reading the row itself.
+        if (m_matcher && !m_index->matches(*m_matcher, i, t.amount))
+            return false;
         if (m_q.hideOwnTransfers && row.category == Categorizer::ownTransfer)
             return false;
         switch (m_q.direction) {
@@ -88,8 +92,6 @@ public:
         if (!m_anyAccount && accountIDView(t.account) != m_accountID)
             return false;
         if (m_q.range && !m_q.range->contains(t.date))
-            return false;
-        if (m_matcher && !m_index->matches(*m_matcher, i, t.amount))
             return false;
         if (m_q.viewedOnly && !m_q.viewCategories.contains(row.category))
             return false;
