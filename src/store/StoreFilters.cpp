@@ -7,8 +7,10 @@
 #include "kit/NameOrder.h"
 
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace bw {
 
@@ -110,12 +112,36 @@ private:
 QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &question) const
 {
     const RowTest test(*this, question);
+    const qsizetype n = m_rows.size();
     QList<qsizetype> positions;
-    positions.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (test.passes(m_rows[i], i))
-            positions.append(i);
+    // The test only reads the rows and the search index: large lists are tested in chunks on
+    // the pool's threads (the caller takes part), each chunk's positions ascending.
+    constexpr qsizetype chunkSize = 16384;
+    if (n < 3 * chunkSize) {
+        positions.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (test.passes(m_rows[i], i))
+                positions.append(i);
+        }
+        return positions;
     }
+    std::vector<std::pair<qsizetype, QList<qsizetype>>> chunks;
+    for (qsizetype begin = 0; begin < n; begin += chunkSize)
+        chunks.emplace_back(begin, QList<qsizetype>());
+    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, QList<qsizetype>> &chunk) {
+        const qsizetype end = std::min(chunk.first + chunkSize, n);
+        chunk.second.reserve(end - chunk.first);
+        for (qsizetype i = chunk.first; i < end; ++i) {
+            if (test.passes(m_rows[i], i))
+                chunk.second.append(i);
+        }
+    });
+    qsizetype total = 0;
+    for (const auto &chunk : chunks)
+        total += chunk.second.size();
+    positions.reserve(total);
+    for (const auto &chunk : chunks)
+        positions.append(chunk.second);
     return positions;
 }
 
