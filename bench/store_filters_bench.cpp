@@ -202,6 +202,33 @@ void setCategoryOfThousand(benchmark::State &state)
     fixture().harness.undoStack.clear();
 }
 
+// The first such edit after a workspace was loaded: nothing of the rows is at hand yet, and the
+// window has been back in its event loop for a moment, as for the first search.
+void setCategoryOfThousandAfterLoad(benchmark::State &state)
+{
+    Store &store = *fixture().store;
+    const SavedState original = store.state();
+    SavedState other = original;
+    for (Transaction &t : other.transactions)
+        t.merchant += u" Z"_qs;
+    const QSet<QString> ids = thousandIds(store);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.setState(n % 2 ? original : other);
+        store.rebuild();
+        for (int k = 0; k < 400; ++k) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        state.ResumeTiming();
+        store.setCategory(n++ % 2 ? u"Travel"_qs : u"Dining"_qs, ids);
+    }
+    store.setState(original);
+    store.rebuild();
+    fixture().harness.undoStack.clear();
+}
+
 // The same without the workspace file: what the edit costs before the write.
 void setCategoryOfThousandWithoutWriting(benchmark::State &state)
 {
@@ -255,11 +282,15 @@ void undoRedo(benchmark::State &state)
     stack.clear();
 }
 
-void recordStepOnly(benchmark::State &state)
+// What an edit costs around its change: the undo step, the signal, no rows, no write.
+void editStepOnly(benchmark::State &state)
 {
     Store &store = *fixture().store;
+    store.setWorkspaceID(u"not-a-uuid"_qs);   // save() refuses at once
     for (auto _ : state)
-        store.recordUndo(u"Check"_qs);
+        store.edit(u"Check"_qs, [](SavedState &) { return Store::EditScope::unchanged(); });
+    store.setWorkspaceID(testing::workspaceId(1));
+    store.setStorageProblem(std::nullopt);
     fixture().harness.undoStack.clear();
 }
 
@@ -274,10 +305,11 @@ BENCHMARK(firstSearchAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(firstSearchImmediatelyAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(filteredPeriodAndAccount)->Unit(benchmark::kMillisecond);
 BENCHMARK(setCategoryOfThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(setCategoryOfThousandAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(setCategoryOfThousandWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedoWithoutWriting)->Unit(benchmark::kMillisecond);
 BENCHMARK(undoRedo)->Unit(benchmark::kMillisecond);
-BENCHMARK(recordStepOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(editStepOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

@@ -128,20 +128,20 @@ void ScheduleCMappingSheet::confirmAllSuggestions()
 {
     if (!m_store)
         return;
-    SavedState state = m_store->state();
+    const QMap<QString, QString> &mapping = m_store->state().taxLines;
     QStringList unmapped;
     for (const Item &item : items()) {
-        if (!state.taxLines.contains(item.name))
+        if (!mapping.contains(item.name))
             unmapped.append(item.name);
     }
     if (unmapped.isEmpty())
         return;
     // One press is one undo step: a single Undo puts the whole mapping back.
-    m_store->recordUndo(actionName);
-    for (const QString &name : std::as_const(unmapped))
-        state.taxLines.insert(name, rawValue(suggestedTaxLine(name)));
-    m_store->setState(std::move(state));
-    m_store->save();
+    m_store->edit(actionName, [&](SavedState &state) {
+        for (const QString &name : std::as_const(unmapped))
+            state.taxLines.insert(name, rawValue(suggestedTaxLine(name)));
+        return Store::EditScope::unchanged();
+    });
 }
 
 void ScheduleCMappingSheet::refresh()

@@ -110,6 +110,7 @@ ReportOutput ReportEngine::recurring() const
     QHash<QStringView, qsizetype> merchantOf;
     std::vector<Merchant> merchants;
     std::vector<Charge> found;
+    found.reserve(size_t(positions ? positions->size() : rows.size()));
     forEachRow([&](const Row &row) {
         const Decimal &amount = row.txn.amount;
         if (!amount.isNegative() || row.category == Categorizer::ownTransfer
@@ -190,6 +191,15 @@ ReportOutput ReportEngine::recurring() const
     ReportChart chart;
     Decimal shownSpent;
     Decimal shownYearly;
+    // Many merchants were last paid on the same few days; each day's text is made once.
+    QHash<qint64, QString> dayTexts;
+    const auto dayText = [&](QDate day) {
+        auto text = dayTexts.constFind(day.toJulianDay());
+        if (text == dayTexts.cend())
+            text = dayTexts.insert(day.toJulianDay(), Fmt::date(day));
+        return *text;
+    };
+    out.table.lines.reserve(shownCount + 1);
     for (qsizetype k = 0; k < shownCount; ++k) {
         const Item &item = items[k];
         shownSpent += item.spent;
@@ -199,7 +209,7 @@ ReportOutput ReportEngine::recurring() const
                       ReportText::groupedCountCell(item.months),
                       ReportText::moneyCell(item.spent / Decimal(item.count)),
                       ReportText::moneyCell(item.spent), ReportText::moneyCell(item.yearly()),
-                      ReportCell(Fmt::date(item.last)),
+                      ReportCell(dayText(item.last)),
                       ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
                                              : QStringLiteral("Varies"))},
             .drill = ReportDrill::merchant(item.name),

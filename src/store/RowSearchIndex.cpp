@@ -68,7 +68,9 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
     QHash<std::pair<const QChar *, qsizetype>, qsizetype> byAddress;
     QHash<QString, qsizetype> byText;
     m_categoryOf.reserve(n);
+    m_idAddresses.reserve(n);
     for (const Row &row : rows) {
+        m_idAddresses.append(row.id().constData());
         const std::pair<const QChar *, qsizetype> address{row.category.constData(), row.category.size()};
         auto known = byAddress.constFind(address);
         if (known == byAddress.cend()) {
@@ -81,6 +83,28 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
             known = byAddress.insert(address, *c);
         }
         m_categoryOf.append(*known);
+    }
+}
+
+void RowSearchIndex::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, quint64 generation)
+{
+    m_generation = generation;
+    QHash<QString, qsizetype> known;
+    for (const qsizetype i : positions) {
+        const QString &category = rows[i].category;
+        auto c = known.constFind(category);
+        if (c == known.cend()) {
+            // Categories that upper-case alike are one for the search.
+            const QString upper = upperCased(category);
+            qsizetype index = m_categories.indexOf(upper);
+            if (index < 0) {
+                index = m_categories.size();
+                m_categories.append(upper);
+                m_categoryPairs.append(SearchMatcher::pairsOf(upper));
+            }
+            c = known.insert(category, index);
+        }
+        m_categoryOf[i] = *c;
     }
 }
 

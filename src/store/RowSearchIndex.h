@@ -12,13 +12,22 @@ namespace bw {
 // upper-cased search text of each transaction with its character pairs, and each row's
 // category upper-cased. Upper-casing 100,000 transactions takes far longer than a frame, so
 // a new index takes over the texts of the transactions whose type, merchant and details did
-// not change since the last one (an edit of categories or check marks changes none).
+// not change since the last one (an edit of categories or check marks changes none). It also
+// knows where each row's id is kept, which an edit of categories looks its rows up by.
 class RowSearchIndex
 {
 public:
     RowSearchIndex() = default;
     // The index of `rows`, the version `generation` of the store's rows.
     RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous);
+
+    // The same index for the version `generation` of the rows, which differ from those it was
+    // made for only in the categories at `positions`.
+    void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, quint64 generation);
+
+    // Where the text of each row's id lies: the rows of an edit's ids are found among these
+    // addresses (ids taken from the rows share their text) without reading 100,000 ids.
+    const QList<const QChar *> &idAddresses() const { return m_idAddresses; }
 
     bool isFor(quint64 generation) const { return m_made && m_generation == generation; }
     bool matches(const SearchMatcher &matcher, qsizetype row, const Decimal &amount) const
@@ -47,6 +56,7 @@ private:
     QStringList m_categories;
     QList<SearchMatcher::Pairs> m_categoryPairs;
     QList<qsizetype> m_categoryOf;
+    QList<const QChar *> m_idAddresses;
 };
 
 } // namespace bw

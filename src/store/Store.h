@@ -120,8 +120,8 @@ public:
     // ---- saved state and rows --------------------------------------------------------------
 
     const SavedState &state() const { return m_state; }
-    // Always notifies. Views that change the saved state themselves call recordUndo() first and
-    // save() afterwards.
+    // Replaces the state as loading does: no undo step, no save, no rebuild (call rebuild()).
+    // Always notifies. An edit of the user's goes through edit().
     void setState(SavedState state);
 
     // One row per transaction of state().transactions, in the same order, as of the last
@@ -261,10 +261,10 @@ public:
 
     // ==== edits and undo ========================================================================
     //
-    // Every edit of the saved state follows one pattern: recordUndo() with its action name,
-    // change the state, rebuild() when a category can change, save(). There is no explicit
-    // save and no dirty state. A view that changes the state itself (setState) follows the
-    // same pattern.
+    // Every edit of the saved state goes through edit(): it records the undo step under its
+    // action name, applies the change, signals stateChanged(), builds again the rows the change
+    // says it touched, keeps the account choice on an offered account when accounts changed,
+    // and saves. There is no explicit save and no dirty state.
     //
     // An undo step holds a whole copy of the saved state (cheap: the containers share their
     // data until one side changes), the workspace it was taken in and its action name, which
@@ -274,9 +274,30 @@ public:
     // undo and redo change nothing and leave the step where it was (the Edit menu should
     // disable both while isImporting()).
 
-    // Records one undo step on the undo stack; without a stack, nothing. Call it before
-    // changing the state.
-    void recordUndo(const QString &actionName);
+    // What a change touched beyond the saved state's own data: how much of the rows is built
+    // again after it.
+    struct EditScope
+    {
+        enum class Rows {
+            Unchanged,         // check marks, groups, Schedule C lines: no row can differ
+            CategoryChoices,   // only the hand-set categories of `ids`
+            All,               // rules or transactions: every row is built again
+        };
+        Rows rows = Rows::Unchanged;
+        QSet<QString> ids;
+        // Account names may have changed: the account choice moves to one still offered.
+        bool accounts = false;
+
+        static EditScope unchanged() { return {}; }
+        static EditScope categoryChoicesOf(QSet<QString> ids) { return {Rows::CategoryChoices, std::move(ids), false}; }
+        static EditScope allRows(bool accounts = false) { return {Rows::All, {}, accounts}; }
+    };
+    // Applied to the live saved state; says what it touched.
+    using Change = std::function<EditScope(SavedState &state)>;
+    // One undoable edit: one step named `actionName` (without an undo stack, none), then the
+    // change, its signals, the rows it touched and the save.
+    void edit(const QString &actionName, const Change &change);
+
     // Removes every step from the undo stack (a workspace switch or a moved statement file).
     void clearUndoSteps();
 
@@ -558,21 +579,32 @@ private:
 
     // ---- edits and undo ----
     friend class StoreUndoStep;
+    // Records one undo step on the undo stack; without a stack, nothing. Before the change.
+    void recordUndo(const QString &actionName);
+    // The rows, the account choice and the file after a change of the state that `scope`
+    // describes (from an edit, an undo or a redo). stateChanged() has been emitted.
+    void afterChange(const EditScope &scope);
+    // Builds again the rows of the transactions with these ids (their hand-set category
+    // changed); every other row stays as it is.
+    void updateCategoryChoices(const QSet<QString> &ids);
+    // The positions of the rows of these ids, ascending.
+    QList<qsizetype> rowPositionsOf(const QSet<QString> &ids) const;
+    // Set by an edit that rebuilt only these rows (ascending) before it emits rowsChanged().
+    std::optional<QList<qsizetype>> m_rowsChangedAt;
     // Lets tests raise the importing flag without reading files.
     friend struct testing::StoreAccess;
     enum class UndoMove { None, Undo, Redo };
     // Undoes or redoes one step: swaps its copy with the live state, rebuilds and saves.
     void restore(StoreUndoStep &step, UndoMove move);
-    // The rows after the state changed from `before`: rebuild(), or only the rows whose
-    // category choice changed when nothing else did.
-    void rebuildAfter(const SavedState &before);
+    // What changed from `before` to the live state, as narrow as can be told cheaply: only
+    // category choices when the transactions and rules are the very same.
+    EditScope scopeOfChange(const SavedState &before) const;
     // An undo or redo refused while an import is read, taken back once its stack has moved.
     UndoMove m_refusedMove = UndoMove::None;
 
     // ---- filters, periods and search ----
     QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
-    QList<qsizetype> computePositionsPassing(Direction direction, bool viewedOnly,
-                                             const std::optional<DateRange> &range) const;
+
     // Everything positionsPassing() reads. At start-up several views ask for the same pass over
     // 100,000 rows; the last answer is kept for as long as its question stays the same.
     struct PositionsQuestion
@@ -592,9 +624,13 @@ private:
         bool operator==(const PositionsQuestion &other) const = default;
     };
     mutable std::optional<std::pair<PositionsQuestion, QList<qsizetype>>> m_lastPositions;
+    class RowTest;
+    QList<qsizetype> computePositionsPassing(const PositionsQuestion &question) const;
+    // The rows of version `previous` changed only at these positions (ascending), and only in
+    // their categories: the caches of that version become those of the current one.
+    void carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed);
     QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
-    std::optional<SearchMatcher> searchMatcher() const;
     // The rows' version counts rowsChanged. The index of each version is made on a worker as
     // soon as the rows change, so that it is ready before the user has typed a search; a
     // search that comes sooner waits for it, and one for rows no worker indexes makes it.
@@ -602,6 +638,13 @@ private:
     quint64 m_rowsGeneration = 0;
     QFutureWatcher<RowSearchIndex> m_searchIndexBuild;
     quint64 m_searchIndexBuildGeneration = 0;
+    // The positions whose categories alone changed since the rows the worker indexes; nothing
+    // once anything else of the rows changed.
+    mutable std::optional<QList<qsizetype>> m_recategorizedSinceIndexing;
+    mutable bool m_searchIndexTaken = false;
+    // Takes the worker's index once it is made (before its signal, which comes through the
+    // event loop), patched at the rows recategorized since.
+    void adoptIndexedRows() const;
     // Starts indexing the current rows unless a worker is at it; that one starts the next.
     void indexRowsForSearch();
     void startIndexingRows();

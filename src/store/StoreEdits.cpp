@@ -4,6 +4,8 @@
 
 #include "ContentIds.h"
 
+#include "kit/TextTrim.h"
+
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -75,24 +77,49 @@ void Store::restore(StoreUndoStep &step, UndoMove move)
     }
     std::swap(m_state, step.m_state);
     Q_EMIT stateChanged();
-    rebuildAfter(step.m_state);
-    normalizeAccountSelection();
+    EditScope scope = scopeOfChange(step.m_state);
+    // Any step may hold other accounts (a rename, an import), and telling is no cheaper than
+    // keeping the choice on an offered one.
+    scope.accounts = true;
+    afterChange(scope);
+}
+
+void Store::edit(const QString &actionName, const Change &change)
+{
+    recordUndo(actionName);
+    const EditScope scope = change(m_state);
+    Q_EMIT stateChanged();
+    afterChange(scope);
+}
+
+void Store::afterChange(const EditScope &scope)
+{
+    switch (scope.rows) {
+    case EditScope::Rows::Unchanged:
+        break;
+    case EditScope::Rows::CategoryChoices:
+        updateCategoryChoices(scope.ids);
+        break;
+    case EditScope::Rows::All:
+        rebuild();
+        break;
+    }
+    if (scope.accounts)
+        normalizeAccountSelection();
     save();
 }
 
-void Store::rebuildAfter(const SavedState &before)
+Store::EditScope Store::scopeOfChange(const SavedState &before) const
 {
-    // Only the category choices differ: the transactions are the very same list, and the
+    // Only the category choices differ when the transactions are the very same list and the
     // rules are those the categorizer was made from. Then only the rows of the choices that
     // changed can show another category, and categorizing 100,000 transactions again, most
-    // of an edit's time, is spared. The rows are then what rebuild() would make.
+    // of an edit's time, is spared.
     const bool onlyChoices = before.transactions.constData() == m_state.transactions.constData()
         && before.transactions.size() == m_state.transactions.size()
         && m_rows.size() == m_state.transactions.size() && m_categorizer.rules() == m_state.rules;
-    if (!onlyChoices) {
-        rebuild();
-        return;
-    }
+    if (!onlyChoices)
+        return EditScope::allRows();
 
     QSet<QString> changed;
     if (!(before.overrides.size() == m_state.overrides.size() && before.overrides.isSharedWith(m_state.overrides))) {
@@ -106,24 +133,85 @@ void Store::rebuildAfter(const SavedState &before)
                 changed.insert(it.key());
         }
     }
-    if (changed.isEmpty())
-        return;
+    return EditScope::categoryChoicesOf(std::move(changed));
+}
 
-    bool rowsDiffer = false;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+void Store::updateCategoryChoices(const QSet<QString> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    // The rows must be those of the transactions, as rebuild() leaves them; else only a whole
+    // rebuild makes them so.
+    if (m_rows.size() != m_state.transactions.size() || m_categorizer.rules() != m_state.rules) {
+        rebuild();
+        return;
+    }
+    QList<qsizetype> changed;
+    for (const qsizetype i : rowPositionsOf(ids)) {
         const Row &row = std::as_const(m_rows)[i];
-        if (!changed.contains(row.id()))
-            continue;
         const auto chosen = m_state.overrides.constFind(row.id());
         QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
         if (category == row.category)
             continue;
         Row updated(row.txn, std::move(category), row.merchantKey);
         m_rows[i] = std::move(updated);
-        rowsDiffer = true;
+        changed.append(i);
     }
-    if (rowsDiffer)
-        Q_EMIT rowsChanged();
+    if (changed.isEmpty())
+        return;
+    // The rowsChanged() handler carries the caches of the rows over to the new version,
+    // changing only these positions.
+    m_rowsChangedAt = std::move(changed);
+    Q_EMIT rowsChanged();
+}
+
+QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const
+{
+    // Reading the text of 100,000 ids costs more than all the rest of an edit of a thousand
+    // rows. The ids of an edit mostly come from the rows themselves (the table's selection, an
+    // undo step's choices) and share their text with the row's id: such a row is found by the
+    // address of that text. Ids that share no row's text are then looked for by their text.
+    QHash<const QChar *, const QString *> byAddress;
+    byAddress.reserve(ids.size());
+    for (const QString &id : ids)
+        byAddress.insert(id.constData(), &id);
+    QSet<const QString *> found;
+    QList<qsizetype> positions;
+    const auto test = [&](qsizetype i, const QChar *address) {
+        const auto it = byAddress.constFind(address);
+        if (it != byAddress.cend() && **it == m_rows[i].id()) {
+            positions.append(i);
+            found.insert(*it);
+        }
+    };
+    // The search index of these rows lists the addresses side by side, far quicker to read
+    // than the rows; it is usually at hand, made on a worker after the rows last changed.
+    adoptIndexedRows();
+    if (m_searchIndex.isFor(m_rowsGeneration) && m_searchIndex.idAddresses().size() == m_rows.size()) {
+        const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            test(i, addresses[i]);
+    } else {
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            test(i, m_rows[i].id().constData());
+    }
+    if (found.size() == ids.size())
+        return positions;
+
+    QSet<QString> rest;
+    for (const QString &id : ids) {
+        if (!found.contains(&id))
+            rest.insert(id);
+    }
+    QList<qsizetype> byText;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (rest.contains(m_rows[i].id()))
+            byText.append(i);
+    }
+    QList<qsizetype> merged;
+    merged.reserve(positions.size() + byText.size());
+    std::merge(positions.cbegin(), positions.cend(), byText.cbegin(), byText.cend(), std::back_inserter(merged));
+    return merged;
 }
 
 void Store::takeBackRefusedUndoMove()
@@ -141,37 +229,34 @@ void Store::takeBackRefusedUndoMove()
 
 void Store::setCategory(const std::optional<QString> &category, const QSet<QString> &ids)
 {
-    recordUndo(QStringLiteral("Set Category"));
-    const SavedState before = m_state;
-    for (const QString &id : ids) {
-        if (category)
-            m_state.overrides.insert(id, *category);
-        else
-            m_state.overrides.remove(id);
-    }
-    Q_EMIT stateChanged();
-    rebuildAfter(before);
-    save();
+    edit(QStringLiteral("Set Category"), [&](SavedState &state) {
+        for (const QString &id : ids) {
+            if (category)
+                state.overrides.insert(id, *category);
+            else
+                state.overrides.remove(id);
+        }
+        return EditScope::categoryChoicesOf(ids);
+    });
 }
 
 void Store::alwaysCategorize(const QString &merchantKey, const QString &category)
 {
-    recordUndo(QStringLiteral("Always Categorize"));
-    m_state.rules.prepend(CategoryRule(category, {merchantKey}));
-    Q_EMIT stateChanged();
-    rebuild();
-    save();
+    edit(QStringLiteral("Always Categorize"), [&](SavedState &state) {
+        state.rules.prepend(CategoryRule(category, {merchantKey}));
+        return EditScope::allRows();
+    });
 }
 
 void Store::setChecked(const QSet<QString> &ids, bool checked)
 {
-    recordUndo(checked ? QStringLiteral("Check") : QStringLiteral("Uncheck"));
-    if (checked)
-        m_state.checked.unite(ids);
-    else
-        m_state.checked.subtract(ids);
-    Q_EMIT stateChanged();
-    save();
+    edit(checked ? QStringLiteral("Check") : QStringLiteral("Uncheck"), [&](SavedState &state) {
+        if (checked)
+            state.checked.unite(ids);
+        else
+            state.checked.subtract(ids);
+        return EditScope::unchanged();
+    });
 }
 
 void Store::toggleCategory(const QString &category)
@@ -184,41 +269,34 @@ void Store::toggleCategory(const QString &category)
 
 void Store::saveGroup(const QString &name)
 {
-    qsizetype begin = 0;
-    qsizetype end = name.size();
-    while (begin < end && (name[begin] == u' ' || name[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (name[end - 1] == u' ' || name[end - 1] == u'\t'))
-        --end;
-    const QString trimmed = name.sliced(begin, end - begin);
+    const QString trimmed = trimmedSpacesAndTabs(name);
     if (trimmed.isEmpty() || m_selectedCategories.isEmpty())
         return;
 
-    recordUndo(QStringLiteral("Save Group"));
     QStringList categories(m_selectedCategories.cbegin(), m_selectedCategories.cend());
     std::sort(categories.begin(), categories.end());
-    m_state.groups.insert(trimmed, categories);
-    Q_EMIT stateChanged();
-    save();
+    edit(QStringLiteral("Save Group"), [&](SavedState &state) {
+        state.groups.insert(trimmed, categories);
+        return EditScope::unchanged();
+    });
 }
 
 void Store::deleteGroup(const QString &name)
 {
     if (!m_state.groups.contains(name))
         return;
-    recordUndo(QStringLiteral("Delete Group"));
-    m_state.groups.remove(name);
-    Q_EMIT stateChanged();
-    save();
+    edit(QStringLiteral("Delete Group"), [&](SavedState &state) {
+        state.groups.remove(name);
+        return EditScope::unchanged();
+    });
 }
 
 void Store::updateRules(const QList<CategoryRule> &rules)
 {
-    recordUndo(QStringLiteral("Edit Category Rules"));
-    m_state.rules = rules;
-    Q_EMIT stateChanged();
-    rebuild();
-    save();
+    edit(QStringLiteral("Edit Category Rules"), [&](SavedState &state) {
+        state.rules = rules;
+        return EditScope::allRows();
+    });
 }
 
 void Store::renameAccount(const QString &oldName, const QString &newName, const QString &institution)
@@ -241,68 +319,63 @@ void Store::renameAccount(const QString &oldName, const QString &newName, const 
     if (banks.isEmpty())
         return;
 
-    recordUndo(QStringLiteral("Rename Account"));
-
     const QString id = accountID(oldName);
     QSet<QString> keys;
     for (const QString &bank : std::as_const(banks))
         keys.insert(bank + u'|' + id);
 
-    for (Transaction &t : m_state.transactions) {
-        const QString bank = t.bank();
-        if (!keys.contains(bank + u'|' + accountID(t.account)))
-            continue;
-        // An older stored transaction may know its institution only from its account name
-        // ("Apple Card…"); pin it, or the new name would move it to another institution.
-        if (!t.institution)
-            t.institution = bank;
-        t.account = name;
-    }
-
-    for (auto it = m_state.bankCSVLabels.begin(); it != m_state.bankCSVLabels.end(); ++it) {
-        if (keys.contains(it->institution + u'|' + accountID(it->account)))
-            *it = BankCSVLabel{it->institution, name};
-    }
-
-    for (auto it = m_state.accountRenames.begin(); it != m_state.accountRenames.end(); ++it) {
-        const QString bank = it.key().section(u'|', 0, 0);
-        if (keys.contains(bank + u'|' + accountID(it.value())))
-            it.value() = name;
-    }
-    for (const QString &key : std::as_const(keys))
-        m_state.accountRenames.insert(key, name);
-
-    if (m_account == oldName)
-        setAccount(name);
-    else if (m_account != allAccounts) {
+    // The account choice follows the renamed account. Chosen before the change, as the accounts
+    // offered then tell; the edit then keeps it on an account offered afterwards.
+    bool choiceFollows = m_account == oldName;
+    if (!choiceFollows && m_account != allAccounts) {
         const QString chosenID = accountID(m_account);
-        for (const QString &bank : std::as_const(banks)) {
-            if (keys.contains(bank + u'|' + chosenID)) {
-                setAccount(name);
-                break;
-            }
-        }
+        choiceFollows = std::any_of(banks.cbegin(), banks.cend(),
+                                    [&](const QString &bank) { return keys.contains(bank + u'|' + chosenID); });
     }
+    if (choiceFollows)
+        setAccount(name);
 
-    reassignIDs(m_state);
-    Q_EMIT stateChanged();
-    rebuild();
-    normalizeAccountSelection();
-    save();
+    edit(QStringLiteral("Rename Account"), [&](SavedState &state) {
+        for (Transaction &t : state.transactions) {
+            const QString bank = t.bank();
+            if (!keys.contains(bank + u'|' + accountID(t.account)))
+                continue;
+            // An older stored transaction may know its institution only from its account name
+            // ("Apple Card…"); pin it, or the new name would move it to another institution.
+            if (!t.institution)
+                t.institution = bank;
+            t.account = name;
+        }
+
+        for (auto it = state.bankCSVLabels.begin(); it != state.bankCSVLabels.end(); ++it) {
+            if (keys.contains(it->institution + u'|' + accountID(it->account)))
+                *it = BankCSVLabel{it->institution, name};
+        }
+
+        for (auto it = state.accountRenames.begin(); it != state.accountRenames.end(); ++it) {
+            const QString bank = it.key().section(u'|', 0, 0);
+            if (keys.contains(bank + u'|' + accountID(it.value())))
+                it.value() = name;
+        }
+        for (const QString &key : std::as_const(keys))
+            state.accountRenames.insert(key, name);
+
+        reassignIDs(state);
+        return EditScope::allRows(true);
+    });
 }
 
 void Store::removeAllData()
 {
-    recordUndo(QStringLiteral("Remove All Data"));
-    m_state.transactions.clear();
-    m_state.sources.clear();
-    m_state.sourceInfo.clear();
-    m_state.checked.clear();
-    m_state.bankCSVLabels.clear();
-    m_state.overrides.clear();
-    Q_EMIT stateChanged();
-    rebuild();
-    save();
+    edit(QStringLiteral("Remove All Data"), [](SavedState &state) {
+        state.transactions.clear();
+        state.sources.clear();
+        state.sourceInfo.clear();
+        state.checked.clear();
+        state.bankCSVLabels.clear();
+        state.overrides.clear();
+        return EditScope::allRows();
+    });
 }
 
 } // namespace bw

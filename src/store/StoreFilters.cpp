@@ -7,9 +7,11 @@
 #include "kit/NameOrder.h"
 
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -74,55 +76,141 @@ QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) c
                                viewedOnly ? m_viewCategories : QSet<QString>()};
     if (m_lastPositions && m_lastPositions->first == question)
         return m_lastPositions->second;
-    QList<qsizetype> positions = computePositionsPassing(direction, viewedOnly, question.range);
+    QList<qsizetype> positions = computePositionsPassing(question);
     m_lastPositions.emplace(std::move(question), positions);
     return positions;
 }
 
-QList<qsizetype> Store::computePositionsPassing(Direction direction, bool viewedOnly,
-                                                const std::optional<DateRange> &range) const
+// The filters of one question, ready to test rows with.
+class Store::RowTest
 {
-    const std::optional<SearchMatcher> matcher = searchMatcher();
-    // The search index outlives searches: the next search is usually the same text with one
-    // more letter, and an edit in between changes no transaction's search text.
-    const RowSearchIndex *index = matcher ? &searchIndex() : nullptr;
-    const bool anyInstitution = m_institution == allInstitutions;
-    const bool anyAccount = m_account == allAccounts;
-    const QStringView wantedAccountID = accountIDView(m_account);
-    viewedOnly = viewedOnly && !m_viewCategories.isEmpty();
+public:
+    RowTest(const Store &store, const PositionsQuestion &question)
+        : m_q(question), m_matcher(SearchMatcher::parse(question.search)),
+          // The search index outlives searches: the next search is usually the same text with
+          // one more letter, and an edit in between changes no transaction's search text.
+          m_index(m_matcher ? &store.searchIndex() : nullptr),
+          m_anyInstitution(question.institution == allInstitutions), m_anyAccount(question.account == allAccounts),
+          m_accountID(accountIDView(question.account))
+    {
+    }
 
-    QList<qsizetype> positions;
-    positions.reserve(m_rows.size());
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const Row &row = m_rows[i];
+    bool passes(const Row &row, qsizetype i) const
+    {
         const Transaction &t = row.txn;
-        if (m_hideOwnTransfers && row.category == Categorizer::ownTransfer)
-            continue;
-        switch (direction) {
+        // The search first: its index settles most rows from a few bytes per row, without
+        // reading the row itself.
+        if (m_matcher && !m_index->matches(*m_matcher, i, t.amount))
+            return false;
+        if (m_q.hideOwnTransfers && row.category == Categorizer::ownTransfer)
+            return false;
+        switch (m_q.direction) {
         case Direction::Out:
             if (!t.amount.isNegative() && !isSpendingRefund(row))
-                continue;
+                return false;
             break;
         case Direction::Inflow:
             if (!t.amount.isPositive())
-                continue;
+                return false;
             break;
         case Direction::Both:
             break;
         }
-        if (!anyInstitution && !isAtInstitution(t, m_institution))
-            continue;
-        if (!anyAccount && accountIDView(t.account) != wantedAccountID)
-            continue;
-        if (range && !range->contains(t.date))
-            continue;
-        if (matcher && !index->matches(*matcher, i, t.amount))
-            continue;
-        if (viewedOnly && !m_viewCategories.contains(row.category))
-            continue;
-        positions.append(i);
+        if (!m_anyInstitution && !isAtInstitution(t, m_q.institution))
+            return false;
+        if (!m_anyAccount && accountIDView(t.account) != m_accountID)
+            return false;
+        if (m_q.range && !m_q.range->contains(t.date))
+            return false;
+        if (m_q.viewedOnly && !m_q.viewCategories.contains(row.category))
+            return false;
+        return true;
     }
+
+private:
+    const PositionsQuestion &m_q;
+    const std::optional<SearchMatcher> m_matcher;
+    const RowSearchIndex *m_index;
+    const bool m_anyInstitution;
+    const bool m_anyAccount;
+    const QStringView m_accountID;
+};
+
+QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &question) const
+{
+    const RowTest test(*this, question);
+    const qsizetype n = m_rows.size();
+    QList<qsizetype> positions;
+    // The test only reads the rows and the search index: large lists are tested in chunks on
+    // the pool's threads (the caller takes part), each chunk's positions ascending.
+    constexpr qsizetype chunkSize = 16384;
+    if (n < 3 * chunkSize) {
+        positions.reserve(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (test.passes(m_rows[i], i))
+                positions.append(i);
+        }
+        return positions;
+    }
+    std::vector<std::pair<qsizetype, QList<qsizetype>>> chunks;
+    for (qsizetype begin = 0; begin < n; begin += chunkSize)
+        chunks.emplace_back(begin, QList<qsizetype>());
+    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, QList<qsizetype>> &chunk) {
+        const qsizetype end = std::min(chunk.first + chunkSize, n);
+        chunk.second.reserve(end - chunk.first);
+        for (qsizetype i = chunk.first; i < end; ++i) {
+            if (test.passes(m_rows[i], i))
+                chunk.second.append(i);
+        }
+    });
+    qsizetype total = 0;
+    for (const auto &chunk : chunks)
+        total += chunk.second.size();
+    positions.reserve(total);
+    for (const auto &chunk : chunks)
+        positions.append(chunk.second);
     return positions;
+}
+
+void Store::carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed)
+{
+    // Only categories changed: every search text stays, only these rows' categories are new.
+    if (m_recategorizedSinceIndexing)
+        m_recategorizedSinceIndexing->append(changed);   // for the index a worker makes
+    adoptIndexedRows();
+    if (m_searchIndex.isFor(previous))
+        m_searchIndex.recategorize(m_rows, changed, m_rowsGeneration);
+    else if (!m_searchIndex.isFor(m_rowsGeneration) && !m_recategorizedSinceIndexing)
+        indexRowsForSearch();
+
+    // The last filter pass, with only these rows tested again.
+    if (!m_lastPositions || m_lastPositions->first.rowsGeneration != previous)
+        return;
+    PositionsQuestion &question = m_lastPositions->first;
+    if (!question.search.isEmpty() && !m_searchIndex.isFor(m_rowsGeneration)) {
+        m_lastPositions.reset();
+        return;
+    }
+    question.rowsGeneration = m_rowsGeneration;
+    question.rowsData = m_rows.constData();
+    question.rowsSize = m_rows.size();
+    const RowTest test(*this, question);
+    const QList<qsizetype> &before = m_lastPositions->second;
+    QList<qsizetype> after;
+    after.reserve(before.size() + changed.size());
+    // Both lists ascend: merge them, each changed position in or out as it now tests.
+    auto kept = before.cbegin();
+    for (const qsizetype i : changed) {
+        for (; kept != before.cend() && *kept < i; ++kept)
+            after.append(*kept);
+        if (kept != before.cend() && *kept == i)
+            ++kept;
+        if (test.passes(m_rows[i], i))
+            after.append(i);
+    }
+    for (; kept != before.cend(); ++kept)
+        after.append(*kept);
+    m_lastPositions->second = std::move(after);
 }
 
 QList<Row> Store::rowsAt(const QList<qsizetype> &positions) const

@@ -72,6 +72,8 @@ void Store::indexRowsForSearch()
 void Store::startIndexingRows()
 {
     m_searchIndexBuildGeneration = m_rowsGeneration;
+    m_recategorizedSinceIndexing.emplace();
+    m_searchIndexTaken = false;
     // Upper-casing 100,000 search texts takes several frames; the worker has copies only, and
     // the index of the last rows lends it every text that did not change.
     m_searchIndexBuild.setFuture(
@@ -80,23 +82,39 @@ void Store::startIndexingRows()
         }));
 }
 
+void Store::adoptIndexedRows() const
+{
+    // A search may have taken (or made) the index of these rows already.
+    const QFuture<RowSearchIndex> building = m_searchIndexBuild.future();
+    if (m_searchIndexTaken || m_searchIndex.isFor(m_rowsGeneration) || !building.isFinished()
+        || building.resultCount() == 0) {
+        return;
+    }
+    m_searchIndexTaken = true;
+    m_searchIndex = building.result();
+    // Only categories changed since: the index is brought up to date at those rows.
+    if (m_searchIndexBuildGeneration != m_rowsGeneration && m_recategorizedSinceIndexing)
+        m_searchIndex.recategorize(m_rows, *m_recategorizedSinceIndexing, m_rowsGeneration);
+    m_recategorizedSinceIndexing.reset();
+}
+
 const RowSearchIndex &Store::searchIndex() const
 {
     if (m_searchIndex.isFor(m_rowsGeneration))
         return m_searchIndex;
-    const QFuture<RowSearchIndex> building = m_searchIndexBuild.future();
-    if (building.isValid() && m_searchIndexBuildGeneration == m_rowsGeneration && !building.isCanceled()) {
-        // Already on its way: waiting for the rest is never longer than starting over.
-        m_searchIndex = building.result();
-        return m_searchIndex;
+    QFuture<RowSearchIndex> building = m_searchIndexBuild.future();
+    if (building.isValid() && !building.isCanceled() && !m_searchIndexTaken
+        && (m_searchIndexBuildGeneration == m_rowsGeneration || m_recategorizedSinceIndexing)) {
+        // Already on its way (for these rows, or rows that differ in categories alone):
+        // waiting for the rest is never longer than starting over.
+        building.waitForFinished();
+        adoptIndexedRows();
+        if (m_searchIndex.isFor(m_rowsGeneration))
+            return m_searchIndex;
     }
     m_searchIndex = RowSearchIndex(m_rows, m_rowsGeneration, m_searchIndex);
     return m_searchIndex;
 }
 
-std::optional<SearchMatcher> Store::searchMatcher() const
-{
-    return SearchMatcher::parse(m_search);
-}
 
 } // namespace bw

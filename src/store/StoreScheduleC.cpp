@@ -7,14 +7,14 @@ namespace bw {
 void Store::setScheduleCLine(const std::optional<QString> &lineCode, const QString &category)
 {
     // One step on every call, also when the mapping already says so: the user asked.
-    recordUndo(QStringLiteral("Set Schedule C Line"));
-    if (lineCode)
-        m_state.taxLines.insert(category, *lineCode);
-    else
-        m_state.taxLines.remove(category);
-    Q_EMIT stateChanged();
-    // No rebuild: a category's line changes no row's category.
-    save();
+    edit(QStringLiteral("Set Schedule C Line"), [&](SavedState &state) {
+        if (lineCode)
+            state.taxLines.insert(category, *lineCode);
+        else
+            state.taxLines.remove(category);
+        // A category's line changes no row's category.
+        return EditScope::unchanged();
+    });
 }
 
 } // namespace bw

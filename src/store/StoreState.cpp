@@ -43,8 +43,13 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     // Connected before any view can connect, so that whatever reacts to new rows finds the
     // count already moved on.
     connect(this, &Store::rowsChanged, this, [this] {
-        ++m_rowsGeneration;
-        indexRowsForSearch();
+        const quint64 previous = m_rowsGeneration++;
+        if (auto changed = std::exchange(m_rowsChangedAt, std::nullopt))
+            carryRowCachesOver(previous, *changed);
+        else {
+            m_recategorizedSinceIndexing.reset();
+            indexRowsForSearch();
+        }
     });
     // One signal for the shown rows, once per turn of the event loop: an operation such as a
     // workspace switch changes the state, the rows and several filters in turn, and each view of
@@ -69,11 +74,10 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         });
     }
     connect(&m_searchIndexBuild, &QFutureWatcherBase::finished, this, [this] {
-        // A search may have taken (or made) the index of these rows already.
-        if (!m_searchIndex.isFor(m_rowsGeneration) && m_searchIndexBuild.future().resultCount() > 0)
-            m_searchIndex = m_searchIndexBuild.result();
-        // The rows changed again while the worker indexed them.
-        if (m_searchIndexBuildGeneration != m_rowsGeneration)
+        adoptIndexedRows();
+        // The rows changed again while the worker indexed them (unless an edit of categories
+        // brought the index up to date meanwhile).
+        if (m_searchIndexBuildGeneration != m_rowsGeneration && !m_searchIndex.isFor(m_rowsGeneration))
             startIndexingRows();
     });
 }

@@ -328,9 +328,10 @@ TEST(Application, QuittingRightAfterAnEditLeavesTheEditOnDisk)
     app.newMainWindow();
     SavedState state = app.store().state();
     state.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Blue Moose Cafe"_qs)};
-    app.store().recordUndo(u"Edit"_qs);
-    app.store().setState(state);
-    app.store().save();
+    app.store().edit(u"Edit"_qs, [&](SavedState &live) {
+        live = state;
+        return Store::EditScope::allRows();
+    });
     const QString id = app.store().workspaceID();
     // The edit was only handed to the writer thread; the application's end must not drop it.
     h.app.reset();

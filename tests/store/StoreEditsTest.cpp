@@ -61,6 +61,7 @@ TEST(StoreEdits, EveryEditIsOneNamedStepAndIsWrittenAtOnce)
         {"Rename Account", [](Store &s) { s.renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs); }},
         {"Remove All Data", [](Store &s) { s.removeAllData(); }},
         {"Delete Group", [](Store &s) { s.deleteGroup(u"Old"_qs); }},
+        {"Set Schedule C Line", [](Store &s) { s.setScheduleCLine(u"24b"_qs, u"Dining"_qs); }},
     };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.action);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -340,4 +341,67 @@ TEST(StoreFilters, ShownRowsChangedOncePerChange)
     store->setCustomFrom(march.addYears(-1));
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 0);
+}
+
+TEST(StoreFilters, AfterAnEditOfCategoriesTheShownRowsAreThoseAFreshPassGives)
+{
+    // An edit of categories changes a few rows; the last filter pass and the search index are
+    // carried over with only those rows tested again, which must come to what a store that
+    // filters the edited state afresh shows.
+    SavedState start;
+    start.transactions = {
+        txn("coffee", QDate(2024, 3, 1), "-12.50", u"BLUE BOTTLE COFFEE"_qs),
+        txn("fuel", QDate(2024, 3, 2), "-40.00", u"SHELL OIL"_qs),
+        typed(txn("refund", QDate(2024, 3, 3), "5.00", u"GROCER"_qs), "Credit Card Credit"),
+        txn("widgets", QDate(2024, 3, 4), "-8.25", u"WIDGETRY"_qs),
+        typed(txn("pay", QDate(2024, 3, 5), "900", u"PAYROLL"_qs), "Deposit"),
+    };
+    start.overrides.insert(u"refund"_qs, u"Income & Deposits"_qs);
+
+    const struct {
+        const char *name;
+        std::function<void(Store &)> set;
+    } filters[] = {
+        {"money out, own transfers hidden", [](Store &) {}},
+        {"both directions, own transfers shown",
+         [](Store &s) {
+             s.setDirection(Direction::Both);
+             s.setHideOwnTransfers(false);
+         }},
+        {"a search for a category", [](Store &s) { s.setSearch(u"travel"_qs); }},
+        {"viewed categories", [](Store &s) { s.setViewCategories({u"Travel"_qs}); }},
+    };
+    const struct {
+        const char *name;
+        std::function<void(Store &, QUndoStack &)> step;
+    } steps[] = {
+        {"set", [](Store &s, QUndoStack &) { s.setCategory(u"Travel"_qs, {u"coffee"_qs, u"refund"_qs}); }},
+        {"own transfer", [](Store &s, QUndoStack &) { s.setCategory(Categorizer::ownTransfer, {u"fuel"_qs}); }},
+        {"cleared", [](Store &s, QUndoStack &) { s.setCategory(std::nullopt, {u"coffee"_qs, u"refund"_qs}); }},
+        // Ids taken from the rows, as the table's selection gives them, share the rows' text.
+        {"set by the rows' own ids",
+         [](Store &s, QUndoStack &) {
+             s.setCategory(u"Travel"_qs, {s.rows()[3].id(), s.rows()[2].id()});
+         }},
+        {"undo", [](Store &, QUndoStack &u) { u.undo(); }},
+        {"undo again", [](Store &, QUndoStack &u) { u.undo(); }},
+        {"redo", [](Store &, QUndoStack &u) { u.redo(); }},
+    };
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.name);
+        StoreHarness h;
+        const auto store = storeWith(h, start);
+        f.set(*store);
+        store->filteredPositions();   // the pass the edits carry over
+        for (const auto &s : steps) {
+            SCOPED_TRACE(s.name);
+            s.step(*store, h.undoStack);
+            StoreHarness freshHarness;
+            const auto fresh = storeWith(freshHarness, store->state());
+            f.set(*fresh);
+            EXPECT_EQ(idsOf(store->filtered()), idsOf(fresh->filtered()));
+            EXPECT_EQ(store->filteredPositions(), fresh->filteredPositions());
+            EXPECT_EQ(store->rows(), fresh->rows());
+        }
+    }
 }

@@ -195,9 +195,10 @@ TEST(StoreSaving, AFailedBackgroundWriteReportsTheStorageProblemAndKeepsTheOldFi
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     SavedState bigger = store->state();
     bigger.transactions += syntheticWorkspace(400, 7).transactions;
-    store->recordUndo(u"Grow"_qs);
-    store->setState(bigger);
-    store->save();
+    store->edit(u"Grow"_qs, [&](SavedState &live) {
+        live = bigger;
+        return Store::EditScope::allRows();
+    });
     store->waitForSaves();
     setrlimit(RLIMIT_FSIZE, &old);
 
