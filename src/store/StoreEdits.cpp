@@ -94,6 +94,9 @@ void Store::edit(const QString &actionName, const Change &change)
 
 void Store::afterChange(const EditScope &scope)
 {
+    // The writer's snapshot is the saved state alone, which nothing below changes: handing it
+    // over first lets the file be written while the rows are rebuilt.
+    save();
     switch (scope.rows) {
     case EditScope::Rows::Unchanged:
         break;
@@ -106,7 +109,6 @@ void Store::afterChange(const EditScope &scope)
     }
     if (scope.accounts)
         normalizeAccountSelection();
-    save();
 }
 
 Store::EditScope Store::scopeOfChange(const SavedState &before) const
