@@ -1,6 +1,8 @@
 #include "RowSearchIndex.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringView>
 
 namespace bw {
 
@@ -69,8 +71,11 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
     QHash<QString, qsizetype> byText;
     m_categoryOf.reserve(n);
     m_idAddresses.reserve(n);
+    QSet<QStringView> ids;
+    ids.reserve(n);
     for (const Row &row : rows) {
         m_idAddresses.append(row.id().constData());
+        ids.insert(QStringView(row.id()));
         const std::pair<const QChar *, qsizetype> address{row.category.constData(), row.category.size()};
         auto known = byAddress.constFind(address);
         if (known == byAddress.cend()) {
@@ -84,6 +89,7 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
         }
         m_categoryOf.append(*known);
     }
+    m_idsUnique = ids.size() == n;
 }
 
 void RowSearchIndex::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, quint64 generation)

@@ -28,6 +28,9 @@ public:
     // Where the text of each row's id lies: the rows of an edit's ids are found among these
     // addresses (ids taken from the rows share their text) without reading 100,000 ids.
     const QList<const QChar *> &idAddresses() const { return m_idAddresses; }
+    // Whether no two rows have the same id text. A file edited by hand can hold two: then a row
+    // found by its id's address may not be the only one with that id.
+    bool idsUnique() const { return m_idsUnique; }
 
     bool isFor(quint64 generation) const { return m_made && m_generation == generation; }
     bool matches(const SearchMatcher &matcher, qsizetype row, const Decimal &amount) const
@@ -57,6 +60,7 @@ private:
     QList<SearchMatcher::Pairs> m_categoryPairs;
     QList<qsizetype> m_categoryOf;
     QList<const QChar *> m_idAddresses;
+    bool m_idsUnique = false;
 };
 
 } // namespace bw

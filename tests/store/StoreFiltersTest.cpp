@@ -405,3 +405,27 @@ TEST(StoreFilters, AfterAnEditOfCategoriesTheShownRowsAreThoseAFreshPassGives)
         }
     }
 }
+
+TEST(StoreFilters, AnEditByARowsOwnIdReachesEveryRowWithThatId)
+{
+    // A file edited by hand can hold two transactions with one id. The choice is stored by id,
+    // so both rows show it, also when the id handed in is the very text of one of them.
+    SavedState start;
+    start.transactions = {
+        txn("twice", QDate(2024, 3, 1), "-12.50", u"BLUE BOTTLE COFFEE"_qs),
+        txn("other", QDate(2024, 3, 2), "-40.00", u"SHELL OIL"_qs),
+        txn("twice", QDate(2024, 3, 3), "-8.25", u"WIDGETRY"_qs),
+    };
+    StoreHarness h;
+    const auto store = storeWith(h, start);
+    store->setSearch(u"a"_qs);   // a search makes the index an edit looks rows up with
+    store->filteredPositions();
+    store->setSearch(QString());
+
+    store->setCategory(u"Travel"_qs, {store->rows()[0].id()});
+
+    StoreHarness freshHarness;
+    const auto fresh = storeWith(freshHarness, store->state());
+    EXPECT_EQ(store->rows(), fresh->rows());
+    EXPECT_EQ(store->rows()[2].category, u"Travel"_qs);
+}
