@@ -6,7 +6,7 @@
 #include "support/StoreScenario.h"
 #include "support/SyntheticWorkspace.h"
 
-#include "app/CategorySidebar.h"
+#include "app/sidebar/CategorySidebar.h"
 
 #include "store/Store.h"
 

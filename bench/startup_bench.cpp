@@ -10,9 +10,9 @@
 
 #include "support/SyntheticWorkspace.h"
 
-#include "app/Application.h"
-#include "app/MainWindow.h"
-#include "app/Symbols.h"
+#include "app/application/Application.h"
+#include "app/widgets/Symbols.h"
+#include "app/window/MainWindow.h"
 
 #include "store/Store.h"
 

@@ -6,9 +6,9 @@
 #include "support/StoreScenario.h"
 #include "support/SyntheticWorkspace.h"
 
-#include "app/TransactionSelection.h"
-#include "app/TransactionTableModel.h"
-#include "app/TransactionTableView.h"
+#include "app/table/TransactionSelection.h"
+#include "app/table/TransactionTableModel.h"
+#include "app/table/TransactionTableView.h"
 
 #include "store/Store.h"
 

@@ -1,9 +1,9 @@
 // Brindlewick: statements in, one categorized list of transactions out.
 
-#include "Application.h"
-#include "MainWindow.h"
-#include "SingleInstance.h"
-#include "Symbols.h"
+#include "app/application/Application.h"
+#include "app/application/SingleInstance.h"
+#include "app/widgets/Symbols.h"
+#include "app/window/MainWindow.h"
 
 #include <QApplication>
 

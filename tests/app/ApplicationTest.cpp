@@ -1,5 +1,5 @@
-#include "app/AboutPanel.h"
-#include "app/WelcomeWindow.h"
+#include "app/application/AboutPanel.h"
+#include "app/window/WelcomeWindow.h"
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"

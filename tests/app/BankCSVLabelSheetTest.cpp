@@ -1,6 +1,6 @@
-#include "app/BankCSVLabelSheet.h"
-#include "app/ElidedLabel.h"
-#include "app/SuggestField.h"
+#include "app/sheets/BankCSVLabelSheet.h"
+#include "app/sheets/SuggestField.h"
+#include "app/widgets/ElidedLabel.h"
 
 #include "support/AppTesting.h"
 

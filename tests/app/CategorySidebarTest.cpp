@@ -2,13 +2,13 @@
 
 #include "support/WorkspaceFileFixtures.h"
 
-#include "app/AccountSwitcher.h"
-#include "app/Alert.h"
-#include "app/CategorySidebar.h"
-#include "app/CombinedTotalPanel.h"
-#include "app/ElidedLabel.h"
-#include "app/SegmentedPicker.h"
-#include "app/WorkspaceSwitcher.h"
+#include "app/sidebar/AccountSwitcher.h"
+#include "app/sidebar/CategorySidebar.h"
+#include "app/sidebar/CombinedTotalPanel.h"
+#include "app/sidebar/WorkspaceSwitcher.h"
+#include "app/widgets/Alert.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/SegmentedPicker.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "app/DeferredRefresh.h"
+#include "app/widgets/DeferredRefresh.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "TableScenario.h"
 
-#include "app/FilterBar.h"
-#include "app/SegmentedPicker.h"
+#include "app/widgets/SegmentedPicker.h"
+#include "app/window/FilterBar.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

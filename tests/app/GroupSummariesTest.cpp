@@ -1,7 +1,7 @@
-#include "app/GroupRows.h"
-#include "app/GroupSummaries.h"
-#include "app/GroupTableModel.h"
-#include "app/PlainText.h"
+#include "app/table/GroupRows.h"
+#include "app/table/GroupSummaries.h"
+#include "app/table/GroupTableModel.h"
+#include "app/widgets/PlainText.h"
 
 #include "support/StoreScenario.h"
 

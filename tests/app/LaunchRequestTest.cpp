@@ -1,4 +1,4 @@
-#include "app/LaunchRequest.h"
+#include "app/application/LaunchRequest.h"
 
 #include <QtEndian>
 

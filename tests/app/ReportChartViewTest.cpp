@@ -1,5 +1,5 @@
-#include "app/ReportChartView.h"
-#include "app/ReportsPane.h"
+#include "app/reportspane/ReportChartView.h"
+#include "app/reportspane/ReportsPane.h"
 
 #include <QAbstractBarSeries>
 #include <QBarSet>

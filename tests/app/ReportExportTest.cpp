@@ -1,8 +1,8 @@
-#include "app/Alert.h"
-#include "app/ReportExport.h"
-#include "app/ReportChartView.h"
-#include "app/ReportPages.h"
-#include "app/ReportPrintChart.h"
+#include "app/reportspane/ReportChartView.h"
+#include "app/reportspane/ReportExport.h"
+#include "app/reportspane/ReportPages.h"
+#include "app/reportspane/ReportPrintChart.h"
+#include "app/widgets/Alert.h"
 
 #include "reports/ReportEngine.h"
 #include "support/StoreTesting.h"

@@ -1,14 +1,14 @@
 #include "TableScenario.h"
 #include "support/AppTesting.h"
 
-#include "app/KPIRow.h"
-#include "app/SelectionBar.h"
-#include "app/ReportChartView.h"
-#include "app/ReportChoices.h"
-#include "app/ReportTableView.h"
-#include "app/ReportsPane.h"
-#include "app/SegmentedPicker.h"
-#include "app/Style.h"
+#include "app/reportspane/KPIRow.h"
+#include "app/reportspane/ReportChartView.h"
+#include "app/reportspane/ReportChoices.h"
+#include "app/reportspane/ReportTableView.h"
+#include "app/reportspane/ReportsPane.h"
+#include "app/table/SelectionBar.h"
+#include "app/widgets/SegmentedPicker.h"
+#include "app/widgets/Style.h"
 
 #include <QAbstractButton>
 #include <QApplication>

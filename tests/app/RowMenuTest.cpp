@@ -2,8 +2,8 @@
 
 #include "support/WorkspaceFileFixtures.h"
 
-#include "app/RowMenu.h"
-#include "app/StatementFile.h"
+#include "app/sheets/StatementFile.h"
+#include "app/table/RowMenu.h"
 
 #include <QDir>
 #include <QFile>

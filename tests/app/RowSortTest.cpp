@@ -1,4 +1,4 @@
-#include "app/RowSort.h"
+#include "app/table/RowSort.h"
 
 #include <QRandomGenerator>
 

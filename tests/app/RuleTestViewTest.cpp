@@ -1,4 +1,4 @@
-#include "app/RuleTestView.h"
+#include "app/sheets/RuleTestView.h"
 
 #include "kit/MerchantKey.h"
 #include "store/Fmt.h"

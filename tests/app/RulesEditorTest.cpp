@@ -1,4 +1,4 @@
-#include "app/RulesEditor.h"
+#include "app/sheets/RulesEditor.h"
 
 #include "store/SavedState.h"
 

@@ -1,4 +1,4 @@
-#include "app/ScheduleCMappingSheet.h"
+#include "app/sheets/ScheduleCMappingSheet.h"
 
 #include "reports/TaxLine.h"
 

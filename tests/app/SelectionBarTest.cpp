@@ -1,6 +1,6 @@
 #include "TableScenario.h"
 
-#include "app/SelectionBar.h"
+#include "app/table/SelectionBar.h"
 
 #include <QLabel>
 #include <QMenu>

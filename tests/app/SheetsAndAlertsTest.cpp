@@ -1,4 +1,4 @@
-#include "app/SuggestField.h"
+#include "app/sheets/SuggestField.h"
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"

@@ -1,7 +1,7 @@
 // One process per data folder, tried with the real program: each test gives the program a home
 // of its own, so its data folder is a temporary one.
 
-#include "app/SingleInstance.h"
+#include "app/application/SingleInstance.h"
 
 #include "store/SavedState.h"
 #include "store/Workspace.h"

@@ -1,11 +1,11 @@
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
 
-#include "app/ElidedLabel.h"
-#include "app/ImportOverlay.h"
-#include "app/MonthsCoveredGrid.h"
-#include "app/StatementFile.h"
-#include "app/StatementsView.h"
+#include "app/sheets/MonthsCoveredGrid.h"
+#include "app/sheets/StatementFile.h"
+#include "app/sheets/StatementsView.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/window/ImportOverlay.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -4,8 +4,8 @@
 
 #include "support/StoreScenario.h"
 
-#include "app/PlainText.h"
-#include "app/TransactionSelection.h"
+#include "app/table/TransactionSelection.h"
+#include "app/widgets/PlainText.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #include "TableScenario.h"
 
-#include "app/TotalsBar.h"
+#include "app/window/TotalsBar.h"
 #include "support/AppTesting.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "TableScenario.h"
 
-#include "app/TransactionInspector.h"
+#include "app/table/TransactionInspector.h"
 
 #include <QLabel>
 #include <QPushButton>

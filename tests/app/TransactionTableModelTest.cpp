@@ -1,7 +1,7 @@
 #include "TableScenario.h"
 
-#include "app/TableStyle.h"
-#include "app/TransactionTableModel.h"
+#include "app/table/TableStyle.h"
+#include "app/table/TransactionTableModel.h"
 
 #include "kit/Categorizer.h"
 

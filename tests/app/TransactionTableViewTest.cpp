@@ -1,9 +1,9 @@
 #include "TableScenario.h"
 
-#include "app/PlainText.h"
-#include "app/TransactionInspector.h"
-#include "app/TransactionTableModel.h"
-#include "app/TransactionTableView.h"
+#include "app/table/TransactionInspector.h"
+#include "app/table/TransactionTableModel.h"
+#include "app/table/TransactionTableView.h"
+#include "app/widgets/PlainText.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "app/RowSort.h"
-#include "app/TransactionsCsv.h"
+#include "app/table/RowSort.h"
+#include "app/table/TransactionsCsv.h"
 
 #include "support/StoreTesting.h"
 

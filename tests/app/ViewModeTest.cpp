@@ -1,4 +1,4 @@
-#include "app/ViewMode.h"
+#include "app/window/ViewMode.h"
 
 #include <gtest/gtest.h>
 

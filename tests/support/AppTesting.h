@@ -7,9 +7,9 @@
 #include "support/StoreTesting.h"
 #include "support/Waiting.h"
 
-#include "app/Alert.h"
-#include "app/Application.h"
-#include "app/MainWindow.h"
+#include "app/application/Application.h"
+#include "app/widgets/Alert.h"
+#include "app/window/MainWindow.h"
 
 #include "kit/StatementParser.h"
 

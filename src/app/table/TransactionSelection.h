@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/widgets/DeferredRefresh.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace bw {
+
+class Store;
+
+// A main window's table selection: the ids of the selected transactions. The set is the
+// window's own, not the table's, so it outlives every rebuild of the table (a new sort order, a
+// new filter) and may name transactions the table does not show at the moment; whoever reads
+// it looks the ids up in the store's rows and ignores the ones no row carries.
+//
+// It is pruned in one situation only: when the list of ids the table shows (the store's
+// filtered rows, in order) has changed since the last look, the ids that are no longer shown
+// are dropped; when every selected id is still shown, the set stays as it is. The list the
+// window starts with is taken when the selection is made, so nothing is dropped at first.
+class TransactionSelection final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TransactionSelection(Store *store, QObject *parent = nullptr);
+
+    const QSet<QString> &ids() const { return m_ids; }
+    bool isEmpty() const { return m_ids.isEmpty(); }
+    qsizetype count() const { return m_ids.size(); }
+    bool contains(const QString &id) const { return m_ids.contains(id); }
+
+    // Notifies only when the set differs.
+    void setIds(const QSet<QString> &ids);
+    void clear() { setIds({}); }
+
+    // Runs a pending prune now instead of when control is back in the event loop.
+    void pruneNow();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // The hashes of the shown ids, in order: enough to tell whether the shown list changed,
+    // without copying 100,000 strings at every filter change.
+    QList<size_t> shownKeys(const QList<qsizetype> &positions) const;
+
+    Store *m_store;
+    QSet<QString> m_ids;
+    QList<size_t> m_lastShown;
+    // The shown list changed while nothing was selected, or was never read; m_lastShown is
+    // read when something is selected. Not at start: that is a pass over every row before the
+    // first window is shown.
+    bool m_baselineStale = true;
+    DeferredRefresh m_prune{this, [this] { pruneNow(); }};
+};
+
+} // namespace bw

@@ -1,0 +1,371 @@
+#include "TotalsBar.h"
+
+#include "app/table/TransactionSelection.h"
+#include "app/widgets/Style.h"
+
+#include "store/Fmt.h"
+#include "store/Store.h"
+
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bw {
+
+namespace {
+
+// Currency text; the plain decimal text where the formatter has none.
+QString money(const Decimal &amount)
+{
+    const QString text = Fmt::currency(amount);
+    return text.isEmpty() ? amount.toString() : text;
+}
+
+QLabel *caption(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Style::captionFont());
+    Style::makeSecondary(label);
+    return label;
+}
+
+// A push button of the small control size.
+QPushButton *smallButton(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFont(Style::captionFont());
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QVBoxLayout *stack(QWidget *owner, int spacing)
+{
+    auto *layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    layout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return layout;
+}
+
+// The ids of the shown rows, in the store's order.
+QSet<QString> shownIds(const Store &store)
+{
+    QSet<QString> ids;
+    const QList<Row> &rows = store.rows();
+    const QList<qsizetype> positions = store.filteredPositions();
+    ids.reserve(positions.size());
+    for (qsizetype at : positions)
+        ids.insert(rows.at(at).id());
+    return ids;
+}
+
+QSet<QString> checkedIds(const Store &store)
+{
+    QSet<QString> ids;
+    for (const Row &row : store.checkedRows())
+        ids.insert(row.id());
+    return ids;
+}
+
+Decimal checkedTotal(const Store &store)
+{
+    Decimal sum;
+    for (const Row &row : store.checkedRows())
+        sum += row.amount();
+    return sum.abs();
+}
+
+} // namespace
+
+// ---- tile ---------------------------------------------------------------------------------------
+
+TotalsTile::TotalsTile(const QString &objectName, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    auto *layout = stack(this, 1);
+    m_title = caption(QStringLiteral("title"), this);
+    m_value = new QLabel(this);
+    m_value->setObjectName(QStringLiteral("value"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setFont(Style::titleFont(3, QFont::DemiBold));
+    layout->addWidget(m_title);
+    layout->addWidget(m_value);
+}
+
+QString TotalsTile::title() const
+{
+    return m_title->text();
+}
+
+QString TotalsTile::value() const
+{
+    return m_value->text();
+}
+
+void TotalsTile::set(const QString &title, const QString &value, const std::optional<Decimal> &amount)
+{
+    m_title->setText(title);
+    m_value->setText(value);
+    m_amount = amount;
+    setToolTip(amount ? QStringLiteral("Click to copy this amount") : QString());
+    setCursor(amount ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TotalsTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_amount)
+        Q_EMIT copyRequested(*m_amount);
+}
+
+// ---- bar ----------------------------------------------------------------------------------------
+
+TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *parent)
+    : QWidget(parent), m_store(store), m_selection(selection)
+{
+    setObjectName(QStringLiteral("totalsBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAutoFillBackground(false);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(22);
+
+    const auto tile = [this, row](const char *name) {
+        auto *t = new TotalsTile(QString::fromLatin1(name), this);
+        connect(t, &TotalsTile::copyRequested, this, &TotalsBar::copyAmount);
+        row->addWidget(t, 0, Qt::AlignVCenter);
+        return t;
+    };
+    m_account = tile("accountTile");
+    m_showing = tile("showingTile");
+    m_totalSpent = tile("totalSpentTile");
+    m_refunds = caption(QStringLiteral("refundNote"), this);
+    row->addWidget(m_refunds, 0, Qt::AlignVCenter);
+    m_moneyOut = tile("moneyOutTile");
+    m_moneyIn = tile("moneyInTile");
+    m_net = tile("netTile");
+    row->addStretch(1);
+    m_note = caption(QStringLiteral("copiedNote"), this);
+    row->addWidget(m_note, 0, Qt::AlignVCenter);
+    m_selected = tile("selectedTile");
+
+    // The checked section.
+    auto *section = new QWidget(this);
+    section->setObjectName(QStringLiteral("checkedSection"));
+    auto *sectionRow = new QHBoxLayout(section);
+    sectionRow->setContentsMargins(0, 0, 0, 0);
+    sectionRow->setSpacing(12);
+    auto *rule = new QFrame(section);
+    rule->setFrameShape(QFrame::VLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    rule->setFixedHeight(34);
+    sectionRow->addWidget(rule, 0, Qt::AlignVCenter);
+
+    m_uncheckedForm = new QWidget(section);
+    m_uncheckedForm->setObjectName(QStringLiteral("nothingChecked"));
+    auto *unchecked = stack(m_uncheckedForm, 3);
+    auto *checkedCaption = caption(QStringLiteral("checkedCaption"), m_uncheckedForm);
+    checkedCaption->setText(QStringLiteral("Checked"));
+    unchecked->addWidget(checkedCaption);
+    m_checkAllShownAlone = smallButton(QStringLiteral("Check All Shown"), QStringLiteral("checkAllShownAlone"), m_uncheckedForm);
+    unchecked->addWidget(m_checkAllShownAlone, 0, Qt::AlignLeft);
+    sectionRow->addWidget(m_uncheckedForm, 0, Qt::AlignVCenter);
+
+    m_checkedForm = new QWidget(section);
+    m_checkedForm->setObjectName(QStringLiteral("someChecked"));
+    auto *checkedRow = new QHBoxLayout(m_checkedForm);
+    checkedRow->setContentsMargins(0, 0, 0, 0);
+    checkedRow->setSpacing(12);
+    m_checkedStack = new QWidget(m_checkedForm);
+    auto *figures = stack(m_checkedStack, 1);
+    m_checkedTitle = caption(QStringLiteral("checkedTitle"), m_checkedStack);
+    m_checkedTotal = new QLabel(m_checkedStack);
+    m_checkedTotal->setObjectName(QStringLiteral("checkedTotal"));
+    m_checkedTotal->setTextFormat(Qt::PlainText);
+    m_checkedTotal->setFont(Style::titleFont(2, QFont::Bold));
+    figures->addWidget(m_checkedTitle);
+    figures->addWidget(m_checkedTotal);
+    checkedRow->addWidget(m_checkedStack, 0, Qt::AlignVCenter);
+    auto *buttons = new QWidget(m_checkedForm);
+    auto *buttonStack = stack(buttons, 3);
+    m_copyChecked = smallButton(QStringLiteral("Copy"), QStringLiteral("copyChecked"), buttons);
+    buttonStack->addWidget(m_copyChecked, 0, Qt::AlignLeft);
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(4);
+    m_checkAllShown = smallButton(QStringLiteral("Check All Shown"), QStringLiteral("checkAllShown"), buttons);
+    m_uncheckAll = smallButton(QStringLiteral("Uncheck All"), QStringLiteral("uncheckAll"), buttons);
+    pair->addWidget(m_checkAllShown, 0, Qt::AlignVCenter);
+    pair->addWidget(m_uncheckAll, 0, Qt::AlignVCenter);
+    buttonStack->addLayout(pair);
+    checkedRow->addWidget(buttons, 0, Qt::AlignVCenter);
+    sectionRow->addWidget(m_checkedForm, 0, Qt::AlignVCenter);
+    row->addWidget(section, 0, Qt::AlignVCenter);
+
+    // The buttons read the rows when pressed, so they act on what the bar shows at that moment.
+    const auto checkAllShown = [this] { m_store->setChecked(shownIds(*m_store), true); };
+    connect(m_checkAllShownAlone, &QPushButton::clicked, this, checkAllShown);
+    connect(m_checkAllShown, &QPushButton::clicked, this, checkAllShown);
+    connect(m_uncheckAll, &QPushButton::clicked, this, [this] { m_store->setChecked(checkedIds(*m_store), false); });
+    connect(m_copyChecked, &QPushButton::clicked, this, [this] { copyAmount(checkedTotal(*m_store)); });
+
+    // Everything the shown rows, the check marks and the scope depend on.
+    connect(store, &Store::shownRowsChanged, this, [this] { m_refresh.schedule(); });
+    connect(store, &Store::stateChanged, this, [this] { m_refresh.schedule(); });
+    connect(selection, &TransactionSelection::changed, this, [this] { m_refresh.schedule(); });
+    refreshNow();
+}
+
+Decimal TotalsBar::moneyOut(const QList<Row> &rows)
+{
+    Decimal sum;
+    for (const Row &row : rows) {
+        if (row.amount().isNegative())
+            sum -= row.amount();
+    }
+    return sum;
+}
+
+Decimal TotalsBar::moneyIn(const QList<Row> &rows)
+{
+    Decimal sum;
+    for (const Row &row : rows) {
+        if (row.amount().isPositive())
+            sum += row.amount();
+    }
+    return sum;
+}
+
+QString TotalsBar::refundNote(qsizetype count, const Decimal &sum)
+{
+    return QStringLiteral("after ") + QString::number(count) + (count == 1 ? QStringLiteral(" refund") : QStringLiteral(" refunds"))
+        + QStringLiteral(" of ") + money(sum);
+}
+
+void TotalsBar::setCopiedNote(const std::optional<QString> &note)
+{
+    if (note != m_copiedNote) {
+        m_copiedNote = note;
+        Q_EMIT copiedNoteChanged();
+    }
+    // Whoever set it, the label shows it now.
+    m_note->setText(m_copiedNote.value_or(QString()));
+    m_note->setVisible(m_copiedNote.has_value());
+}
+
+void TotalsBar::copyAmount(const Decimal &amount)
+{
+    // A total that could not be computed shows no figure, so there is none to copy.
+    if (amount.isNaN())
+        return;
+    const QString text = amount.toString();
+    // setText replaces whatever the clipboard held, in every format.
+    QGuiApplication::clipboard()->setText(text);
+    setCopiedNote(QStringLiteral("Copied ") + text + QStringLiteral(" to clipboard"));
+}
+
+void TotalsBar::refreshNow()
+{
+    const QList<Row> &rows = m_store->rows();
+    const QList<qsizetype> positions = m_store->filteredPositions();
+    const QSet<QString> &selection = m_selection->ids();
+
+    // One pass over the shown rows.
+    Decimal sum;
+    Decimal out;
+    Decimal in;
+    qsizetype positives = 0;
+    qsizetype selectedCount = 0;
+    Decimal selectedSum;
+    std::vector<bool> shown(size_t(rows.size()), false);
+    for (qsizetype at : positions) {
+        const Row &row = rows.at(at);
+        shown[size_t(at)] = true;
+        const Decimal &amount = row.amount();
+        sum += amount;
+        if (amount.isNegative()) {
+            out -= amount;
+        } else if (amount.isPositive()) {
+            in += amount;
+            ++positives;
+        }
+        if (!selection.isEmpty() && selection.contains(row.id())) {
+            ++selectedCount;
+            selectedSum += amount;
+        }
+    }
+
+    m_account->set(QStringLiteral("Account"), m_store->scopeLabel());
+    m_showing->set(QStringLiteral("Showing"), QString::number(positions.size()));
+
+    const bool spending = m_store->direction() == Direction::Out;
+    const Decimal spent = -sum;
+    m_totalSpent->set(QStringLiteral("Total Spent"), money(spent), spent);
+    m_totalSpent->setVisible(spending);
+    // In this direction the positive rows are card refunds, counted as spending given back.
+    m_refunds->setText(positives > 0 ? refundNote(positives, in) : QString());
+    m_refunds->setVisible(spending && positives > 0);
+    m_moneyOut->set(QStringLiteral("Money Out"), money(out), out);
+    m_moneyOut->setVisible(!spending && out.isPositive());
+    m_moneyIn->set(QStringLiteral("Money In"), money(in), in);
+    m_moneyIn->setVisible(!spending && in.isPositive());
+    m_net->set(QStringLiteral("Net"), money(sum), sum);
+    m_net->setVisible(!spending && out.isPositive() && in.isPositive());
+
+    m_note->setText(m_copiedNote.value_or(QString()));
+    m_note->setVisible(m_copiedNote.has_value());
+
+    const Decimal selectedSize = selectedSum.abs();
+    m_selected->set(QStringLiteral("Selected (") + QString::number(selectedCount) + u')', money(selectedSize), selectedSize);
+    m_selected->setVisible(selectedCount >= 2);
+
+    // The checked rows, whatever the filters, and how many of them the filters hide.
+    const QSet<QString> &checkedSet = m_store->state().checked;
+    qsizetype checked = 0;
+    qsizetype hidden = 0;
+    Decimal checkedSum;
+    if (!checkedSet.isEmpty()) {
+        for (qsizetype at = 0; at < rows.size(); ++at) {
+            const Row &row = rows.at(at);
+            if (!checkedSet.contains(row.id()))
+                continue;
+            ++checked;
+            checkedSum += row.amount();
+            if (!shown[size_t(at)])
+                ++hidden;
+        }
+    }
+    m_uncheckedForm->setVisible(checked == 0);
+    m_checkAllShownAlone->setEnabled(!positions.isEmpty());
+    m_checkedForm->setVisible(checked > 0);
+    QString title = QStringLiteral("Checked (") + QString::number(checked) + u')';
+    if (hidden > 0)
+        title += QStringLiteral(" · ") + QString::number(hidden) + QStringLiteral(" not shown");
+    m_checkedTitle->setText(title);
+    m_checkedStack->setToolTip(
+        hidden > 0 ? QStringLiteral("Some checked transactions are hidden by your current filters or search, but are still counted.")
+                   : QString());
+    m_checkedTotal->setText(money(checkedSum.abs()));
+    QPalette accent = m_checkedTotal->palette();
+    accent.setColor(QPalette::WindowText, Style::accentColor(palette()));
+    m_checkedTotal->setPalette(accent);
+}
+
+void TotalsBar::paintEvent(QPaintEvent *)
+{
+    // The toolbar's own shade, edge to edge.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window).darker(104));
+}
+
+} // namespace bw
