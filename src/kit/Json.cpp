@@ -103,7 +103,7 @@ const JsonValue *JsonValue::find(QStringView key) const
 namespace {
 
 // Builds a JsonValue tree from the SAX events; numbers arrive as their exact text.
-class TreeBuilder
+class TreeBuilder : public NumbersAsTextHandler
 {
 public:
     std::vector<JsonValue> stack;
@@ -128,12 +128,6 @@ public:
 
     bool Null() { return add(JsonValue::null()); }
     bool Bool(bool b) { return add(JsonValue::boolean(b)); }
-    // With kParseNumbersAsStringsFlag only RawNumber is called; the rest satisfy the concept.
-    bool Int(int) { return false; }
-    bool Uint(unsigned) { return false; }
-    bool Int64(int64_t) { return false; }
-    bool Uint64(uint64_t) { return false; }
-    bool Double(double) { return false; }
     bool RawNumber(const char *str, rapidjson::SizeType length, bool)
     {
         return add(JsonValue::number(QString::fromLatin1(str, qsizetype(length))));

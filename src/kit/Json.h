@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -16,6 +17,18 @@ namespace bw {
 
 // A UTF-8 byte order mark; JSON readers pass over one at the start of a file.
 inline constexpr QByteArrayView utf8ByteOrderMark{"\xEF\xBB\xBF", 3};
+
+// The numeric callbacks of a rapidjson SAX handler that parses with kParseNumbersAsStringsFlag:
+// that flag hands every number over as RawNumber, so these are never called. Every handler of
+// ours derives from it and writes RawNumber alone.
+struct NumbersAsTextHandler
+{
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+};
 
 // A parsed JSON value. Numbers keep their exact text, so money reads back digit for digit
 // and a number can still be told apart from a string holding digits.

@@ -450,7 +450,7 @@ DecodedChunk decode(const Chunk &chunk)
 // parser only notes each record's events, and runs of records are decoded on the pool's
 // threads while the parse goes on; they are joined in order at the end of the list, the
 // first failure in the file's order being the one reported.
-class WorkspaceFileHandler
+class WorkspaceFileHandler : public NumbersAsTextHandler
 {
 public:
     WorkspaceFileHandler() { m_chunk.grow(eventsPerChunk); }
@@ -465,12 +465,6 @@ public:
 
     bool Null() { return inList() ? listValue(Event::Null) : add(JsonValue::null()); }
     bool Bool(bool b) { return inList() ? listValue(Event::Bool) : add(JsonValue::boolean(b)); }
-    // With kParseNumbersAsStringsFlag only RawNumber is called.
-    bool Int(int) { return false; }
-    bool Uint(unsigned) { return false; }
-    bool Int64(int64_t) { return false; }
-    bool Uint64(uint64_t) { return false; }
-    bool Double(double) { return false; }
     bool RawNumber(const char *str, rapidjson::SizeType length, bool)
     {
         if (inList())

@@ -43,7 +43,7 @@ bool isThere(const QString &path)
 
 // Picks the root's "rules" and "overrides" out of a workspace file as value trees and skips
 // everything else, so the transactions, nearly all of a file, are never built.
-class CategoryNamesHandler
+class CategoryNamesHandler : public NumbersAsTextHandler
 {
 public:
     std::optional<JsonValue> rules;
@@ -52,12 +52,6 @@ public:
 
     bool Null() { return scalar(JsonValue::null()); }
     bool Bool(bool b) { return scalar(JsonValue::boolean(b)); }
-    // With kParseNumbersAsStringsFlag only RawNumber is called.
-    bool Int(int) { return false; }
-    bool Uint(unsigned) { return false; }
-    bool Int64(int64_t) { return false; }
-    bool Uint64(uint64_t) { return false; }
-    bool Double(double) { return false; }
     // Values outside the two keys are skipped without making their text.
     bool RawNumber(const char *str, rapidjson::SizeType length, bool)
     {
