@@ -642,6 +642,9 @@ private:
     // once anything else of the rows changed.
     mutable std::optional<QList<qsizetype>> m_recategorizedSinceIndexing;
     mutable bool m_searchIndexTaken = false;
+    // Whether no two rows have the same id text, as the last index made for these ids found;
+    // unknown once the rows are made anew. Edits of categories keep the ids and so the answer.
+    mutable std::optional<bool> m_rowIdsUnique;
     // Takes the worker's index once it is made (before its signal, which comes through the
     // event loop), patched at the rows recategorized since.
     void adoptIndexedRows() const;

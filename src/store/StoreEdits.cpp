@@ -188,13 +188,21 @@ QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const
     };
     // The search index of these rows lists the addresses side by side, far quicker to read
     // than the rows; it is usually at hand, made on a worker after the rows last changed.
-    // Where two rows may have the same id text, every id is looked for by its text.
+    // Where two rows may have the same id text (a file edited by hand), or nobody knows yet,
+    // every id is looked for by its text instead.
     adoptIndexedRows();
-    if (m_searchIndex.isFor(m_rowsGeneration) && m_searchIndex.idAddresses().size() == m_rows.size()
-        && m_searchIndex.idsUnique()) {
-        const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
-        for (qsizetype i = 0; i < addresses.size(); ++i)
-            test(i, addresses[i]);
+    const bool indexed = m_searchIndex.isFor(m_rowsGeneration) && m_searchIndex.idAddresses().size() == m_rows.size();
+    if (indexed)
+        m_rowIdsUnique = m_searchIndex.idsUnique();
+    if (m_rowIdsUnique.value_or(false)) {
+        if (indexed) {
+            const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
+            for (qsizetype i = 0; i < addresses.size(); ++i)
+                test(i, addresses[i]);
+        } else {
+            for (qsizetype i = 0; i < m_rows.size(); ++i)
+                test(i, m_rows[i].id().constData());
+        }
     }
     if (found.size() == ids.size())
         return positions;

@@ -220,6 +220,7 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     QList<Row> previousRows;
     if (outcome.rowsChanged) {
         previousRows = std::exchange(m_rows, std::move(outcome.rows));
+        m_rowIdsUnique.reset();
         Q_EMIT rowsChanged();
     }
     resetCustomRange();

@@ -186,6 +186,7 @@ void Store::rebuild()
 
     if (m_rows.size() != transactions.size()) {
         m_rows = rowsFor(transactions);
+        m_rowIdsUnique.reset();
         Q_EMIT rowsChanged();
         return;
     }
@@ -200,8 +201,10 @@ void Store::rebuild()
         m_rows[i] = std::move(row);
         changed = true;
     }
-    if (changed)
+    if (changed) {
+        m_rowIdsUnique.reset();
         Q_EMIT rowsChanged();
+    }
 }
 
 void Store::setImporting(bool importing)
