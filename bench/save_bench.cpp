@@ -86,6 +86,8 @@ void setCategoryMainThread(benchmark::State &state)
 void setCategoryUntilOnDisk(benchmark::State &state)
 {
     Fixture &f = fixture();
+    // Writes an earlier benchmark left queued are not this edit's.
+    f.store->waitForSaves();
     int round = 0;
     for (auto _ : state) {
         const QString category = round % 2 ? u"Travel"_qs : u"Dining"_qs;

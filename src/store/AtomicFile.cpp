@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "DataFolder.h"
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #endif
@@ -39,16 +41,10 @@ bool AtomicFileWriter::open(QString *reason)
 
 bool AtomicFileWriter::append(QByteArrayView bytes, QString *reason)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = m_file.write(bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString why = m_file.errorString();
-            // A failed write leaves the temporary file unfinished: it must never be committed.
-            m_file.cancelWriting();
-            return failed(reason, why);
-        }
-        done += qsizetype(n);
+    if (!DataFolder::writeAll(m_file, bytes, reason)) {
+        // A failed write leaves the temporary file unfinished: it must never be committed.
+        m_file.cancelWriting();
+        return false;
     }
 #ifdef Q_OS_LINUX
     // The disk starts on this piece now rather than at the sync in commit(): a large file's

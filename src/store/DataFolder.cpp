@@ -36,7 +36,7 @@ std::optional<QString> linkReason(const QString &root, const QString &path)
         .arg(QDir::toNativeSeparators(name));
 }
 
-bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error)
+bool writeAll(QFileDevice &file, QByteArrayView bytes, QString *error)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
 
@@ -24,7 +25,7 @@ std::optional<QString> linkReason(const QString &root, const QString &path);
 // Writes all of `bytes` to a device opened unbuffered, so that a failure (a full disk) is seen
 // at the write that met it and its reason is the system's own ("No space left on device"),
 // not a later flush's "Unknown error".
-bool writeAll(QFileDevice &file, const QByteArray &bytes, QString *error);
+bool writeAll(QFileDevice &file, QByteArrayView bytes, QString *error);
 
 // The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when it is not a file or
 // cannot be read.

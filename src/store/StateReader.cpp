@@ -702,19 +702,19 @@ namespace {
 // replaced, or the next save would write the damage back. JSON allows no zero byte anywhere,
 // and parsing in place would take the first one for the end of the text (accepting a whole
 // document followed by anything).
+// Of text both not UTF-8 and holding a zero byte, the reason given is the encoding's.
+bool loadable(bool utf8, bool zero, QString *error)
+{
+    if (utf8 && !zero)
+        return true;
+    if (error)
+        *error = !utf8 ? QStringLiteral("it is not UTF-8 text") : QStringLiteral("it is not valid JSON: it holds a zero byte");
+    return false;
+}
+
 bool isLoadableText(QByteArrayView bytes, QString *error)
 {
-    if (!bytes.isValidUtf8()) {
-        if (error)
-            *error = QStringLiteral("it is not UTF-8 text");
-        return false;
-    }
-    if (bytes.contains('\0')) {
-        if (error)
-            *error = QStringLiteral("it is not valid JSON: it holds a zero byte");
-        return false;
-    }
-    return true;
+    return loadable(bytes.isValidUtf8(), bytes.contains('\0'), error);
 }
 
 // The file's bytes, read and checked as isLoadableText() does in pieces on the pool's threads:
@@ -783,7 +783,6 @@ std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
         pieces[i].begin = characterStart(pieces[i].begin);
         pieces[i - 1].end = pieces[i].begin;
     }
-    // Of a file both not UTF-8 and holding a zero byte, the reason given is the one checked first.
     QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
         const QByteArrayView view(bytes.constData() + piece.begin, piece.end - piece.begin);
         piece.utf8 = view.isValidUtf8();
@@ -791,11 +790,8 @@ std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
     });
     const bool utf8 = std::all_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.utf8; });
     const bool zero = std::any_of(pieces.cbegin(), pieces.cend(), [](const Piece &p) { return p.zero; });
-    if (!utf8 || zero) {
-        if (error)
-            *error = !utf8 ? QStringLiteral("it is not UTF-8 text") : QStringLiteral("it is not valid JSON: it holds a zero byte");
+    if (!loadable(utf8, zero, error))
         return std::nullopt;
-    }
     return bytes;
 }
 

@@ -195,14 +195,9 @@ QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const
     if (indexed)
         m_rowIdsUnique = m_searchIndex.idsUnique();
     if (m_rowIdsUnique.value_or(false)) {
-        if (indexed) {
-            const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
-            for (qsizetype i = 0; i < addresses.size(); ++i)
-                test(i, addresses[i]);
-        } else {
-            for (qsizetype i = 0; i < m_rows.size(); ++i)
-                test(i, m_rows[i].id().constData());
-        }
+        const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            test(i, indexed ? addresses[i] : m_rows[i].id().constData());
     }
     if (found.size() == ids.size())
         return positions;
