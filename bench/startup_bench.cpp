@@ -1,7 +1,7 @@
 // Start-up to the first window shown, as the user waits for it: the application is started as a
 // process of its own, offscreen, on a workspace of 100,000 transactions, and timed from launching
-// the process until its main window has been painted once (goal < 500 ms). The process then ends
-// at once, so its tear-down is not counted.
+// the process until its main window has been painted once (goal < 500 ms). The process reports
+// that paint and ends at once; its tear-down is not counted.
 //
 // The timed process is this program again with "--child FOLDER": it starts the application as
 // main() does, on the data folder and settings prepared in FOLDER, as a returning user (the
@@ -33,6 +33,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int transactionCount = 100'000;
+constexpr char paintedLine[] = "painted\n";
 
 QString settingsPath(const QString &folder)
 {
@@ -44,7 +45,7 @@ QString dataFolder(const QString &folder)
     return folder + u"/Brindlewick"_s;
 }
 
-// Ends the process right after the first paint of any widget of the window.
+// Reports the first paint of any widget of the window on standard output and ends the process.
 class FirstPaint final : public QObject
 {
 public:
@@ -57,7 +58,14 @@ protected:
             && static_cast<QWidget *>(watched)->window() == m_window) {
             m_seen = true;
             // Queued: the paint that is starting finishes first.
-            QMetaObject::invokeMethod(this, [] { std::_Exit(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::fputs(paintedLine, stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -97,7 +105,9 @@ void prepare(const QString &folder)
     environment.settings = &settings;
     Store store(std::move(environment));
     store.start();
-    store.setState(testing::syntheticWorkspace(transactionCount));
+    // In the order a file the application wrote keeps them (by date, then statement), which the
+    // start-up's passes over the transactions rely on to look a statement's account up once.
+    store.setState(testing::storedSyntheticWorkspace(transactionCount));
     store.save();
     // A returning user: the welcome window has been accepted and does not open.
     settings.setValue(u"acceptedTerms"_s, true);
@@ -108,12 +118,23 @@ bool startOnce(const QString &folder, qint64 *elapsedNs)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setReadChannel(QProcess::StandardOutput);
     QElapsedTimer timer;
     timer.start();
     child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, folder});
-    if (!child.waitForFinished(60'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    // Timed to the child's report of its first paint: taking a process of a gigabyte apart
+    // afterwards costs the kernel a tenth of a second that no user waits for.
+    QByteArray out;
+    qint64 painted = -1;
+    while (painted < 0 && child.waitForReadyRead(60'000)) {
+        out += child.readAllStandardOutput();
+        if (out.contains(paintedLine))
+            painted = timer.nsecsElapsed();
+    }
+    if (!child.waitForFinished(60'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+        || painted < 0)
         return false;
-    *elapsedNs = timer.nsecsElapsed();
+    *elapsedNs = painted;
     return true;
 }
 
@@ -135,6 +156,12 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
+    // Leaves a prepared folder behind, to profile "--child FOLDER" on its own.
+    if (argc >= 3 && qstrcmp(argv[1], "--prepare") == 0) {
+        QCoreApplication app(argc, argv);
+        prepare(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

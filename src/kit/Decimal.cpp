@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 namespace bw {
 
@@ -233,10 +234,52 @@ Decimal Decimal::operator-() const
     return d;
 }
 
+// Amounts and their totals are small: almost every sum fits 64 bits at the finer of the two
+// scales, where adding and stripping trailing zeros take a few instructions instead of 128-bit
+// divisions. Gives nothing where the general way is needed; where it gives a sum, the general
+// way would give the same one, since nothing can overflow or need rounding.
+std::optional<Decimal> Decimal::smallSum(const Decimal &x, const Decimal &y)
+{
+    constexpr long long limit = 1LL << 61;
+    constexpr long long powers[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
+                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
+                                    1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                    1000000000000000LL, 10000000000000000LL, 100000000000000000LL};
+    if (x.m_coeff <= -limit || x.m_coeff >= limit || y.m_coeff <= -limit || y.m_coeff >= limit)
+        return std::nullopt;
+    long long a = static_cast<long long>(x.m_coeff);
+    long long b = static_cast<long long>(y.m_coeff);
+    int scale = x.m_scale;
+    const int gap = x.m_scale - y.m_scale;
+    if (gap != 0) {
+        if (gap >= int(std::size(powers)) || -gap >= int(std::size(powers)))
+            return std::nullopt;
+        long long &coarser = gap > 0 ? b : a;
+        const long long power = powers[gap > 0 ? gap : -gap];
+        if (coarser <= -limit / power || coarser >= limit / power)
+            return std::nullopt;
+        coarser *= power;
+        scale = std::max(x.m_scale, y.m_scale);
+    }
+    long long sum = a + b;   // each below 2^61 in size: no overflow
+    if (sum == 0)
+        return Decimal();
+    while (scale > 0 && sum % 10 == 0) {
+        sum /= 10;
+        --scale;
+    }
+    Decimal d;
+    d.m_coeff = sum;
+    d.m_scale = scale;
+    return d;
+}
+
 Decimal Decimal::operator+(const Decimal &other) const
 {
     if (m_nan || other.m_nan)
         return nan();
+    if (const auto sum = smallSum(*this, other))
+        return *sum;
     i128 a = m_coeff, b = other.m_coeff;
     int sa = m_scale, sb = other.m_scale;
     // Bring both to the larger scale; when that would overflow, round the finer one instead.

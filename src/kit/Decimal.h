@@ -79,6 +79,7 @@ public:
 private:
     static Decimal make(__int128 coeff, int scale);
     static Decimal fromParts(bool negative, unsigned __int128 magnitude, int scale);
+    static std::optional<Decimal> smallSum(const Decimal &x, const Decimal &y);
     static Decimal nan();
     void normalize();
 

@@ -137,43 +137,54 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     {
         qsizetype begin = 0;
         qsizetype end = 0;
-        QHash<QString, QString> newKeys;   // merchants not yet in m_merchantKeys
+        QSet<QString> newMerchants;   // merchants not yet in m_merchantKeys
     };
     std::vector<Chunk> chunks;
     for (qsizetype begin = 0; begin < transactions.size(); begin += chunkSize)
         chunks.push_back({begin, std::min(begin + chunkSize, transactions.size()), {}});
 
-    // Each chunk writes its rows in place. The list's memory is fresh: touched first on the
-    // pool's threads, which take its page faults side by side, it is then only written.
+    // Making a merchant key costs as much as categorizing, and a merchant recurs all over the
+    // list: the merchants met are gathered first and each is keyed once, instead of once in
+    // every chunk that meets it.
+    // Each chunk also touches its part of the list's fresh memory, so that the pool's threads
+    // take its page faults side by side; the list is then only written.
     char *const storage = reinterpret_cast<char *>(rows.data());
+    const QHash<QString, QString> &knownKeys = m_merchantKeys;
     QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
         std::memset(storage + chunk.begin * qsizetype(sizeof(Row)), 0, size_t(chunk.end - chunk.begin) * sizeof(Row));
+        const QString *previous = nullptr;
+        for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
+            const QString &merchant = transactions[i].merchant;
+            if (previous && merchant == *previous)
+                continue;
+            previous = &merchant;
+            if (!knownKeys.contains(merchant))
+                chunk.newMerchants.insert(merchant);
+        }
     });
+    QSet<QString> merchants;
+    for (Chunk &chunk : chunks)
+        merchants.unite(std::exchange(chunk.newMerchants, {}));
+    const QStringList fresh(merchants.cbegin(), merchants.cend());
+    const QStringList freshKeys = QtConcurrent::blockingMapped(fresh, [](const QString &merchant) {
+        return MerchantKey::normalize(merchant);
+    });
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        m_merchantKeys.insert(fresh[i], freshKeys[i]);
+
     rows.resize(transactions.size());
     Row *const out = rows.data();
-
     const QHash<QString, QString> &overrides = m_state.overrides;
-    const QHash<QString, QString> &knownKeys = m_merchantKeys;
+    const QHash<QString, QString> &keys = m_merchantKeys;
     const Categorizer &categorizer = m_categorizer;
     QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
         for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
             const Transaction &t = transactions[i];
             const auto chosen = overrides.constFind(t.id);
             QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
-            auto key = knownKeys.constFind(t.merchant);
-            if (key == knownKeys.cend()) {
-                key = chunk.newKeys.constFind(t.merchant);
-                if (key == chunk.newKeys.cend())
-                    key = chunk.newKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-            }
-            out[i] = Row(t, std::move(category), *key);
+            out[i] = Row(t, std::move(category), keys.value(t.merchant));
         }
     });
-
-    for (const Chunk &chunk : chunks) {
-        for (auto it = chunk.newKeys.cbegin(); it != chunk.newKeys.cend(); ++it)
-            m_merchantKeys.insert(it.key(), it.value());
-    }
     return rows;
 }
 

@@ -87,6 +87,33 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_EQ((dec("1") / dec("0")).toString(), QStringLiteral("0")) << "a zero divisor never throws";
 }
 
+TEST(Decimal, SumsHaveOneRepresentationOnEitherSideOfTheSixtyFourBitWay)
+{
+    // Small sums take a 64-bit way, larger ones the general one; both must give the exact
+    // value with trailing zeros stripped, so that equal sums compare and hash alike.
+    const char *cases[][3] = {
+        {"12.5", "3.25", "15.75"},
+        {"0.10", "0.90", "1"},
+        {"-4.35", "4.35", "0"},
+        {"-0.01", "0.001", "-0.009"},
+        {"2305843009213693951", "1", "2305843009213693952"},          // 2^61 - 1: the last small one
+        {"2305843009213693952", "-1", "2305843009213693951"},         // 2^61: general way
+        {"230584300921369395.1", "0.00000000000000001", "230584300921369395.10000000000000001"},
+        {"1", "0.00000000000000001", "1.00000000000000001"},           // scales 17 apart
+        {"1", "0.000000000000000001", "1.000000000000000001"},         // 18 apart: general way
+        {"-99999999999999999.99", "-0.01", "-100000000000000000"},
+        {"0.000000000000000000000000000000000001", "1", "1.000000000000000000000000000000000001"},
+    };
+    for (const auto &c : cases) {
+        const Decimal sum = dec(c[0]) + dec(c[1]);
+        const Decimal expected = dec(c[2]);
+        EXPECT_EQ(sum.toString(), QString::fromLatin1(c[2])) << c[0] << " + " << c[1];
+        EXPECT_TRUE(sum.coefficient() == expected.coefficient() && sum.scale() == expected.scale())
+            << c[0] << " + " << c[1];
+        EXPECT_EQ((dec(c[1]) + dec(c[0])).toString(), QString::fromLatin1(c[2])) << c[1] << " + " << c[0];
+    }
+}
+
 TEST(Decimal, DivisionCarriesAtLeast28SignificantDigits)
 {
     const QString third = (dec("1") / dec("3")).toString();

@@ -105,6 +105,17 @@ SavedState syntheticWorkspace(int count, quint32 seed)
     return generate(count, seed, {});
 }
 
+SavedState storedSyntheticWorkspace(int count, quint32 seed)
+{
+    SavedState state = generate(count, seed, {});
+    std::stable_sort(state.transactions.begin(), state.transactions.end(), [](const Transaction &a, const Transaction &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        return a.sourceFile < b.sourceFile;
+    });
+    return state;
+}
+
 SavedState importedWorkspace(int count, ImportedShape shape, quint32 seed)
 {
     shape.perStatement = std::max(1, shape.perStatement);

@@ -12,6 +12,10 @@ namespace bw::testing {
 // sources name one PDF statement per account and month.
 SavedState syntheticWorkspace(int count, quint32 seed = 20240514);
 
+// The same transactions in the order the store keeps them after imports (by date, then source
+// name), as a workspace file the application wrote holds them.
+SavedState storedSyntheticWorkspace(int count, quint32 seed = 20240514);
+
 // A workspace as the store keeps one after many imports: statements of `perStatement`
 // transactions each ("Statement N.pdf", one account each, in date order, with their source
 // information), content ids as the store gives them, `overrides` category choices and
