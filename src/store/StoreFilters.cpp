@@ -379,7 +379,7 @@ void Store::restoreRememberedSelection()
     const QString account = settings().value(QStringLiteral("account.") + m_workspaceID, allAccounts).toString();
 
     setInstitution(institution);
-    if (!institutions().contains(institution))
+    if (institution != allInstitutions && !institutions().contains(institution))
         setInstitution(allInstitutions);
     setAccount(account);
     normalizeAccountSelection();

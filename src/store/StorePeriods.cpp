@@ -12,10 +12,18 @@ namespace bw {
 
 QStringList Store::periods() const
 {
+    // Working a day's year out of its day number costs more than the rest of the pass: it is
+    // done only for a day outside the year of the day before.
     std::set<int> years;
+    QDate yearBegins;
+    QDate yearEnds;
     for (const Transaction &t : m_state.transactions) {
-        if (t.date.isValid())
-            years.insert(t.date.year());
+        if (!t.date.isValid() || (t.date >= yearBegins && t.date <= yearEnds))
+            continue;
+        const int year = t.date.year();
+        years.insert(year);
+        yearBegins = QDate(year, 1, 1);
+        yearEnds = QDate(year, 12, 31);
     }
     QStringList labels;
     labels.reserve(2 + 17 * qsizetype(years.size()));

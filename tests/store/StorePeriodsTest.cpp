@@ -99,6 +99,8 @@ TEST(StorePeriods, EveryYearWithATransactionHasItsSeventeenLabels)
         txn("a", QDate(2024, 5, 1), "-1", u"A"_qs),
         txn("b", QDate(2023, 12, 31), "-1", u"B"_qs),
         txn("c", QDate(2024, 1, 1), "-1", u"C"_qs),
+        txn("undated", QDate(), "-1", u"D"_qs),
+        txn("d", QDate(2024, 12, 31), "-1", u"E"_qs),
     });
     const QStringList periods = store->periods();
     ASSERT_EQ(periods.size(), 36);

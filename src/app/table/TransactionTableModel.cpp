@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <limits>
@@ -376,9 +377,24 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
     QList<qsizetype> positions = m_store->filteredPositions();
     const QList<Row> &rows = m_store->rows();
     // The id keys in the store's order, where reading the ids goes through memory in order.
+    // Reading 100,000 ids waits on memory more than it computes: a long list is read in
+    // chunks on the pool's threads, each writing its own keys.
     std::vector<size_t> keyAt(size_t(rows.size()), 0);
-    for (const qsizetype position : std::as_const(positions))
-        keyAt[size_t(position)] = idKey(rows[position].id());
+    const auto keyChunk = [&](std::pair<qsizetype, qsizetype> range) {
+        for (qsizetype i = range.first; i < range.second; ++i) {
+            const qsizetype position = positions[i];
+            keyAt[size_t(position)] = idKey(rows[position].id());
+        }
+    };
+    constexpr qsizetype chunkSize = 8192;
+    if (positions.size() < 3 * chunkSize) {
+        keyChunk({0, positions.size()});
+    } else {
+        std::vector<std::pair<qsizetype, qsizetype>> chunks;
+        for (qsizetype begin = 0; begin < positions.size(); begin += chunkSize)
+            chunks.emplace_back(begin, std::min(begin + chunkSize, positions.size()));
+        QtConcurrent::blockingMap(chunks, keyChunk);
+    }
     const auto gatherKeys = [&keyAt](const QList<qsizetype> &order) {
         IdKeys keys;
         keys.reserve(order.size());
