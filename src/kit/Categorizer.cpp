@@ -364,7 +364,7 @@ QString Categorizer::category(const Transaction &transaction, QStringView search
     // The literal part first: the pattern is only worth running when it can match.
     if (searchText.contains(u" TO L") && shareToLoan().match(searchText.toString()).hasMatch())
         return loans;
-    if (upperCased(transaction.type).contains(u"TRANSFER"))
+    if (upperCasedContains(transaction.type, u"TRANSFER"))
         return otherTransfer;
     if (transaction.amount.isPositive())
         return income;

@@ -3,12 +3,23 @@
 #include "Json.h"
 #include "UtcCalendar.h"
 
+#include <algorithm>
+
 namespace bw {
 
 QString upperCased(const QString &text)
 {
     // QString::toUpper applies the full Unicode mappings ("ß" -> "SS") and no locale rules.
     return text.toUpper();
+}
+
+bool upperCasedContains(const QString &text, QStringView needle)
+{
+    // Upper-casing ASCII maps only a-z: a search that ignores ASCII case finds the same.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.contains(needle, Qt::CaseInsensitive);
+    return upperCased(text).contains(needle);
 }
 
 ParsedStatement ParsedStatement::withWarning(const QString &fileName, const QString &warning)
@@ -40,7 +51,7 @@ QString Transaction::bank() const
 
 bool Transaction::isInternalTransfer() const
 {
-    if (upperCased(type).contains(u"HOME BANKING TRANSFER"))
+    if (upperCasedContains(type, u"HOME BANKING TRANSFER"))
         return true;
     return type == u"Credit Card Payment" || type == u"Transfer to Bank"
         || type == u"Transfer Between Shares" || type == u"Add Funds from Card";

@@ -72,5 +72,8 @@ struct ParsedStatement
 
 // Full Unicode upper-casing, independent of the user's locale.
 QString upperCased(const QString &text);
+// Whether upperCased(text) contains `needle`, an upper-case ASCII text, without making the
+// upper-cased copy where the text is ASCII.
+bool upperCasedContains(const QString &text, QStringView needle);
 
 } // namespace bw

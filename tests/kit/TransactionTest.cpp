@@ -31,6 +31,11 @@ TEST(Transaction, InternalTransferAndCardRefund)
     struct Case { QString type; const char *amount; bool internal; bool refund; };
     const Case cases[] = {
         {u"Home Banking Transfer From Share 09"_qs, "-5", true, false},
+        {u"home banking transfer"_qs, "-5", true, false},
+        {u"Home  Banking Transfer"_qs, "-5", false, false},
+        // Not ASCII: full upper-casing turns the dotless "ı" into "I".
+        {u"Home Bank\u0131ng Transfer \u00e9"_qs, "-5", true, false},
+        {u"Home Banking Transf\u00e9r"_qs, "-5", false, false},
         {u"credit card payment"_qs, "-5", false, false},
         {u"Credit Card Payment"_qs, "-5", true, false},
         {u"Transfer to Bank"_qs, "5", true, false},
