@@ -115,6 +115,10 @@ TEST(TransactionTableView, ClicksSelectRowsAsUsual)
     s.click(s.cell("c", Model::DateColumn));
     EXPECT_EQ(s.selection->ids(), ids({"c"}));
     EXPECT_EQ(s.shownSelection(), ids({"c"}));
+    // Every row has the one fixed height, the rows there at the start as much as the others.
+    const int height = std::max(24, s.view->fontMetrics().height() + 8);
+    for (int row = 0; row < s.view->model()->rowCount(); ++row)
+        EXPECT_EQ(s.view->rowHeight(row), height) << row;
 }
 
 TEST(TransactionTableView, TheCheckBoxTogglesItsRowAndLeavesTheSelection)

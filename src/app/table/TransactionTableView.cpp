@@ -39,7 +39,6 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
       m_rowMenu(new RowMenu(store, this))
 {
     setObjectName(QStringLiteral("transactionTable"));
-    setModel(m_model);
     setItemDelegate(new TransactionTableDelegate(this));
     setSelectionBehavior(SelectRows);
     setSelectionMode(ExtendedSelection);
@@ -59,6 +58,9 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(std::max(24, fontMetrics().height() + 8));
+    // The model comes after the row height: set afterwards, the height would be given to each
+    // of 100,000 rows in turn, with a signal for each.
+    setModel(m_model);
 
     QHeaderView *columns = horizontalHeader();
     columns->setSectionsClickable(true);
