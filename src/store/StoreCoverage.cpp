@@ -76,20 +76,17 @@ QList<AccountCoverage> Store::coverage() const
             QList<int> months = statementMonths;
             if (months.isEmpty()) {
                 // Without a stated period the statement covers the months it has transactions in.
-                // A statement's transactions come a month at a time: the set is asked only
-                // where the month changes.
+                // A statement's transactions come a month at a time: the month (which costs a
+                // calendar reckoning) is worked out only for a day outside the month before.
                 QSet<int> seen;
-                int lastMonth = 0;
-                bool any = false;
+                QDate monthBegins;
+                QDate monthEnds;
                 for (const Transaction *t : group) {
-                    if (!t->date.isValid())
+                    if (!t->date.isValid() || (t->date >= monthBegins && t->date <= monthEnds))
                         continue;
-                    const int month = UtcCalendar::monthIndex(t->date);
-                    if (any && month == lastMonth)
-                        continue;
-                    seen.insert(month);
-                    lastMonth = month;
-                    any = true;
+                    seen.insert(UtcCalendar::monthIndex(t->date));
+                    monthBegins = QDate(t->date.year(), t->date.month(), 1);
+                    monthEnds = monthBegins.addMonths(1).addDays(-1);
                 }
                 months = QList<int>(seen.cbegin(), seen.cend());
                 std::sort(months.begin(), months.end());
