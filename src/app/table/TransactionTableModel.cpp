@@ -382,7 +382,9 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
     std::vector<size_t> keyAt(size_t(rows.size()), 0);
     const auto keyChunk = [&](std::pair<qsizetype, qsizetype> range) {
         for (qsizetype i = range.first; i < range.second; ++i) {
-            const qsizetype position = positions[i];
+            // at(), never []: the list shares its data with the store's last filter pass, and
+            // [] on several threads at once would each detach it, freeing that data under the store.
+            const qsizetype position = positions.at(i);
             keyAt[size_t(position)] = idKey(rows[position].id());
         }
     };
