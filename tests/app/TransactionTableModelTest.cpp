@@ -4,6 +4,7 @@
 #include "app/table/TransactionTableModel.h"
 
 #include "kit/Categorizer.h"
+#include "support/SyntheticWorkspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
@@ -58,6 +59,30 @@ TEST(TransactionTableModel, ShowsTheFilteredRowsNewestFirst)
     EXPECT_EQ(cell(model, 3, Model::AmountColumn), u"-$12.50"_qs);
     EXPECT_EQ(model.data(model.index(3, Model::AmountColumn), Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignRight | Qt::AlignVCenter);
+}
+
+TEST(TransactionTableModel, ALongListIsReadOnSeveralThreadsAndShownWholeInOrder)
+{
+    // Long enough that the rows' id keys are read in chunks on the pool's threads, while the
+    // store's last filter pass shares its list of positions with the model.
+    TableScenario s(syntheticWorkspace(40'000));
+    const QList<qsizetype> passing = s.store->filteredPositions();
+    ASSERT_EQ(passing.size(), 40'000);
+    Model model(s.store.get());
+    ASSERT_EQ(model.rowCount(), passing.size());
+    // rowAt() gives a row only where its id key is the one read for it.
+    QSet<QString> shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const Row *at = model.rowAt(row);
+        ASSERT_NE(at, nullptr) << row;
+        if (row > 0) {
+            ASSERT_GE(model.rowAt(row - 1)->date(), at->date()) << row;
+        }
+        shown.insert(at->id());
+    }
+    EXPECT_EQ(shown.size(), passing.size());
+    // The store's own list is untouched.
+    EXPECT_EQ(s.store->filteredPositions(), passing);
 }
 
 TEST(TransactionTableModel, AmountsOfZeroOrMoreAreGreenAndUncategorizedIsOrange)
