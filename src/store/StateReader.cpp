@@ -9,17 +9,20 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFuture>
+#include <QThreadPool>
 #include <QHashFunctions>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -442,6 +445,39 @@ DecodedChunk decode(const Chunk &chunk)
     return decoded;
 }
 
+// Joins runs of records into one list in their order. The records are moved into place on the
+// pool's threads: moving 100,000 of them (and touching the list's fresh memory) was a tenth of
+// a load.
+template<typename Run>
+QList<Transaction> joinInOrder(std::vector<Run> &runs, QList<Transaction> Run::*records)
+{
+    std::vector<qsizetype> firsts;
+    firsts.reserve(runs.size());
+    qsizetype total = 0;
+    for (const Run &run : runs) {
+        firsts.push_back(total);
+        total += (run.*records).size();
+    }
+    const auto firstOf = [&](const Run &run) { return firsts[size_t(&run - runs.data())]; };
+    // The list's memory is fresh: touched first on the pool's threads, which take its page
+    // faults side by side, it is then only written here.
+    QList<Transaction> list;
+    list.reserve(total);
+    char *const storage = reinterpret_cast<char *>(list.data());
+    QtConcurrent::blockingMap(runs, [&](Run &run) {
+        if (!(run.*records).isEmpty())
+            std::memset(storage + firstOf(run) * qsizetype(sizeof(Transaction)), 0,
+                        size_t((run.*records).size()) * sizeof(Transaction));
+    });
+    list.resize(total);
+    Transaction *const out = list.data();
+    QtConcurrent::blockingMap(runs, [&](Run &run) {
+        std::move((run.*records).begin(), (run.*records).end(), out + firstOf(run));
+        run.*records = QList<Transaction>();
+    });
+    return list;
+}
+
 // Builds a value tree of the file except for the root's "transactions" list, whose records
 // are decoded as they arrive. As with any duplicate key, a later "transactions" replaces an
 // earlier one, together with whatever was wrong with it.
@@ -462,6 +498,11 @@ public:
     std::optional<JsonValue> root;
     std::optional<QList<Transaction>> transactions;
     QString failure;   // why the list of transactions that counts is unreadable
+
+    // Where the parse stands, for the checks below; may be left unset.
+    rapidjson::InsituStringStream *stream = nullptr;
+    int rootListKeys = 0;   // how many times the root has a "transactions" key
+    qsizetype listAt = -1;   // where the last root "transactions" list opened, in the stream
 
     bool Null() { return inList() ? listValue(Event::Null) : add(JsonValue::null()); }
     bool Bool(bool b) { return inList() ? listValue(Event::Bool) : add(JsonValue::boolean(b)); }
@@ -485,6 +526,8 @@ public:
             return true;
         }
         m_stack.back().key = QString::fromUtf8(str, qsizetype(length));
+        if (m_stack.size() == 1 && m_stack.back().key == u"transactions")
+            ++rootListKeys;
         return true;
     }
     bool StartObject()
@@ -531,6 +574,8 @@ public:
         Frame frame;
         frame.isArray = true;
         if (m_stack.size() == 1 && m_stack.back().key == u"transactions") {
+            // The iterative parser announces a list before it takes its bracket.
+            listAt = stream ? qsizetype(stream->Tell()) : -1;
             m_listOpen = true;
             m_skipping = false;
             m_listFailure.clear();
@@ -612,9 +657,7 @@ private:
         m_chunk.grow(eventsPerChunk);
     }
 
-    // Joins the chunks in order; the rest of the list is decoded here meanwhile. The records
-    // are moved into place on the pool's threads too: moving 100,000 of them (and touching the
-    // list's fresh memory) was a tenth of a load.
+    // Joins the chunks in order; the rest of the list is decoded here meanwhile.
     void finishList()
     {
         DecodedChunk last = decode(m_chunk);
@@ -636,24 +679,7 @@ private:
                 return;
             }
         }
-        // The list's memory is fresh: touched first on the pool's threads, which take its page
-        // faults side by side, it is then only written here.
-        QList<Transaction> list;
-        list.reserve(m_records);
-        char *const storage = reinterpret_cast<char *>(list.data());
-        const auto firstOf = [&](const DecodedChunk &chunk) { return (&chunk - decoded.data()) * chunkRecords; };
-        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
-            if (!chunk.transactions.isEmpty())
-                std::memset(storage + firstOf(chunk) * qsizetype(sizeof(Transaction)), 0,
-                            size_t(chunk.transactions.size()) * sizeof(Transaction));
-        });
-        list.resize(m_records);
-        Transaction *const out = list.data();
-        QtConcurrent::blockingMap(decoded, [&](DecodedChunk &chunk) {
-            std::move(chunk.transactions.begin(), chunk.transactions.end(), out + firstOf(chunk));
-            chunk.transactions = QList<Transaction>();
-        });
-        transactions = std::move(list);
+        transactions = joinInOrder(decoded, &DecodedChunk::transactions);
     }
 
     void discardChunks()
@@ -795,15 +821,20 @@ std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
     return bytes;
 }
 
-std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error);
+std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const ListSplitting &splitting);
 
 } // namespace
 
 std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error)
 {
+    return readWorkspaceFile(std::move(utf8), error, ListSplitting());
+}
+
+std::optional<SavedState> readWorkspaceFile(QByteArray utf8, QString *error, const ListSplitting &splitting)
+{
     if (!isLoadableText(utf8, error))
         return std::nullopt;
-    return readCheckedText(std::move(utf8), error);
+    return readCheckedText(std::move(utf8), error, splitting);
 }
 
 std::optional<SavedState> readWorkspaceFileAt(const QString &path, QString *error)
@@ -811,24 +842,260 @@ std::optional<SavedState> readWorkspaceFileAt(const QString &path, QString *erro
     auto bytes = readCheckedFile(path, error);
     if (!bytes)
         return std::nullopt;
-    return readCheckedText(std::move(*bytes), error);
+    return readCheckedText(std::move(*bytes), error, ListSplitting());
 }
 
 namespace {
 
-std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error)
+// Parsed alike by the one-pass reader and by each piece of a split list (the pieces in place
+// in copies of their own). Iterative: nesting however deep cannot exhaust the stack, which
+// matters on the pool's threads above all.
+constexpr unsigned parseFlags =
+    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
+
+// ---- The transaction list parsed in pieces ------------------------------------------------
+//
+// Parsing a large file on one thread was most of a load: the records' text is taken apart
+// into pieces, each parsed and decoded on a thread of its own, while this thread parses the
+// rest of the file with the list left empty. This is only ever a faster way to the same
+// result: whatever is not exactly as below, and every failure, is left to the one-pass parse
+// of the untouched text, so a refused file gives the same reason at the same byte.
+//
+// Why the pieces' result is the one-pass result whenever all the checks pass. Let the text be
+// P + I + S, where P ends with the list's '[' and S begins with its ']'.
+// - The rest, P + S, parses, and its one root "transactions" key opens its list at the end of
+//   P. The parser reads P the same way in P + I + S (it reads left to right and has not seen
+//   what follows), so there it stands in that same list, before its first item.
+// - Each piece parses in a copy as "[" + X + "]", X holding at least one item, every item an
+//   object; every piece but the last is X followed by a comma and blanks. So I reads as
+//   X1 , X2 , ... , Xn: the items of a list, a comma between two, which the parser takes
+//   without leaving the list, and an object's events depend on its text alone.
+// - After I the parser meets the ']' that begins S and closes the list, just as in P + S, and
+//   reads S the same way from there on.
+// So the whole text parses, its events are those of P + S with the pieces' records inside the
+// list, and with only one "transactions" key no other list replaces them. None of this rests
+// on where the pieces were cut: a cut that does not fall between two records (a file written
+// by hand to look like ours) fails a piece, or the rest, and the one-pass parse takes over.
+//
+// The cuts only need to find the records of our own writer's layout quickly: the list is the
+// root's key `"transactions"` on a line of its own, indented by two blanks; its records begin
+// on lines indented by four; its ']' is on a line indented by two.
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The events of one piece's list, decoded straight into records: every item must be an object
+// that decodes, or the handler stops the parse.
+class ListPieceHandler : public NumbersAsTextHandler
+{
+public:
+    QList<Transaction> transactions;
+
+    bool Null() { return m_depth > 1 && (m_record->null(), true); }
+    bool Bool(bool) { return m_depth > 1 && (m_record->boolean(), true); }
+    bool RawNumber(const char *str, rapidjson::SizeType length, bool)
+    {
+        return m_depth > 1 && (m_record->number(str, length), true);
+    }
+    bool String(const char *str, rapidjson::SizeType length, bool)
+    {
+        return m_depth > 1 && (m_record->string(str, length), true);
+    }
+    bool Key(const char *str, rapidjson::SizeType length, bool)
+    {
+        m_record->key(str, length);
+        return true;
+    }
+    bool StartObject()
+    {
+        if (m_depth == 0)
+            return false;
+        if (m_depth++ == 1)
+            m_record->begin();
+        else
+            m_record->startContainer(false);
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (--m_depth > 1) {
+            m_record->endContainer();
+            return true;
+        }
+        auto t = m_record->finish();
+        if (!t)
+            return false;
+        transactions.append(std::move(*t));
+        return true;
+    }
+    bool StartArray()
+    {
+        if (m_depth == 1)
+            return false;   // a list where a record should be
+        if (m_depth++ > 0)
+            m_record->startContainer(true);
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (--m_depth > 0)
+            m_record->endContainer();
+        return true;
+    }
+
+private:
+    // Large (its table of recent texts): on the heap, since pool threads may have small stacks.
+    std::unique_ptr<TransactionRecord> m_record = std::make_unique<TransactionRecord>();
+    int m_depth = 0;   // 1 in the piece's list, 2 in a record, more in what a record holds
+};
+
+struct ListPiece
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool last = false;
+    bool read = false;
+    QList<Transaction> transactions;
+};
+
+void readPiece(const char *text, ListPiece &piece)
+{
+    qsizetype end = piece.end;
+    if (!piece.last) {
+        while (end > piece.begin && isJsonSpace(text[end - 1]))
+            --end;
+        if (end == piece.begin || text[end - 1] != ',')
+            return;
+        --end;
+    }
+    // Parsed in place in a copy of its own: the file's text stays whole for the one-pass parse,
+    // and the copy's closing zero bounds the parse to the piece.
+    const qsizetype size = end - piece.begin;
+    const auto copy = std::make_unique_for_overwrite<char[]>(size_t(size) + 3);
+    copy[0] = '[';
+    std::memcpy(copy.get() + 1, text + piece.begin, size_t(size));
+    copy[size + 1] = ']';
+    copy[size + 2] = '\0';
+
+    ListPieceHandler handler;
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream is(copy.get());
+    if (reader.Parse<parseFlags>(is, handler).IsError() || handler.transactions.isEmpty())
+        return;
+    piece.transactions = std::move(handler.transactions);
+    piece.read = true;
+}
+
+// The rest of the file, with the list cut out.
+struct Rest
+{
+    QByteArray text;
+    qsizetype listAt = 0;   // where the list's '[' is
+    std::optional<SavedState> state;
+};
+
+void readRest(Rest &rest)
+{
+    WorkspaceFileHandler handler;
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream is(rest.text.data());
+    handler.stream = &is;
+    if (reader.Parse<parseFlags>(is, handler).IsError() || !handler.root || !handler.failure.isEmpty()
+        || handler.rootListKeys != 1 || handler.listAt != rest.listAt) {
+        return;
+    }
+    rest.state = SavedState::fromJson(*handler.root, nullptr);
+}
+
+// The state read from the list in pieces, or nothing where the one-pass parse must decide.
+std::optional<SavedState> readInPieces(QByteArrayView text, int pieceCount)
+{
+    constexpr QByteArrayView listKey = "\n  \"transactions\": [";
+    constexpr QByteArrayView recordStart = "\n    {";
+    constexpr QByteArrayView listEnd = "\n  ]";
+    const qsizetype keyAt = text.indexOf(listKey);
+    if (keyAt < 0)
+        return std::nullopt;
+    const qsizetype open = keyAt + listKey.size() - 1;
+    if (open + 1 < text.size() && text[open + 1] == ']')
+        return std::nullopt;   // an empty list: nothing to share out
+
+    // The pieces begin at records, near where an even share of the text would begin; the first
+    // right after the '['.
+    std::vector<qsizetype> bounds = {open + 1};
+    const qsizetype span = text.size() - (open + 1);
+    for (int k = 1; k < pieceCount; ++k) {
+        const qsizetype from = std::max(open + 1 + qsizetype(double(span) * k / pieceCount), bounds.back() + 1);
+        const qsizetype at = text.indexOf(recordStart, from);
+        if (at < 0)
+            break;
+        bounds.push_back(at + recordStart.size() - 1);
+    }
+    // The list's end: the first line of its kind after the last piece's first record.
+    const qsizetype endAt = text.indexOf(listEnd, bounds.back());
+    if (endAt < 0)
+        return std::nullopt;
+    const qsizetype close = endAt + listEnd.size() - 1;
+
+    std::vector<ListPiece> pieces(bounds.size());
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        pieces[i].begin = bounds[i];
+        pieces[i].end = i + 1 < bounds.size() ? bounds[i + 1] : close;
+        pieces[i].last = i + 1 == bounds.size();
+    }
+    Rest rest;
+    rest.listAt = open;
+    rest.text.reserve(open + 1 + text.size() - close);
+    rest.text.append(text.first(open + 1));
+    rest.text.append(text.sliced(close));
+
+    // The rest is the first job: it is read alongside the pieces, not after them. After one
+    // piece fails the others are not needed.
+    std::vector<size_t> jobs(pieces.size() + 1);
+    std::iota(jobs.begin(), jobs.end(), size_t(0));
+    std::atomic<bool> failed = false;
+    QtConcurrent::blockingMap(jobs, [&](size_t job) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        if (job == 0) {
+            readRest(rest);
+            if (!rest.state)
+                failed = true;
+        } else {
+            readPiece(text.data(), pieces[job - 1]);
+            if (!pieces[job - 1].read)
+                failed = true;
+        }
+    });
+    if (failed)
+        return std::nullopt;
+    rest.state->transactions = joinInOrder(pieces, &ListPiece::transactions);
+    return std::move(rest.state);
+}
+
+std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const ListSplitting &splitting)
 {
     if (utf8.startsWith(utf8ByteOrderMark))
         utf8.remove(0, utf8ByteOrderMark.size());
+    if (utf8.size() >= splitting.minimumSize) {
+        const int pieces = splitting.pieces > 0 ? splitting.pieces : 4 * QThreadPool::globalInstance()->maxThreadCount();
+        if (auto state = readInPieces(utf8, std::max(pieces, 1))) {
+            if (splitting.used)
+                *splitting.used = true;
+            return state;
+        }
+    }
+    if (splitting.used)
+        *splitting.used = false;
+
     WorkspaceFileHandler handler;
     rapidjson::Reader reader;
     // Parsing in place decodes each string where it stands instead of copying it aside first.
     // A QByteArray is always followed by a terminating zero; data() copies a shared one.
     rapidjson::InsituStringStream is(utf8.data());
-    // Iterative: nesting however deep cannot exhaust the stack.
-    constexpr unsigned flags =
-        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-    const rapidjson::ParseResult result = reader.Parse<flags>(is, handler);
+    const rapidjson::ParseResult result = reader.Parse<parseFlags>(is, handler);
     if (result.IsError() || !handler.root) {
         if (error) {
             *error = QStringLiteral("it is not valid JSON: %1 (at byte %2)")
