@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
+
 using namespace bw;
 
 namespace {
@@ -92,6 +94,12 @@ QByteArray readAll(const QString &path)
 void loadWorkspace(benchmark::State &state)
 {
     Fixture &f = fixture();
+    // The list must be read in pieces, as the reader means to: a layout it no longer
+    // recognizes would fall back to the one-pass parse without a word.
+    bool split = false;
+    readWorkspaceFile(f.bytes, nullptr, {.used = &split});
+    if (!split)
+        state.SkipWithError("the transaction list was not read in pieces");
     for (auto _ : state) {
         auto s = readWorkspaceFileAt(f.path, nullptr);
         if (!s || s->transactions.size() != transactionCount)
@@ -102,6 +110,21 @@ void loadWorkspace(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["MB"] = double(f.bytes.size()) / 1e6;
+}
+
+// The same text parsed in one pass, as a smaller file is.
+void loadWorkspaceInOnePass(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        auto s = readWorkspaceFile(readAll(f.path), nullptr, {.minimumSize = std::numeric_limits<qsizetype>::max()});
+        if (!s || s->transactions.size() != transactionCount)
+            state.SkipWithError("the workspace did not read back");
+        benchmark::DoNotOptimize(s);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
 }
 
 void bareRapidjsonParse(benchmark::State &state)
@@ -191,6 +214,7 @@ void categorizeAlone(benchmark::State &state)
 } // namespace
 
 BENCHMARK(loadWorkspace)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadWorkspaceInOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRapidjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveWorkspace)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRapidjsonWrite)->Unit(benchmark::kMillisecond);

@@ -451,6 +451,10 @@ DecodedChunk decode(const Chunk &chunk)
 template<typename Run>
 QList<Transaction> joinInOrder(std::vector<Run> &runs, QList<Transaction> Run::*records)
 {
+    // Without handing work to the pool, where a reader running on the pool itself would wait
+    // for threads that are busy with the rest of a file's pieces.
+    if (runs.size() == 1)
+        return std::exchange(runs.front().*records, QList<Transaction>());
     std::vector<qsizetype> firsts;
     firsts.reserve(runs.size());
     qsizetype total = 0;
