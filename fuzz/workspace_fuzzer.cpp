@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<bw::SavedState> fast = bw::readWorkspaceFile(bytes, &error);
     FUZZ_CHECK(fast || !error.isEmpty(), u"refused without a reason"_qs);
 
+    // A large file's transaction list is read in pieces; that must never change what is read,
+    // nor the reason a file is refused.
+    QString splitError;
+    const std::optional<bw::SavedState> split = bw::readWorkspaceFile(bytes, &splitError, {.minimumSize = 0, .pieces = 3});
+    FUZZ_CHECK(split == fast && splitError == error, u"read in pieces: "_qs + (split ? u"read"_qs : splitError));
+
     QString treeError;
     std::optional<bw::SavedState> tree;
     if (const std::optional<bw::JsonValue> root = bw::JsonValue::parse(bytes, &treeError))
