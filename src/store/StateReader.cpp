@@ -9,8 +9,8 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFuture>
-#include <QThreadPool>
 #include <QHashFunctions>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -878,8 +878,9 @@ constexpr unsigned parseFlags =
 //   reads S the same way from there on.
 // So the whole text parses, its events are those of P + S with the pieces' records inside the
 // list, and with only one "transactions" key no other list replaces them. None of this rests
-// on where the pieces were cut: a cut that does not fall between two records (a file written
-// by hand to look like ours) fails a piece, or the rest, and the one-pass parse takes over.
+// on where the pieces were cut: a file written by hand to look like ours, cut where no record
+// begins, either fails a check, and the one-pass parse takes over, or passes them all and so
+// reads as in one pass.
 //
 // The cuts only need to find the records of our own writer's layout quickly: the list is the
 // root's key `"transactions"` on a line of its own, indented by two blanks; its records begin
