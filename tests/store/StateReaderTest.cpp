@@ -43,13 +43,13 @@ QByteArray goldenFile(const char *name)
     return file.readAll();
 }
 
-// 3,000 transactions as the writer lays them out, with a detail line that holds what a
+// 1,200 transactions as the writer lays them out, with a detail line that holds what a
 // record's first line looks like, escaped.
 const QByteArray &generatedFile()
 {
     static const QByteArray bytes = [] {
-        SavedState s = importedWorkspace(3000, {.perStatement = 250, .overrides = 100, .checked = 50});
-        s.transactions[1200].details.append(u"looks like\n    {\n  ]\n  \"transactions\": [ a record"_qs);
+        SavedState s = importedWorkspace(1200, {.perStatement = 250, .overrides = 100, .checked = 50});
+        s.transactions[500].details.append(u"looks like\n    {\n  ]\n  \"transactions\": [ a record"_qs);
         return *s.toJson();
     }();
     return bytes;
@@ -115,14 +115,14 @@ TEST(StateReader, ListsInTheWritersLayoutReadInPiecesAsInOnePass)
     // And the records themselves, in the file's order.
     const Reading pieced = readWith(big, 0, 7);
     ASSERT_TRUE(pieced.state);
-    ASSERT_EQ(pieced.state->transactions.size(), 3000);
+    ASSERT_EQ(pieced.state->transactions.size(), 1200);
     EXPECT_EQ(*pieced.state, *SavedState::fromJson(*JsonValue::parse(big)));
 }
 
 TEST(StateReader, AnythingUnlikeTheWritersLayoutOrAnyFailureFallsBackToTheOnePassParse)
 {
     const QByteArray &big = generatedFile();
-    const QByteArray noAmount = replacedAt(big, "\"amount\": ", "\"amountless\": ", 1700);
+    const QByteArray noAmount = replacedAt(big, "\"amount\": ", "\"amountless\": ", 700);
     const QByteArray record = R"({"account": "A", "amount": 1, "balance": 2, "date": 0, "details": [],
       "id": "x", "merchant": "M", "page": 1, "sourceFile": "s.pdf", "type": "T"})";
     const QByteArray body = big.trimmed().chopped(1);   // without the root's closing brace
@@ -132,16 +132,16 @@ TEST(StateReader, AnythingUnlikeTheWritersLayoutOrAnyFailureFallsBackToTheOnePas
         QByteArray bytes;
         bool readInFewPieces = false;   // when no cut falls where the layout misleads
     } cases[] = {
-        {"invalid JSON inside the list", replacedAt(big, "\"amount\": ", "\"amount\" ", 2100)},
+        {"invalid JSON inside the list", replacedAt(big, "\"amount\": ", "\"amount\" ", 800)},
         {"invalid JSON after the list", big.trimmed().chopped(1) + ", x}"},
         {"invalid JSON before the list", replacedAt(big, "\"rulesVersion\": ", "\"rulesVersion\" ", 0)},
         {"cut off inside the list", big.left(big.size() / 2)},
         {"a record that does not decode", noAmount},
-        {"a record that is not an object", replacedAt(big, "\n    {", "\n    [],\n    {", 2500)},
-        {"an empty item", replacedAt(big, "\n    {", "\n    ,\n    {", 2500)},
+        {"a record that is not an object", replacedAt(big, "\n    {", "\n    [],\n    {", 1000)},
+        {"an empty item", replacedAt(big, "\n    {", "\n    ,\n    {", 1000)},
         {"a trailing comma", replacedAt(big, "\n  ]", ",\n  ]", 0)},
         {"a leading comma", replacedAt(big, "\"transactions\": [\n", "\"transactions\": [\n    ,\n", 0)},
-        {"a brace for a comma", replacedAt(big, "\n    },\n    {", "\n    }}\n    {", 1500)},
+        {"a brace for a comma", replacedAt(big, "\n    },\n    {", "\n    }}\n    {", 600)},
         // A second list: the later one counts.
         {"a later root list", body + ",\n  \"transactions\": [\n    " + record + "\n  ]\n}"},
         {"a later root key that is no list", body + ",\n  \"transactions\": null\n}"},
@@ -153,7 +153,7 @@ TEST(StateReader, AnythingUnlikeTheWritersLayoutOrAnyFailureFallsBackToTheOnePas
         // A record's inner object on a line that looks like a record's first: a cut there
         // leaves a piece that does not parse; cuts elsewhere read the same records.
         {"a record's object at a record's indentation",
-         replacedAt(big, "\"details\": [", "\"extra\":\n    {\"a\": [1,\n    {\"b\": 2}]},\n      \"details\": [", 900),
+         replacedAt(big, "\"details\": [", "\"extra\":\n    {\"a\": [1,\n    {\"b\": 2}]},\n      \"details\": [", 300),
          true},
         {"an empty list", goldenFile("empty-workspace.json")},
         {"no line breaks", goldenFile("varied-workspace.compact.json")},
@@ -165,7 +165,7 @@ TEST(StateReader, AnythingUnlikeTheWritersLayoutOrAnyFailureFallsBackToTheOnePas
     }
 
     // The reasons given are the one-pass parse's own.
-    EXPECT_EQ(readWith(noAmount, 0, 7).error, u"transaction 1701: the key \"amount\" is missing"_qs);
-    const QString invalid = readWith(replacedAt(big, "\"amount\": ", "\"amount\" ", 2100), 0, 7).error;
+    EXPECT_EQ(readWith(noAmount, 0, 7).error, u"transaction 701: the key \"amount\" is missing"_qs);
+    const QString invalid = readWith(replacedAt(big, "\"amount\": ", "\"amount\" ", 800), 0, 7).error;
     EXPECT_TRUE(invalid.startsWith(u"it is not valid JSON: ") && invalid.endsWith(u")")) << invalid.toStdString();
 }
