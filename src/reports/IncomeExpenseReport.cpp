@@ -3,6 +3,7 @@
 // neither; it is listed apart so the totals stay honest.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -13,11 +14,49 @@ namespace bw {
 ReportOutput ReportEngine::incomeExpense() const
 {
     // Income, expenses, their totals and the chart come from the counted rows alone; the
-    // transfer section lists the money moved.
-    const Scope counted = scope([](const Row &row) { return !isMoneyMoved(row.category); });
-    const Scope moved = scope([](const Row &row) { return isMoneyMoved(row.category); });
+    // transfer section lists the money moved. Whether money moved depends on the category
+    // alone: each category is asked once, and the categories of either kind keep the order
+    // in which their own rows first show them.
+    struct Part
+    {
+        KeyedSums<QStringView> categories;
+        std::vector<bool> moved;   // by the category's position
+        KeyedSums<qint64> periods;   // the counted rows
+        ChunkBound bound;
 
-    const QList<NamedTotal> groups = groupedBy(counted, counted.categoryAt());
+        void merge(const Part &later)
+        {
+            for (qsizetype i = 0; i < later.categories.size(); ++i) {
+                const qsizetype at = categories.index(later.categories.keys[i]);
+                categories.sums[size_t(at)] += later.categories.sums[size_t(i)];
+                if (size_t(at) == moved.size())
+                    moved.push_back(later.moved[size_t(i)]);
+            }
+            periods.merge(later.periods);
+            bound.merge(later.bound);
+        }
+    };
+    const PeriodGrouping periodGrouping = grouping;
+    const Part sums = addUpInChunks<Part>([this, periodGrouping](Part &part, const Row &row) {
+        const qsizetype category = part.categories.index(row.category);
+        if (size_t(category) == part.moved.size())
+            part.moved.push_back(isMoneyMoved(row.category));
+        const Decimal &amount = row.txn.amount;
+        const bool refund = isRefundRow(row);
+        part.bound.add(amount);
+        part.categories.sums[size_t(category)].add(amount, refund);
+        if (!part.moved[size_t(category)])
+            part.periods[periodStartDay(row.txn.date.toJulianDay(), periodGrouping)].add(amount, refund);
+    });
+    QList<QStringView> countedNames, movedNames;
+    std::vector<StatsSum> countedSums, movedSums;
+    for (qsizetype i = 0; i < sums.categories.size(); ++i) {
+        const bool moved = sums.moved[size_t(i)];
+        (moved ? movedNames : countedNames).append(sums.categories.keys[i]);
+        (moved ? movedSums : countedSums).push_back(sums.categories.sums[size_t(i)]);
+    }
+
+    const QList<NamedTotal> groups = namedTotals(countedNames, countedSums);
     QList<NamedTotal> income, expenses;
     for (const NamedTotal &g : groups) {
         if (g.st.moneyIn.isPositive())
@@ -30,11 +69,11 @@ ReportOutput ReportEngine::incomeExpense() const
     });
     std::stable_sort(expenses.begin(), expenses.end(),
                      [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
-    const QList<PeriodTotal> periods = byPeriod(counted, grouping);
+    const QList<PeriodTotal> periods = periodTotals(sums.periods);
     const ReportStats totals = sumOf(periods);
     const Decimal net = totals.moneyIn - totals.spent;
     // Only transfer rows form these groups, so they are the transfer categories of all rows.
-    const QList<NamedTotal> transfers = groupedBy(moved, moved.categoryAt(), ReportMeasure::net);
+    const QList<NamedTotal> transfers = namedTotals(movedNames, movedSums, ReportMeasure::net);
 
     ReportOutput out;
     out.table.columns = {

@@ -2,6 +2,7 @@
 // each costs per year and whether its charges look like a fixed subscription.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -107,29 +108,56 @@ ReportOutput ReportEngine::recurring() const
         qint64 monthStart;   // day number of the first of its month
         double value;        // what it took, as a positive double
     };
-    QHash<QStringView, qsizetype> merchantOf;
-    std::vector<Merchant> merchants;
-    std::vector<Charge> found;
-    found.reserve(size_t(positions ? positions->size() : rows.size()));
-    forEachRow([&](const Row &row) {
+    struct Part
+    {
+        QHash<QStringView, qsizetype> merchantOf;
+        std::vector<Merchant> merchants;
+        std::vector<Charge> found;
+        ChunkBound bound;
+
+        qsizetype merchant(QStringView key)
+        {
+            auto m = merchantOf.constFind(key);
+            if (m == merchantOf.constEnd()) {
+                m = merchantOf.insert(key, qsizetype(merchants.size()));
+                merchants.emplace_back().name = key;
+            }
+            return *m;
+        }
+        void merge(const Part &later)
+        {
+            std::vector<qsizetype> at(later.merchants.size());
+            for (size_t i = 0; i < later.merchants.size(); ++i) {
+                const Merchant &m = later.merchants[i];
+                at[i] = merchant(m.name);
+                Merchant &merged = merchants[size_t(at[i])];
+                merged.lastDay = merged.count == 0 ? m.lastDay : std::max(merged.lastDay, m.lastDay);
+                merged.count += m.count;
+                merged.paid += m.paid;
+            }
+            found.reserve(found.size() + later.found.size());
+            for (const Charge &charge : later.found)
+                found.push_back({at[size_t(charge.merchant)], charge.monthStart, charge.value});
+            bound.merge(later.bound);
+        }
+    };
+    const Part charges = addUpInChunks<Part>([](Part &part, const Row &row) {
         const Decimal &amount = row.txn.amount;
         if (!amount.isNegative() || row.category == Categorizer::ownTransfer
             || row.category == Categorizer::otherTransfer) {
             return;
         }
-        const QStringView key = row.merchantKey;
-        auto m = merchantOf.constFind(key);
-        if (m == merchantOf.constEnd()) {
-            m = merchantOf.insert(key, qsizetype(merchants.size()));
-            merchants.emplace_back().name = key;
-        }
-        Merchant &merchant = merchants[size_t(*m)];
+        const qsizetype m = part.merchant(row.merchantKey);
+        Merchant &merchant = part.merchants[size_t(m)];
         const qint64 day = row.txn.date.toJulianDay();
         merchant.lastDay = merchant.count == 0 ? day : std::max(merchant.lastDay, day);
         ++merchant.count;
         merchant.paid.subtract(amount);
-        found.push_back({*m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
+        part.bound.add(amount);
+        part.found.push_back({m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
     });
+    const std::vector<Merchant> &merchants = charges.merchants;
+    const std::vector<Charge> &found = charges.found;
     // Each merchant's charges side by side, in row order (a stable counting sort).
     std::vector<size_t> first(merchants.size() + 1, 0);
     for (const Charge &charge : found)

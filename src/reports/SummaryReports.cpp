@@ -2,6 +2,7 @@
 // merchant and by account.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -40,12 +41,36 @@ QList<ReportColumn> withFirstColumn(const QString &title, QList<ReportColumn> co
 
 ReportOutput ReportEngine::summary() const
 {
-    const Scope all = scope();
-    const QList<PeriodTotal> months = byPeriod(all, PeriodGrouping::month);
+    struct Part
+    {
+        KeyedSums<qint64> months;
+        KeyedSums<QStringView> categories;
+        KeyedSums<QStringView> merchants;
+        ChunkBound bound;
+
+        void merge(const Part &later)
+        {
+            months.merge(later.months);
+            categories.merge(later.categories);
+            merchants.merge(later.merchants);
+            bound.merge(later.bound);
+        }
+    };
+    const Part sums = addUpInChunks<Part>([this](Part &part, const Row &row) {
+        const Decimal &amount = row.txn.amount;
+        const bool refund = isRefundRow(row);
+        part.bound.add(amount);
+        part.months[periodStartDay(row.txn.date.toJulianDay(), PeriodGrouping::month)].add(amount, refund);
+        part.categories[row.category].add(amount, refund);
+        part.merchants[row.merchantKey].add(amount, refund);
+    });
+    const QList<PeriodTotal> months = periodTotals(sums.months);
     const ReportStats totals = sumOf(months);
-    QList<NamedTotal> spending = groupedBy(all, all.categoryAt(), ReportMeasure::spent);
+    QList<NamedTotal> spending =
+        namedTotals(sums.categories.keys, sums.categories.sums, ReportMeasure::spent);
     spending.removeIf([](const NamedTotal &g) { return !g.st.spent.isPositive(); });
-    const QList<NamedTotal> merchants = groupedBy(all, all.merchantAt(), ReportMeasure::spent);
+    const QList<NamedTotal> merchants =
+        namedTotals(sums.merchants.keys, sums.merchants.sums, ReportMeasure::spent);
 
     ReportOutput out;
 
@@ -116,10 +141,30 @@ ReportOutput ReportEngine::summary() const
     return out;
 }
 
+QList<ReportEngine::NamedTotal> ReportEngine::groupedInChunks(QString Row::*key) const
+{
+    struct Part
+    {
+        KeyedSums<QStringView> groups;
+        ChunkBound bound;
+
+        void merge(const Part &later)
+        {
+            groups.merge(later.groups);
+            bound.merge(later.bound);
+        }
+    };
+    const Part sums = addUpInChunks<Part>([this, key](Part &part, const Row &row) {
+        const Decimal &amount = row.txn.amount;
+        part.bound.add(amount);
+        part.groups[row.*key].add(amount, isRefundRow(row));
+    });
+    return namedTotals(sums.groups.keys, sums.groups.sums);
+}
+
 ReportOutput ReportEngine::byCategory() const
 {
-    const Scope all = scope();
-    const QList<NamedTotal> groups = groupedBy(all, all.categoryAt());
+    const QList<NamedTotal> groups = groupedInChunks(&Row::category);
     const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
@@ -141,8 +186,7 @@ ReportOutput ReportEngine::byCategory() const
 
 ReportOutput ReportEngine::byMerchant() const
 {
-    const Scope all = scope();
-    const QList<NamedTotal> allGroups = groupedBy(all, all.merchantAt());
+    const QList<NamedTotal> allGroups = groupedInChunks(&Row::merchantKey);
     const ReportStats totals = sumOf(allGroups);
     const QList<NamedTotal> groups = nonZero(allGroups, measure);
     const qsizetype shown = topN < 1 ? groups.size() : std::min<qsizetype>(topN, groups.size());
@@ -178,39 +222,64 @@ ReportOutput ReportEngine::byAccount() const
     // drilled into, under its latest name. Of rows on the same latest day the last one wins.
     struct Latest
     {
-        QDate date;
-        QString institution;
-        QString account;
+        const Row *row = nullptr;
+
+        // The row unless the one kept is newer; of rows on the same day the later one.
+        void keep(const Row &other)
+        {
+            if (row && row->txn.date.isValid() && row->txn.date > other.txn.date)
+                return;
+            row = &other;
+        }
     };
-    const Scope all = scope();
-    QList<QString> keys;
-    keys.reserve(all.size());
-    QHash<QString, Latest> latest;
-    // A row's account key depends only on its institution and account name, of which there
-    // are few: build each key once.
-    QHash<QString, QString> keyOfAccount;   // rows whose institution the account name tells
-    QHash<QString, QHash<QString, QString>> keyOfInstitutionAccount;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const Row &row = all.at(i);
-        QHash<QString, QString> &known = row.txn.institution
-            ? keyOfInstitutionAccount[*row.txn.institution]
-            : keyOfAccount;
+    struct Part
+    {
+        KeyedSums<QString> sums;   // per account key
+        std::vector<Latest> latest;   // by the key's position
+        // A row's account key depends only on its institution and account name, of which there
+        // are few: each pair's key is found once per part.
+        QHash<QStringView, qsizetype> keyOfAccount;   // rows whose institution the account tells
+        QHash<QStringView, QHash<QStringView, qsizetype>> keyOfInstitutionAccount;
+        ChunkBound bound;
+
+        void merge(const Part &later)
+        {
+            for (qsizetype i = 0; i < later.sums.size(); ++i) {
+                const qsizetype at = sums.index(later.sums.keys[i]);
+                sums.sums[size_t(at)] += later.sums.sums[size_t(i)];
+                if (size_t(at) == latest.size())
+                    latest.push_back(later.latest[size_t(i)]);
+                else
+                    latest[size_t(at)].keep(*later.latest[size_t(i)].row);
+            }
+            bound.merge(later.bound);
+        }
+    };
+    Part sums = addUpInChunks<Part>([this](Part &part, const Row &row) {
+        QHash<QStringView, qsizetype> &known = row.txn.institution
+            ? part.keyOfInstitutionAccount[*row.txn.institution]
+            : part.keyOfAccount;
         auto key = known.constFind(row.txn.account);
-        if (key == known.constEnd())
-            key = known.insert(row.txn.account, accountKey(row));
-        keys.append(*key);
-        Latest &kept = latest[*key];
-        if (kept.date.isValid() && kept.date > row.txn.date)
-            continue;
-        kept = {row.txn.date, row.txn.bank(), row.txn.account};
-    }
+        if (key == known.constEnd()) {
+            const qsizetype at = part.sums.index(accountKey(row));
+            if (size_t(at) == part.latest.size())
+                part.latest.emplace_back();
+            key = known.insert(row.txn.account, at);
+        }
+        const Decimal &amount = row.txn.amount;
+        part.bound.add(amount);
+        part.sums.sums[size_t(*key)].add(amount, isRefundRow(row));
+        part.latest[size_t(*key)].keep(row);
+    });
+    QHash<QString, const Row *> latest;
+    for (qsizetype i = 0; i < sums.sums.size(); ++i)
+        latest.insert(sums.sums.keys[i], sums.latest[size_t(i)].row);
     const auto displayName = [&latest](const QString &key) {
-        const Latest &kept = latest[key];
-        return kept.institution + QStringLiteral(" \u00b7 ") + kept.account;
+        const Transaction &kept = latest.value(key)->txn;
+        return kept.bank() + QStringLiteral(" \u00b7 ") + kept.account;
     };
 
-    QList<NamedTotal> groups =
-        groupedBy(all, [&keys](qsizetype i) { return QStringView(keys[i]); });
+    QList<NamedTotal> groups = namedTotals(sums.sums.keys, sums.sums.sums);
     const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
@@ -219,7 +288,7 @@ ReportOutput ReportEngine::byAccount() const
         const QString name = displayName(g.name);
         out.table.lines.append({
             .cells = standardCells(name, g.st, totals),
-            .drill = ReportDrill::account(latest[g.name].account),
+            .drill = ReportDrill::account(latest.value(g.name)->txn.account),
         });
         g.name = name;
     }
