@@ -11,52 +11,73 @@
 
 namespace bw {
 
+namespace {
+
+// Whether money moved depends on the category alone: each category is asked once, and the
+// categories of either kind keep the order in which their own rows first show them.
+template<typename Sum>
+struct IncomeExpensePart
+{
+    KeyedSums<QStringView, Sum> categories;
+    std::vector<bool> moved;   // by the category's position
+    KeyedSums<qint64, Sum> periods;   // the counted rows
+    BoundFor<Sum> bound;
+
+    qsizetype category(QStringView name)
+    {
+        const qsizetype i = categories.at(name);
+        if (size_t(i) == moved.size())
+            moved.push_back(ReportEngine::isMoneyMoved(name.toString()));
+        return i;
+    }
+    void merge(const IncomeExpensePart &later)
+    {
+        for (qsizetype i = 0; i < later.categories.size(); ++i)
+            categories.sums[size_t(category(later.categories.keys()[i]))] += later.categories.sums[size_t(i)];
+        periods.merge(later.periods);
+        bound.merge(later.bound);
+    }
+};
+
+} // namespace
+
 ReportOutput ReportEngine::incomeExpense() const
 {
     // Income, expenses, their totals and the chart come from the counted rows alone; the
-    // transfer section lists the money moved. Whether money moved depends on the category
-    // alone: each category is asked once, and the categories of either kind keep the order
-    // in which their own rows first show them.
-    struct Part
+    // transfer section lists the money moved.
+    struct Totals
     {
-        KeyedSums<QStringView> categories;
-        std::vector<bool> moved;   // by the category's position
-        KeyedSums<qint64> periods;   // the counted rows
-        ChunkBound bound;
-
-        void merge(const Part &later)
-        {
-            for (qsizetype i = 0; i < later.categories.size(); ++i) {
-                const qsizetype at = categories.index(later.categories.keys[i]);
-                categories.sums[size_t(at)] += later.categories.sums[size_t(i)];
-                if (size_t(at) == moved.size())
-                    moved.push_back(later.moved[size_t(i)]);
-            }
-            periods.merge(later.periods);
-            bound.merge(later.bound);
-        }
+        QList<NamedTotal> counted;   // by category
+        QList<NamedTotal> moved;
+        QList<PeriodTotal> periods;   // of the counted rows
     };
     const PeriodGrouping periodGrouping = grouping;
-    const Part sums = addUpInChunks<Part>([this, periodGrouping](Part &part, const Row &row) {
-        const qsizetype category = part.categories.index(row.category);
-        if (size_t(category) == part.moved.size())
-            part.moved.push_back(isMoneyMoved(row.category));
-        const Decimal &amount = row.txn.amount;
-        const bool refund = isRefundRow(row);
-        part.bound.add(amount);
-        part.categories.sums[size_t(category)].add(amount, refund);
-        if (!part.moved[size_t(category)])
-            part.periods[periodStartDay(row.txn.date.toJulianDay(), periodGrouping)].add(amount, refund);
-    });
-    QList<QStringView> countedNames, movedNames;
-    std::vector<StatsSum> countedSums, movedSums;
-    for (qsizetype i = 0; i < sums.categories.size(); ++i) {
-        const bool moved = sums.moved[size_t(i)];
-        (moved ? movedNames : countedNames).append(sums.categories.keys[i]);
-        (moved ? movedSums : countedSums).push_back(sums.categories.sums[size_t(i)]);
-    }
+    const Totals sums = addUp<IncomeExpensePart>(
+        [this, periodGrouping](auto &part, const Row &row) {
+            const qsizetype category = part.category(row.category);
+            const auto &amount = part.bound.add(row.txn.amount);
+            const bool refund = isRefundRow(row);
+            part.categories.sums[size_t(category)].add(amount, refund);
+            if (!part.moved[size_t(category)]) {
+                part.periods[periodStartDay(row.txn.date.toJulianDay(), periodGrouping)].add(amount,
+                                                                                          refund);
+            }
+        },
+        [this](const auto &part) {
+            using Sum = typename std::decay_t<decltype(part.categories.sums)>::value_type;
+            QList<QStringView> countedNames, movedNames;
+            std::vector<Sum> countedSums, movedSums;
+            for (qsizetype i = 0; i < part.categories.size(); ++i) {
+                const bool moved = part.moved[size_t(i)];
+                (moved ? movedNames : countedNames).append(part.categories.keys()[i]);
+                (moved ? movedSums : countedSums).push_back(part.categories.sums[size_t(i)]);
+            }
+            return Totals{namedTotals(countedNames, countedSums),
+                          namedTotals(movedNames, movedSums, ReportMeasure::net),
+                          periodTotals(part.periods)};
+        });
 
-    const QList<NamedTotal> groups = namedTotals(countedNames, countedSums);
+    const QList<NamedTotal> &groups = sums.counted;
     QList<NamedTotal> income, expenses;
     for (const NamedTotal &g : groups) {
         if (g.st.moneyIn.isPositive())
@@ -69,11 +90,11 @@ ReportOutput ReportEngine::incomeExpense() const
     });
     std::stable_sort(expenses.begin(), expenses.end(),
                      [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
-    const QList<PeriodTotal> periods = periodTotals(sums.periods);
+    const QList<PeriodTotal> &periods = sums.periods;
     const ReportStats totals = sumOf(periods);
     const Decimal net = totals.moneyIn - totals.spent;
     // Only transfer rows form these groups, so they are the transfer categories of all rows.
-    const QList<NamedTotal> transfers = namedTotals(movedNames, movedSums, ReportMeasure::net);
+    const QList<NamedTotal> &transfers = sums.moved;
 
     ReportOutput out;
     out.table.columns = {

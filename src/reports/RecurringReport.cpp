@@ -110,19 +110,17 @@ ReportOutput ReportEngine::recurring() const
     };
     struct Part
     {
-        QHash<QStringView, qsizetype> merchantOf;
+        KeyIndex<QStringView> merchantOf;
         std::vector<Merchant> merchants;
         std::vector<Charge> found;
         ChunkBound bound;
 
         qsizetype merchant(QStringView key)
         {
-            auto m = merchantOf.constFind(key);
-            if (m == merchantOf.constEnd()) {
-                m = merchantOf.insert(key, qsizetype(merchants.size()));
+            const qsizetype m = merchantOf.index(key);
+            if (size_t(m) == merchants.size())
                 merchants.emplace_back().name = key;
-            }
-            return *m;
+            return m;
         }
         void merge(const Part &later)
         {
@@ -135,13 +133,12 @@ ReportOutput ReportEngine::recurring() const
                 merged.count += m.count;
                 merged.paid += m.paid;
             }
-            found.reserve(found.size() + later.found.size());
             for (const Charge &charge : later.found)
                 found.push_back({at[size_t(charge.merchant)], charge.monthStart, charge.value});
             bound.merge(later.bound);
         }
     };
-    const Part charges = addUpInChunks<Part>([](Part &part, const Row &row) {
+    const Part charges = *addUpInChunks<Part>([](Part &part, const Row &row) {
         const Decimal &amount = row.txn.amount;
         if (!amount.isNegative() || row.category == Categorizer::ownTransfer
             || row.category == Categorizer::otherTransfer) {

@@ -12,68 +12,45 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 namespace bw {
 
-// Totals per key, in order of first sight.
+// Keys numbered in order of first sight.
 template<typename Key>
-struct KeyedSums
+class KeyIndex
 {
-    QHash<Key, qsizetype> indexOf;
-    QList<Key> keys;
-    std::vector<StatsSum> sums;
-
-    qsizetype size() const { return keys.size(); }
-    // The position of a key, added after the others when new.
+public:
+    const QList<Key> &keys() const { return m_keys; }
+    // The key's number; a new key takes the next one.
     qsizetype index(const Key &key)
     {
-        if constexpr (std::is_same_v<Key, QStringView>)
-            return textIndex(key);
-        else
-            return hashedIndex(key);
-    }
-    StatsSum &operator[](const Key &key) { return sums[size_t(index(key))]; }
-
-    // Adds the totals of the rows that came after this part's.
-    void merge(const KeyedSums &later)
-    {
-        for (qsizetype i = 0; i < later.keys.size(); ++i)
-            (*this)[later.keys[i]] += later.sums[size_t(i)];
-    }
-
-private:
-    qsizetype hashedIndex(const Key &key)
-    {
-        auto it = indexOf.constFind(key);
-        if (it == indexOf.constEnd()) {
-            it = indexOf.insert(key, keys.size());
-            keys.append(key);
-            sums.emplace_back();
+        auto it = m_indexOf.constFind(key);
+        if (it == m_indexOf.constEnd()) {
+            it = m_indexOf.insert(key, m_keys.size());
+            m_keys.append(key);
         }
         return *it;
     }
 
-    // Rows share the text of a category or merchant key (the store hands out one string per
-    // key), so the text's address finds a key without hashing and comparing its characters.
-    // Equal addresses and sizes are the same characters. A table open by address, half full
-    // at most; an address not in it takes the hash of the text.
-    struct Seen
-    {
-        const QChar *data = nullptr;
-        qsizetype size = -1;   // none: no view has a negative size
-        qsizetype index = 0;
-    };
-    std::vector<Seen> m_seen;
-    size_t m_seenCount = 0;
+private:
+    QHash<Key, qsizetype> m_indexOf;
+    QList<Key> m_keys;
+};
 
-    static size_t slotOf(const QChar *data, size_t mask)
-    {
-        return size_t(((quint64(quintptr(data)) >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    }
-
-    qsizetype textIndex(QStringView key)
+// Texts numbered in order of first sight. Rows share the text of a category or merchant key
+// (the store hands out one string per key), so a text's address finds its number without
+// hashing and comparing its characters; equal addresses and sizes are the same characters.
+// The addresses go in a table open by address, half full at most; an address not in it takes
+// the hash of the text.
+template<>
+class KeyIndex<QStringView>
+{
+public:
+    const QList<QStringView> &keys() const { return m_byText.keys(); }
+    qsizetype index(QStringView key)
     {
         if (2 * (m_seenCount + 1) > m_seen.size())
             growSeen();
@@ -83,12 +60,25 @@ private:
             if (seen.data == key.data() && seen.size == key.size())
                 return seen.index;
             if (seen.size < 0) {
-                const qsizetype index = hashedIndex(key);
+                const qsizetype index = m_byText.index(key);
                 seen = {key.data(), key.size(), index};
                 ++m_seenCount;
                 return index;
             }
         }
+    }
+
+private:
+    struct Seen
+    {
+        const QChar *data = nullptr;
+        qsizetype size = -1;   // an empty slot: no text has a negative size
+        qsizetype index = 0;
+    };
+
+    static size_t slotOf(const QChar *data, size_t mask)
+    {
+        return size_t(((quint64(quintptr(data)) >> 3) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
     }
 
     void growSeen()
@@ -105,6 +95,54 @@ private:
             m_seen[slot] = seen;
         }
     }
+
+    std::vector<Seen> m_seen;
+    size_t m_seenCount = 0;
+    class ByText
+    {
+    public:
+        const QList<QStringView> &keys() const { return m_keys; }
+        qsizetype index(QStringView key)
+        {
+            auto it = m_indexOf.constFind(key);
+            if (it == m_indexOf.constEnd()) {
+                it = m_indexOf.insert(key, m_keys.size());
+                m_keys.append(key);
+            }
+            return *it;
+        }
+
+    private:
+        QHash<QStringView, qsizetype> m_indexOf;
+        QList<QStringView> m_keys;
+    } m_byText;
+};
+
+// Totals per key, in order of first sight.
+template<typename Key, typename Sum = StatsSum>
+struct KeyedSums
+{
+    KeyIndex<Key> index;
+    std::vector<Sum> sums;
+
+    qsizetype size() const { return index.keys().size(); }
+    const QList<Key> &keys() const { return index.keys(); }
+    // The position of a key, added after the others when new.
+    qsizetype at(const Key &key)
+    {
+        const qsizetype i = index.index(key);
+        if (size_t(i) == sums.size())
+            sums.emplace_back();
+        return i;
+    }
+    Sum &operator[](const Key &key) { return sums[size_t(at(key))]; }
+
+    // Adds the totals of the rows that came after this part's.
+    void merge(const KeyedSums &later)
+    {
+        for (qsizetype i = 0; i < later.size(); ++i)
+            (*this)[later.keys()[i]] += later.sums[size_t(i)];
+    }
 };
 
 // What every part keeps besides its totals: the size of the amounts it added. While the amounts'
@@ -116,21 +154,128 @@ struct ChunkBound
 {
     MoneySum magnitude;
 
-    void add(const Decimal &amount)
+    // The amount as the sums take it.
+    const Decimal &add(const Decimal &amount)
     {
         if (amount.isNegative())
             magnitude.subtract(amount);
         else
             magnitude.add(amount);
+        return amount;
     }
     void merge(const ChunkBound &later) { magnitude += later.magnitude; }
+    // Whether merged parts give what one pass gives.
     bool exact() const { return magnitude.stayedFast(); }
 };
 
-// Part needs: default construction, merge(const Part &later) and bound (a ChunkBound that
-// addRow feeds with every amount it adds). addRow(part, row) adds one row.
+// Amounts in whole cents whose magnitudes add up to less than this: every partial sum of them
+// is an exact 64-bit integer.
+struct CentsBound
+{
+    static constexpr qint64 limit = qint64(1) << 62;
+    qint64 magnitude = 0;
+    bool inCents = true;
+
+    // The amount in cents; zero, and no longer exact, when it has finer places, is not a
+    // number, or takes the magnitudes past the limit.
+    qint64 add(const Decimal &amount)
+    {
+        if (!inCents)
+            return 0;
+        const __int128 coefficient = amount.coefficient();
+        const int scale = amount.scale();
+        if (amount.isNaN() || scale < 0 || scale > 2 || coefficient >= limit / 100
+            || coefficient <= -limit / 100) {
+            inCents = false;
+            return 0;
+        }
+        const qint64 cents = qint64(coefficient) * (scale == 2 ? 1 : scale == 1 ? 10 : 100);
+        magnitude += cents < 0 ? -cents : cents;   // both below 2^62: no overflow
+        if (magnitude >= limit)
+            inCents = false;
+        return inCents ? cents : 0;
+    }
+    void merge(const CentsBound &later)
+    {
+        inCents = inCents && later.inCents;
+        if (!inCents)
+            return;
+        magnitude += later.magnitude;   // both below 2^62: no overflow
+        if (magnitude >= limit)
+            inCents = false;
+    }
+    bool exact() const { return inCents; }
+};
+
+// StatsSum for amounts in whole cents that stay within CentsBound: six integers in place of
+// three exact decimals, so a sum per key takes a fifth of the memory and an addition a few
+// instructions. Its stats() are exactly StatsSum's for the same amounts.
+struct CentsSum
+{
+    using Bound = CentsBound;
+
+    int count = 0;
+    int outCount = 0;
+    int inCount = 0;
+    qint64 spent = 0;
+    qint64 moneyIn = 0;
+    qint64 net = 0;
+
+    // StatsSum::add's sign rule.
+    void add(qint64 cents, bool isRefund)
+    {
+        ++count;
+        net += cents;
+        if (isRefund || cents < 0) {
+            spent -= cents;
+            ++outCount;
+        } else if (cents > 0) {
+            moneyIn += cents;
+            ++inCount;
+        }
+    }
+    CentsSum &operator+=(const CentsSum &other)
+    {
+        count += other.count;
+        outCount += other.outCount;
+        inCount += other.inCount;
+        spent += other.spent;
+        moneyIn += other.moneyIn;
+        net += other.net;
+        return *this;
+    }
+    ReportStats stats() const
+    {
+        static const Decimal hundredth = *Decimal::fromString(u"0.01");
+        ReportStats st;
+        st.count = count;
+        st.outCount = outCount;
+        st.inCount = inCount;
+        st.spent = spent == 0 ? Decimal() : Decimal(static_cast<long long>(spent)) * hundredth;
+        st.moneyIn = moneyIn == 0 ? Decimal() : Decimal(static_cast<long long>(moneyIn)) * hundredth;
+        st.net = net == 0 ? Decimal() : Decimal(static_cast<long long>(net)) * hundredth;
+        return st;
+    }
+};
+
+template<typename Sum>
+struct BoundOf
+{
+    using type = typename Sum::Bound;
+};
+template<>
+struct BoundOf<StatsSum>
+{
+    using type = ChunkBound;
+};
+template<typename Sum>
+using BoundFor = typename BoundOf<Sum>::type;
+
+// Part needs: default construction, merge(const Part &later) and bound (a ChunkBound or
+// CentsBound through which addRow takes every amount it adds). addRow(part, row) adds one row.
+// Gives nothing when the parts are in cents and an amount does not fit them.
 template<typename Part, typename AddRow>
-Part ReportEngine::addUpInChunks(AddRow addRow) const
+std::optional<Part> ReportEngine::addUpInChunks(AddRow addRow) const
 {
     const qsizetype covered = positions ? positions->size() : rows.size();
     const auto addUp = [&](qsizetype chunkRows) {
@@ -156,29 +301,45 @@ Part ReportEngine::addUpInChunks(AddRow addRow) const
         return std::pair{std::move(parts.front()), count};
     };
     auto [total, count] = addUp(std::max<qsizetype>(1, rowsPerChunk));
-    if (count > 1 && !total.bound.exact())
+    if (total.bound.exact())
+        return std::move(total);
+    if constexpr (std::is_same_v<decltype(total.bound), CentsBound>)
+        return std::nullopt;
+    else if (count > 1)
         return addUp(std::max<qsizetype>(1, covered)).first;
-    return std::move(total);
+    else
+        return std::move(total);
+}
+
+// Adds up the rows into Part<CentsSum> when every amount fits it, else into Part<StatsSum>,
+// and gives what finish makes of the merged part.
+template<template<typename> class Part, typename AddRow, typename Finish>
+auto ReportEngine::addUp(AddRow addRow, Finish finish) const
+{
+    if (const std::optional<Part<CentsSum>> cents = addUpInChunks<Part<CentsSum>>(addRow))
+        return finish(*cents);
+    return finish(*addUpInChunks<Part<StatsSum>>(addRow));
 }
 
 // Totals per period start (a day number), oldest first.
-inline QList<ReportEngine::PeriodTotal> periodTotals(const KeyedSums<qint64> &periods)
+template<typename Sum>
+QList<ReportEngine::PeriodTotal> periodTotals(const KeyedSums<qint64, Sum> &periods)
 {
     std::vector<qsizetype> order(size_t(periods.size()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = qsizetype(i);
     std::sort(order.begin(), order.end(),
-              [&periods](qsizetype a, qsizetype b) { return periods.keys[a] < periods.keys[b]; });
+              [&periods](qsizetype a, qsizetype b) { return periods.keys()[a] < periods.keys()[b]; });
     QList<ReportEngine::PeriodTotal> out;
     out.reserve(periods.size());
     for (const qsizetype i : order)
-        out.append({QDate::fromJulianDay(periods.keys[i]), periods.sums[size_t(i)].stats()});
+        out.append({QDate::fromJulianDay(periods.keys()[i]), periods.sums[size_t(i)].stats()});
     return out;
 }
 
-template<typename Key>
+template<typename Key, typename Sum>
 QList<ReportEngine::NamedTotal> ReportEngine::namedTotals(const QList<Key> &names,
-                                                          const std::vector<StatsSum> &sums,
+                                                          const std::vector<Sum> &sums,
                                                           std::optional<ReportMeasure> sortBy) const
 {
     QList<NamedTotal> groups;

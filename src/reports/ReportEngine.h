@@ -113,12 +113,14 @@ private:
     Scope scope(RowTest only = nullptr) const;
     // The rows added up chunk by chunk into parts, merged in order. Defined in ReportChunks.h.
     template<typename Part, typename AddRow>
-    Part addUpInChunks(AddRow addRow) const;
+    std::optional<Part> addUpInChunks(AddRow addRow) const;
+    template<template<typename> class Part, typename AddRow, typename Finish>
+    auto addUp(AddRow addRow, Finish finish) const;
     // Totals of the rows per key field of the row, sorted as grouped() sorts them.
     QList<NamedTotal> groupedInChunks(QString Row::*key) const;
     // Named totals of a grouping, by the measure descending (see grouped).
-    template<typename Key>
-    QList<NamedTotal> namedTotals(const QList<Key> &names, const std::vector<StatsSum> &sums,
+    template<typename Key, typename Sum>
+    QList<NamedTotal> namedTotals(const QList<Key> &names, const std::vector<Sum> &sums,
                                   std::optional<ReportMeasure> sortBy = std::nullopt) const;
     // keyAt(i) gives the key of the scope's i-th row.
     template<typename KeyAt>

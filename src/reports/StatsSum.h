@@ -60,8 +60,8 @@ private:
 
     __int128 m_coeff = 0;
     int m_scale = 0;
-    Decimal m_spilled;   // what did not fit the fast range
-    bool m_spilledAny = false;
+    bool m_spilledAny = false;   // beside the scale: a sum takes one cache line
+    Decimal m_spilled;           // what did not fit the fast range
 };
 
 // The totals of a set of rows while they are being added up; stats() gives the ReportStats.

@@ -19,6 +19,78 @@ constexpr int summaryCategoryLines = 15;
 
 const QString enDash = QStringLiteral("\u2013");
 
+template<typename Sum>
+struct SummaryPart
+{
+    KeyedSums<qint64, Sum> months;
+    KeyedSums<QStringView, Sum> categories;
+    KeyedSums<QStringView, Sum> merchants;
+    BoundFor<Sum> bound;
+
+    void merge(const SummaryPart &later)
+    {
+        months.merge(later.months);
+        categories.merge(later.categories);
+        merchants.merge(later.merchants);
+        bound.merge(later.bound);
+    }
+};
+
+template<typename Sum>
+struct GroupPart
+{
+    KeyedSums<QStringView, Sum> groups;
+    BoundFor<Sum> bound;
+
+    void merge(const GroupPart &later)
+    {
+        groups.merge(later.groups);
+        bound.merge(later.bound);
+    }
+};
+
+// The row that names an account: the newest, and of rows on the same day the last one.
+struct LatestRow
+{
+    const Row *row = nullptr;
+
+    void keep(const Row &other)
+    {
+        if (row && row->txn.date.isValid() && row->txn.date > other.txn.date)
+            return;
+        row = &other;
+    }
+};
+
+template<typename Sum>
+struct AccountPart
+{
+    KeyedSums<QString, Sum> sums;   // per account key
+    std::vector<LatestRow> latest;   // by the key's position
+    // A row's account key depends only on its institution and account name, of which there
+    // are few: each pair's key is found once per part.
+    QHash<QStringView, qsizetype> keyOfAccount;   // rows whose institution the account tells
+    QHash<QStringView, QHash<QStringView, qsizetype>> keyOfInstitutionAccount;
+    BoundFor<Sum> bound;
+
+    qsizetype at(const QString &key)
+    {
+        const qsizetype i = sums.at(key);
+        if (size_t(i) == latest.size())
+            latest.emplace_back();
+        return i;
+    }
+    void merge(const AccountPart &later)
+    {
+        for (qsizetype i = 0; i < later.sums.size(); ++i) {
+            const qsizetype position = at(later.sums.keys()[i]);
+            sums.sums[size_t(position)] += later.sums.sums[size_t(i)];
+            latest[size_t(position)].keep(*later.latest[size_t(i)].row);
+        }
+        bound.merge(later.bound);
+    }
+};
+
 // Under net every group counts; under spent or money in, a group that adds nothing to the
 // measure is left out.
 QList<ReportEngine::NamedTotal> nonZero(QList<ReportEngine::NamedTotal> groups,
@@ -41,36 +113,32 @@ QList<ReportColumn> withFirstColumn(const QString &title, QList<ReportColumn> co
 
 ReportOutput ReportEngine::summary() const
 {
-    struct Part
+    struct Totals
     {
-        KeyedSums<qint64> months;
-        KeyedSums<QStringView> categories;
-        KeyedSums<QStringView> merchants;
-        ChunkBound bound;
-
-        void merge(const Part &later)
-        {
-            months.merge(later.months);
-            categories.merge(later.categories);
-            merchants.merge(later.merchants);
-            bound.merge(later.bound);
-        }
+        QList<PeriodTotal> months;
+        QList<NamedTotal> spending;
+        QList<NamedTotal> merchants;
     };
-    const Part sums = addUpInChunks<Part>([this](Part &part, const Row &row) {
-        const Decimal &amount = row.txn.amount;
-        const bool refund = isRefundRow(row);
-        part.bound.add(amount);
-        part.months[periodStartDay(row.txn.date.toJulianDay(), PeriodGrouping::month)].add(amount, refund);
-        part.categories[row.category].add(amount, refund);
-        part.merchants[row.merchantKey].add(amount, refund);
-    });
-    const QList<PeriodTotal> months = periodTotals(sums.months);
+    Totals sums = addUp<SummaryPart>(
+        [this](auto &part, const Row &row) {
+            const auto &amount = part.bound.add(row.txn.amount);
+            const bool refund = isRefundRow(row);
+            part.months[periodStartDay(row.txn.date.toJulianDay(), PeriodGrouping::month)].add(amount, refund);
+            part.categories[row.category].add(amount, refund);
+            part.merchants[row.merchantKey].add(amount, refund);
+        },
+        [this](const auto &part) {
+            return Totals{
+                periodTotals(part.months),
+                namedTotals(part.categories.keys(), part.categories.sums, ReportMeasure::spent),
+                namedTotals(part.merchants.keys(), part.merchants.sums, ReportMeasure::spent),
+            };
+        });
+    const QList<PeriodTotal> &months = sums.months;
     const ReportStats totals = sumOf(months);
-    QList<NamedTotal> spending =
-        namedTotals(sums.categories.keys, sums.categories.sums, ReportMeasure::spent);
+    QList<NamedTotal> &spending = sums.spending;
     spending.removeIf([](const NamedTotal &g) { return !g.st.spent.isPositive(); });
-    const QList<NamedTotal> merchants =
-        namedTotals(sums.merchants.keys, sums.merchants.sums, ReportMeasure::spent);
+    const QList<NamedTotal> &merchants = sums.merchants;
 
     ReportOutput out;
 
@@ -143,23 +211,11 @@ ReportOutput ReportEngine::summary() const
 
 QList<ReportEngine::NamedTotal> ReportEngine::groupedInChunks(QString Row::*key) const
 {
-    struct Part
-    {
-        KeyedSums<QStringView> groups;
-        ChunkBound bound;
-
-        void merge(const Part &later)
-        {
-            groups.merge(later.groups);
-            bound.merge(later.bound);
-        }
-    };
-    const Part sums = addUpInChunks<Part>([this, key](Part &part, const Row &row) {
-        const Decimal &amount = row.txn.amount;
-        part.bound.add(amount);
-        part.groups[row.*key].add(amount, isRefundRow(row));
-    });
-    return namedTotals(sums.groups.keys, sums.groups.sums);
+    return addUp<GroupPart>(
+        [this, key](auto &part, const Row &row) {
+            part.groups[row.*key].add(part.bound.add(row.txn.amount), isRefundRow(row));
+        },
+        [this](const auto &part) { return namedTotals(part.groups.keys(), part.groups.sums); });
 }
 
 ReportOutput ReportEngine::byCategory() const
@@ -220,66 +276,27 @@ ReportOutput ReportEngine::byAccount() const
 {
     // The newest row of each account names it: an account renamed over time is shown, and
     // drilled into, under its latest name. Of rows on the same latest day the last one wins.
-    struct Latest
-    {
-        const Row *row = nullptr;
-
-        // The row unless the one kept is newer; of rows on the same day the later one.
-        void keep(const Row &other)
-        {
-            if (row && row->txn.date.isValid() && row->txn.date > other.txn.date)
-                return;
-            row = &other;
-        }
-    };
-    struct Part
-    {
-        KeyedSums<QString> sums;   // per account key
-        std::vector<Latest> latest;   // by the key's position
-        // A row's account key depends only on its institution and account name, of which there
-        // are few: each pair's key is found once per part.
-        QHash<QStringView, qsizetype> keyOfAccount;   // rows whose institution the account tells
-        QHash<QStringView, QHash<QStringView, qsizetype>> keyOfInstitutionAccount;
-        ChunkBound bound;
-
-        void merge(const Part &later)
-        {
-            for (qsizetype i = 0; i < later.sums.size(); ++i) {
-                const qsizetype at = sums.index(later.sums.keys[i]);
-                sums.sums[size_t(at)] += later.sums.sums[size_t(i)];
-                if (size_t(at) == latest.size())
-                    latest.push_back(later.latest[size_t(i)]);
-                else
-                    latest[size_t(at)].keep(*later.latest[size_t(i)].row);
-            }
-            bound.merge(later.bound);
-        }
-    };
-    Part sums = addUpInChunks<Part>([this](Part &part, const Row &row) {
-        QHash<QStringView, qsizetype> &known = row.txn.institution
-            ? part.keyOfInstitutionAccount[*row.txn.institution]
-            : part.keyOfAccount;
-        auto key = known.constFind(row.txn.account);
-        if (key == known.constEnd()) {
-            const qsizetype at = part.sums.index(accountKey(row));
-            if (size_t(at) == part.latest.size())
-                part.latest.emplace_back();
-            key = known.insert(row.txn.account, at);
-        }
-        const Decimal &amount = row.txn.amount;
-        part.bound.add(amount);
-        part.sums.sums[size_t(*key)].add(amount, isRefundRow(row));
-        part.latest[size_t(*key)].keep(row);
-    });
     QHash<QString, const Row *> latest;
-    for (qsizetype i = 0; i < sums.sums.size(); ++i)
-        latest.insert(sums.sums.keys[i], sums.latest[size_t(i)].row);
+    QList<NamedTotal> groups = addUp<AccountPart>(
+        [this](auto &part, const Row &row) {
+            QHash<QStringView, qsizetype> &known = row.txn.institution
+                ? part.keyOfInstitutionAccount[*row.txn.institution]
+                : part.keyOfAccount;
+            auto key = known.constFind(row.txn.account);
+            if (key == known.constEnd())
+                key = known.insert(row.txn.account, part.at(accountKey(row)));
+            part.sums.sums[size_t(*key)].add(part.bound.add(row.txn.amount), isRefundRow(row));
+            part.latest[size_t(*key)].keep(row);
+        },
+        [this, &latest](const auto &part) {
+            for (qsizetype i = 0; i < part.sums.size(); ++i)
+                latest.insert(part.sums.keys()[i], part.latest[size_t(i)].row);
+            return namedTotals(part.sums.keys(), part.sums.sums);
+        });
     const auto displayName = [&latest](const QString &key) {
         const Transaction &kept = latest.value(key)->txn;
         return kept.bank() + QStringLiteral(" \u00b7 ") + kept.account;
     };
-
-    QList<NamedTotal> groups = namedTotals(sums.sums.keys, sums.sums.sums);
     const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
