@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,40 @@ int monthIndex(QDate day)
 {
     return day.year() * 12 + day.month();
 }
+
+// One line per listed merchant, made from its figures when asked for.
+struct ShownItems final : ReportLineSource
+{
+    struct Shown
+    {
+        QString name;
+        int count = 0;
+        int months = 0;
+        Decimal spent;
+        Decimal yearly;
+        QDate last;
+        bool steady = false;
+    };
+    std::vector<Shown> items;
+
+    qsizetype count() const override { return qsizetype(items.size()); }
+    ReportLine::Style style(qsizetype) const override { return ReportLine::Style::normal; }
+    ReportLine line(qsizetype k) const override
+    {
+        const Shown &item = items[size_t(k)];
+        return {
+            .cells = {ReportCell(item.name), ReportText::groupedCountCell(item.count),
+                      ReportText::groupedCountCell(item.months),
+                      ReportText::moneyCell(item.spent / Decimal(item.count)),
+                      ReportText::moneyCell(item.spent), ReportText::moneyCell(item.yearly),
+                      ReportCell(Fmt::date(item.last)),
+                      ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
+                                             : QStringLiteral("Varies"))},
+            .drill = ReportDrill::merchant(item.name),
+            .drillDirection = Direction::Out,
+        };
+    }
+};
 
 } // namespace
 
@@ -216,35 +251,22 @@ ReportOutput ReportEngine::recurring() const
     ReportChart chart;
     Decimal shownSpent;
     Decimal shownYearly;
-    // Many merchants were last paid on the same few days; each day's text is made once.
-    QHash<qint64, QString> dayTexts;
-    const auto dayText = [&](QDate day) {
-        auto text = dayTexts.constFind(day.toJulianDay());
-        if (text == dayTexts.cend())
-            text = dayTexts.insert(day.toJulianDay(), Fmt::date(day));
-        return *text;
-    };
-    out.table.lines.reserve(shownCount + 1);
+    // The lines are made when they are read: "All" lists every recurring merchant, and a view
+    // shows a screenful of them.
+    auto shown = std::make_shared<ShownItems>();
+    shown->items.reserve(size_t(shownCount));
     for (qsizetype k = 0; k < shownCount; ++k) {
         const Item &item = items[k];
         shownSpent += item.spent;
         shownYearly += item.yearly();
-        out.table.lines.append({
-            .cells = {ReportCell(item.name), ReportText::groupedCountCell(item.count),
-                      ReportText::groupedCountCell(item.months),
-                      ReportText::moneyCell(item.spent / Decimal(item.count)),
-                      ReportText::moneyCell(item.spent), ReportText::moneyCell(item.yearly()),
-                      ReportCell(dayText(item.last)),
-                      ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
-                                             : QStringLiteral("Varies"))},
-            .drill = ReportDrill::merchant(item.name),
-            .drillDirection = Direction::Out,
-        });
+        shown->items.push_back({item.name, item.count, item.months, item.spent, item.yearly(),
+                                item.last, item.steady});
         if (k < chartItems) {
             chart.points.append({.label = item.name, .series = series, .value = item.yearly().toDouble()});
             chart.labels.append(item.name);
         }
     }
+    out.table.lines = ReportLines(std::shared_ptr<const ReportLineSource>(std::move(shown)));
     out.table.lines.append({
         .cells = {ReportCell(QStringLiteral("Total")), ReportText::emptyCell(),
                   ReportText::emptyCell(), ReportText::emptyCell(),
