@@ -52,15 +52,27 @@ public:
     const QList<QStringView> &keys() const { return m_byText.keys(); }
     qsizetype index(QStringView key)
     {
+        // Rows that each have their own copy of a text gain nothing from the addresses: once
+        // known texts come at new addresses more often than at known ones, they are left out.
+        if (m_textsOnly)
+            return m_byText.index(key);
         if (2 * (m_seenCount + 1) > m_seen.size())
             growSeen();
         const size_t mask = m_seen.size() - 1;
         for (size_t slot = slotOf(key.data(), mask);; slot = (slot + 1) & mask) {
             Seen &seen = m_seen[slot];
-            if (seen.data == key.data() && seen.size == key.size())
+            if (seen.data == key.data() && seen.size == key.size()) {
+                ++m_knownAddresses;
                 return seen.index;
+            }
             if (seen.size < 0) {
+                const qsizetype known = m_byText.keys().size();
                 const qsizetype index = m_byText.index(key);
+                if (index < known && ++m_newAddresses > m_knownAddresses + 512) {
+                    m_textsOnly = true;
+                    std::vector<Seen>().swap(m_seen);
+                    return index;
+                }
                 seen = {key.data(), key.size(), index};
                 ++m_seenCount;
                 return index;
@@ -98,6 +110,9 @@ private:
 
     std::vector<Seen> m_seen;
     size_t m_seenCount = 0;
+    qsizetype m_knownAddresses = 0;   // lookups found by address
+    qsizetype m_newAddresses = 0;     // known texts at an address not seen before
+    bool m_textsOnly = false;
     class ByText
     {
     public:
