@@ -147,7 +147,10 @@ ReportOutput ReportEngine::recurring() const
     {
         KeyIndex<QStringView> merchantOf;
         std::vector<Merchant> merchants;
+        // The charges in row order: this part's, then those of the parts merged into it, which
+        // keep their own lists (renumbered to this part's merchants) instead of being copied.
         std::vector<Charge> found;
+        std::vector<std::vector<Charge>> foundLater;
         ChunkBound bound;
 
         qsizetype merchant(QStringView key)
@@ -157,7 +160,7 @@ ReportOutput ReportEngine::recurring() const
                 merchants.emplace_back().name = key;
             return m;
         }
-        void merge(const Part &later)
+        void merge(Part &&later)
         {
             std::vector<qsizetype> at(later.merchants.size());
             for (size_t i = 0; i < later.merchants.size(); ++i) {
@@ -168,8 +171,14 @@ ReportOutput ReportEngine::recurring() const
                 merged.count += m.count;
                 merged.paid += m.paid;
             }
-            for (const Charge &charge : later.found)
-                found.push_back({at[size_t(charge.merchant)], charge.monthStart, charge.value});
+            for (Charge &charge : later.found)
+                charge.merchant = at[size_t(charge.merchant)];
+            foundLater.push_back(std::move(later.found));
+            for (std::vector<Charge> &more : later.foundLater) {
+                for (Charge &charge : more)
+                    charge.merchant = at[size_t(charge.merchant)];
+                foundLater.push_back(std::move(more));
+            }
             bound.merge(later.bound);
         }
     };
@@ -189,18 +198,24 @@ ReportOutput ReportEngine::recurring() const
         part.found.push_back({m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
     });
     const std::vector<Merchant> &merchants = charges.merchants;
-    const std::vector<Charge> &found = charges.found;
+    std::vector<const std::vector<Charge> *> found{&charges.found};
+    for (const std::vector<Charge> &more : charges.foundLater)
+        found.push_back(&more);
     // Each merchant's charges side by side, in row order (a stable counting sort).
     std::vector<size_t> first(merchants.size() + 1, 0);
-    for (const Charge &charge : found)
-        ++first[size_t(charge.merchant) + 1];
+    for (const std::vector<Charge> *list : found) {
+        for (const Charge &charge : *list)
+            ++first[size_t(charge.merchant) + 1];
+    }
     for (size_t m = 1; m < first.size(); ++m)
         first[m] += first[m - 1];
-    std::vector<Charge> byMerchant(found.size());
+    std::vector<Charge> byMerchant(first.back());
     {
         std::vector<size_t> next(first.begin(), first.end() - 1);
-        for (const Charge &charge : found)
-            byMerchant[next[size_t(charge.merchant)]++] = charge;
+        for (const std::vector<Charge> *list : found) {
+            for (const Charge &charge : *list)
+                byMerchant[next[size_t(charge.merchant)]++] = charge;
+        }
     }
 
     QList<Item> items;

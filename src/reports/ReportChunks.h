@@ -286,9 +286,9 @@ struct BoundOf<StatsSum>
 template<typename Sum>
 using BoundFor = typename BoundOf<Sum>::type;
 
-// Part needs: default construction, merge(const Part &later) and bound (a ChunkBound or
-// CentsBound through which addRow takes every amount it adds). addRow(part, row) adds one row.
-// Gives nothing when the parts are in cents and an amount does not fit them.
+// Part needs: default construction, merge(Part &&later) (or from a const Part &) and bound (a
+// ChunkBound or CentsBound through which addRow takes every amount it adds). addRow(part, row)
+// adds one row. Gives nothing when the parts are in cents and an amount does not fit them.
 template<typename Part, typename AddRow>
 std::optional<Part> ReportEngine::addUpInChunks(AddRow addRow) const
 {
@@ -312,7 +312,7 @@ std::optional<Part> ReportEngine::addUpInChunks(AddRow addRow) const
         else
             QtConcurrent::blockingMap(parts, addChunk);
         for (size_t c = 1; c < parts.size(); ++c)
-            parts.front().merge(parts[c]);
+            parts.front().merge(std::move(parts[c]));
         return std::pair{std::move(parts.front()), count};
     };
     auto [total, count] = addUp(std::max<qsizetype>(1, rowsPerChunk));
