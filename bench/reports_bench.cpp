@@ -5,6 +5,7 @@
 #include "store/Row.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
@@ -44,6 +45,8 @@ const QList<Row> &generatedRows()
                    << QStringLiteral("Transfers \u2013 to/from others") << QStringLiteral("Owner Draws")
                    << QStringLiteral("Uncategorized");
         const QStringList institutions{"MACU", "Chase", "Apple Card", "Self"};
+        // As the store does, the rows of one merchant share one key text.
+        QHash<QString, QString> merchantKeys;
         QList<Row> out;
         out.reserve(rowCount);
         const QDate first(2022, 1, 1);
@@ -72,18 +75,34 @@ const QList<Row> &generatedRows()
             t.account = (account < 4 ? QStringLiteral("Checking (%1)") : QStringLiteral("Card (%1)"))
                             .arg(1000 + account);
             t.merchant = QStringLiteral("MERCHANT %1").arg(random.bounded(3000));
-            out.append(Row(t, category, t.merchant));
+            auto key = merchantKeys.constFind(t.merchant);
+            if (key == merchantKeys.cend())
+                key = merchantKeys.insert(t.merchant, t.merchant);
+            out.append(Row(t, category, *key));
         }
         return out;
     }();
     return rows;
 }
 
+// The same rows, each with its own copy of the merchant key's text: the reports must not rely
+// on keys being shared.
+const QList<Row> &rowsWithOwnKeys()
+{
+    static const QList<Row> rows = [] {
+        QList<Row> out = generatedRows();
+        for (Row &row : out)
+            row.merchantKey = QString(row.merchantKey.constData(), row.merchantKey.size());
+        return out;
+    }();
+    return rows;
+}
+
 void runReport(benchmark::State &state, ReportKind kind, ReportMeasure measure,
-               PeriodGrouping grouping, int topN)
+               PeriodGrouping grouping, int topN, bool ownKeys)
 {
     ReportEngine engine;
-    engine.rows = generatedRows();
+    engine.rows = ownKeys ? rowsWithOwnKeys() : generatedRows();
     engine.isRefund = isSpendingRefund;
     engine.measure = measure;
     engine.grouping = grouping;
@@ -103,6 +122,7 @@ void registerAll()
         ReportMeasure measure;
         PeriodGrouping grouping;
         int topN = 25;   // the pane's first limit; 0 lists everything
+        bool ownKeys = false;
     };
     const Case cases[] = {
         {ReportKind::summary, ReportMeasure::spent, PeriodGrouping::month},
@@ -122,12 +142,16 @@ void registerAll()
         {ReportKind::recurring, ReportMeasure::spent, PeriodGrouping::month},
         {ReportKind::recurring, ReportMeasure::spent, PeriodGrouping::month, 0},
         {ReportKind::scheduleC, ReportMeasure::spent, PeriodGrouping::month},
+        {ReportKind::summary, ReportMeasure::spent, PeriodGrouping::month, 25, true},
+        {ReportKind::merchant, ReportMeasure::spent, PeriodGrouping::month, 25, true},
+        {ReportKind::recurring, ReportMeasure::spent, PeriodGrouping::month, 0, true},
     };
     for (const Case &c : cases) {
         const QString name = rawValue(c.kind) + u'/' + rawValue(c.measure) + u'/'
-            + rawValue(c.grouping) + u'/' + (c.topN > 0 ? QString::number(c.topN) : u"All"_s);
+            + rawValue(c.grouping) + u'/' + (c.topN > 0 ? QString::number(c.topN) : u"All"_s)
+            + (c.ownKeys ? u"/own key texts"_s : QString());
         benchmark::RegisterBenchmark(name.toStdString().c_str(), runReport, c.kind, c.measure,
-                                     c.grouping, c.topN)
+                                     c.grouping, c.topN, c.ownKeys)
             ->Unit(benchmark::kMillisecond);
     }
 }

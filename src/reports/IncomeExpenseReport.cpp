@@ -3,6 +3,7 @@
 // neither; it is listed apart so the totals stay honest.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -10,14 +11,73 @@
 
 namespace bw {
 
+namespace {
+
+// Whether money moved depends on the category alone: each category is asked once, and the
+// categories of either kind keep the order in which their own rows first show them.
+template<typename Sum>
+struct IncomeExpensePart
+{
+    KeyedSums<QStringView, Sum> categories;
+    std::vector<bool> moved;   // by the category's position
+    KeyedSums<qint64, Sum> periods;   // the counted rows
+    BoundFor<Sum> bound;
+
+    qsizetype category(QStringView name)
+    {
+        const qsizetype i = categories.at(name);
+        if (size_t(i) == moved.size())
+            moved.push_back(ReportEngine::isMoneyMoved(name.toString()));
+        return i;
+    }
+    void merge(const IncomeExpensePart &later)
+    {
+        for (qsizetype i = 0; i < later.categories.size(); ++i)
+            categories.sums[size_t(category(later.categories.keys()[i]))] += later.categories.sums[size_t(i)];
+        periods.merge(later.periods);
+        bound.merge(later.bound);
+    }
+};
+
+} // namespace
+
 ReportOutput ReportEngine::incomeExpense() const
 {
     // Income, expenses, their totals and the chart come from the counted rows alone; the
     // transfer section lists the money moved.
-    const Scope counted = scope([](const Row &row) { return !isMoneyMoved(row.category); });
-    const Scope moved = scope([](const Row &row) { return isMoneyMoved(row.category); });
+    struct Totals
+    {
+        QList<NamedTotal> counted;   // by category
+        QList<NamedTotal> moved;
+        QList<PeriodTotal> periods;   // of the counted rows
+    };
+    const PeriodGrouping periodGrouping = grouping;
+    const Totals sums = addUp<IncomeExpensePart>(
+        [this, periodGrouping](auto &part, const Row &row) {
+            const qsizetype category = part.category(row.category);
+            const auto &amount = part.bound.add(row.txn.amount);
+            const bool refund = isRefundRow(row);
+            part.categories.sums[size_t(category)].add(amount, refund);
+            if (!part.moved[size_t(category)]) {
+                part.periods[periodStartDay(row.txn.date.toJulianDay(), periodGrouping)].add(amount,
+                                                                                          refund);
+            }
+        },
+        [this](const auto &part) {
+            using Sum = typename std::decay_t<decltype(part.categories.sums)>::value_type;
+            QList<QStringView> countedNames, movedNames;
+            std::vector<Sum> countedSums, movedSums;
+            for (qsizetype i = 0; i < part.categories.size(); ++i) {
+                const bool moved = part.moved[size_t(i)];
+                (moved ? movedNames : countedNames).append(part.categories.keys()[i]);
+                (moved ? movedSums : countedSums).push_back(part.categories.sums[size_t(i)]);
+            }
+            return Totals{namedTotals(countedNames, countedSums),
+                          namedTotals(movedNames, movedSums, ReportMeasure::net),
+                          periodTotals(part.periods)};
+        });
 
-    const QList<NamedTotal> groups = groupedBy(counted, counted.categoryAt());
+    const QList<NamedTotal> &groups = sums.counted;
     QList<NamedTotal> income, expenses;
     for (const NamedTotal &g : groups) {
         if (g.st.moneyIn.isPositive())
@@ -30,11 +90,11 @@ ReportOutput ReportEngine::incomeExpense() const
     });
     std::stable_sort(expenses.begin(), expenses.end(),
                      [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
-    const QList<PeriodTotal> periods = byPeriod(counted, grouping);
+    const QList<PeriodTotal> &periods = sums.periods;
     const ReportStats totals = sumOf(periods);
     const Decimal net = totals.moneyIn - totals.spent;
     // Only transfer rows form these groups, so they are the transfer categories of all rows.
-    const QList<NamedTotal> transfers = groupedBy(moved, moved.categoryAt(), ReportMeasure::net);
+    const QList<NamedTotal> &transfers = sums.moved;
 
     ReportOutput out;
     out.table.columns = {

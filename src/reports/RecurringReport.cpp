@@ -2,6 +2,7 @@
 // each costs per year and whether its charges look like a fixed subscription.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +89,40 @@ int monthIndex(QDate day)
     return day.year() * 12 + day.month();
 }
 
+// One line per listed merchant, made from its figures when asked for.
+struct ShownItems final : ReportLineSource
+{
+    struct Shown
+    {
+        QString name;
+        int count = 0;
+        int months = 0;
+        Decimal spent;
+        Decimal yearly;
+        QDate last;
+        bool steady = false;
+    };
+    std::vector<Shown> items;
+
+    qsizetype count() const override { return qsizetype(items.size()); }
+    ReportLine::Style style(qsizetype) const override { return ReportLine::Style::normal; }
+    ReportLine line(qsizetype k) const override
+    {
+        const Shown &item = items[size_t(k)];
+        return {
+            .cells = {ReportCell(item.name), ReportText::groupedCountCell(item.count),
+                      ReportText::groupedCountCell(item.months),
+                      ReportText::moneyCell(item.spent / Decimal(item.count)),
+                      ReportText::moneyCell(item.spent), ReportText::moneyCell(item.yearly),
+                      ReportCell(Fmt::date(item.last)),
+                      ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
+                                             : QStringLiteral("Varies"))},
+            .drill = ReportDrill::merchant(item.name),
+            .drillDirection = Direction::Out,
+        };
+    }
+};
+
 } // namespace
 
 ReportOutput ReportEngine::recurring() const
@@ -107,40 +143,79 @@ ReportOutput ReportEngine::recurring() const
         qint64 monthStart;   // day number of the first of its month
         double value;        // what it took, as a positive double
     };
-    QHash<QStringView, qsizetype> merchantOf;
-    std::vector<Merchant> merchants;
-    std::vector<Charge> found;
-    found.reserve(size_t(positions ? positions->size() : rows.size()));
-    forEachRow([&](const Row &row) {
+    struct Part
+    {
+        KeyIndex<QStringView> merchantOf;
+        std::vector<Merchant> merchants;
+        // The charges in row order: this part's, then those of the parts merged into it, which
+        // keep their own lists (renumbered to this part's merchants) instead of being copied.
+        std::vector<Charge> found;
+        std::vector<std::vector<Charge>> foundLater;
+        ChunkBound bound;
+
+        qsizetype merchant(QStringView key)
+        {
+            const qsizetype m = merchantOf.index(key);
+            if (size_t(m) == merchants.size())
+                merchants.emplace_back().name = key;
+            return m;
+        }
+        void merge(Part &&later)
+        {
+            std::vector<qsizetype> at(later.merchants.size());
+            for (size_t i = 0; i < later.merchants.size(); ++i) {
+                const Merchant &m = later.merchants[i];
+                at[i] = merchant(m.name);
+                Merchant &merged = merchants[size_t(at[i])];
+                merged.lastDay = merged.count == 0 ? m.lastDay : std::max(merged.lastDay, m.lastDay);
+                merged.count += m.count;
+                merged.paid += m.paid;
+            }
+            for (Charge &charge : later.found)
+                charge.merchant = at[size_t(charge.merchant)];
+            foundLater.push_back(std::move(later.found));
+            for (std::vector<Charge> &more : later.foundLater) {
+                for (Charge &charge : more)
+                    charge.merchant = at[size_t(charge.merchant)];
+                foundLater.push_back(std::move(more));
+            }
+            bound.merge(later.bound);
+        }
+    };
+    const Part charges = *addUpInChunks<Part>([](Part &part, const Row &row) {
         const Decimal &amount = row.txn.amount;
         if (!amount.isNegative() || row.category == Categorizer::ownTransfer
             || row.category == Categorizer::otherTransfer) {
             return;
         }
-        const QStringView key = row.merchantKey;
-        auto m = merchantOf.constFind(key);
-        if (m == merchantOf.constEnd()) {
-            m = merchantOf.insert(key, qsizetype(merchants.size()));
-            merchants.emplace_back().name = key;
-        }
-        Merchant &merchant = merchants[size_t(*m)];
+        const qsizetype m = part.merchant(row.merchantKey);
+        Merchant &merchant = part.merchants[size_t(m)];
         const qint64 day = row.txn.date.toJulianDay();
         merchant.lastDay = merchant.count == 0 ? day : std::max(merchant.lastDay, day);
         ++merchant.count;
         merchant.paid.subtract(amount);
-        found.push_back({*m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
+        part.bound.add(amount);
+        part.found.push_back({m, periodStartDay(day, PeriodGrouping::month), -amount.toDouble()});
     });
+    const std::vector<Merchant> &merchants = charges.merchants;
+    std::vector<const std::vector<Charge> *> found{&charges.found};
+    for (const std::vector<Charge> &more : charges.foundLater)
+        found.push_back(&more);
     // Each merchant's charges side by side, in row order (a stable counting sort).
     std::vector<size_t> first(merchants.size() + 1, 0);
-    for (const Charge &charge : found)
-        ++first[size_t(charge.merchant) + 1];
+    for (const std::vector<Charge> *list : found) {
+        for (const Charge &charge : *list)
+            ++first[size_t(charge.merchant) + 1];
+    }
     for (size_t m = 1; m < first.size(); ++m)
         first[m] += first[m - 1];
-    std::vector<Charge> byMerchant(found.size());
+    std::vector<Charge> byMerchant(first.back());
     {
         std::vector<size_t> next(first.begin(), first.end() - 1);
-        for (const Charge &charge : found)
-            byMerchant[next[size_t(charge.merchant)]++] = charge;
+        for (const std::vector<Charge> *list : found) {
+            for (const Charge &charge : *list)
+                byMerchant[next[size_t(charge.merchant)]++] = charge;
+        }
     }
 
     QList<Item> items;
@@ -191,35 +266,22 @@ ReportOutput ReportEngine::recurring() const
     ReportChart chart;
     Decimal shownSpent;
     Decimal shownYearly;
-    // Many merchants were last paid on the same few days; each day's text is made once.
-    QHash<qint64, QString> dayTexts;
-    const auto dayText = [&](QDate day) {
-        auto text = dayTexts.constFind(day.toJulianDay());
-        if (text == dayTexts.cend())
-            text = dayTexts.insert(day.toJulianDay(), Fmt::date(day));
-        return *text;
-    };
-    out.table.lines.reserve(shownCount + 1);
+    // The lines are made when they are read: "All" lists every recurring merchant, and a view
+    // shows a screenful of them.
+    auto shown = std::make_shared<ShownItems>();
+    shown->items.reserve(size_t(shownCount));
     for (qsizetype k = 0; k < shownCount; ++k) {
         const Item &item = items[k];
         shownSpent += item.spent;
         shownYearly += item.yearly();
-        out.table.lines.append({
-            .cells = {ReportCell(item.name), ReportText::groupedCountCell(item.count),
-                      ReportText::groupedCountCell(item.months),
-                      ReportText::moneyCell(item.spent / Decimal(item.count)),
-                      ReportText::moneyCell(item.spent), ReportText::moneyCell(item.yearly()),
-                      ReportCell(dayText(item.last)),
-                      ReportCell(item.steady ? QStringLiteral("Same amount (subscription?)")
-                                             : QStringLiteral("Varies"))},
-            .drill = ReportDrill::merchant(item.name),
-            .drillDirection = Direction::Out,
-        });
+        shown->items.push_back({item.name, item.count, item.months, item.spent, item.yearly(),
+                                item.last, item.steady});
         if (k < chartItems) {
             chart.points.append({.label = item.name, .series = series, .value = item.yearly().toDouble()});
             chart.labels.append(item.name);
         }
     }
+    out.table.lines = ReportLines(std::shared_ptr<const ReportLineSource>(std::move(shown)));
     out.table.lines.append({
         .cells = {ReportCell(QStringLiteral("Total")), ReportText::emptyCell(),
                   ReportText::emptyCell(), ReportText::emptyCell(),

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace bw {
 
 // The Schedule C lines, defined with the tax-line table.
 enum class TaxLine;
+struct StatsSum;
 
 // One report computation: the rows it covers and the choices it is made under. A plain value
 // that reads only its own fields, keeps nothing between runs and never fails; the reports pane
@@ -37,7 +39,8 @@ struct ReportEngine
     // When set, the report covers only the rows at these positions in `rows`, ascending: a
     // caller that holds many rows hands them all over, shared, instead of copying a selection.
     std::optional<QList<qsizetype>> positions;
-    // Which positive rows are spending returned rather than money in. Unset: none are.
+    // Which positive rows are spending returned rather than money in. Unset: none are. Large
+    // reports ask it from several threads at once.
     std::function<bool(const Row &)> isRefund;
     ReportMeasure measure = ReportMeasure::spent;
     PeriodGrouping grouping = PeriodGrouping::month;
@@ -46,6 +49,10 @@ struct ReportEngine
     // The Schedule C line of a category. Unset: the suggestion from its name (suggestedTaxLine);
     // the pane hands in the workspace's mapping (taxLineFor).
     std::function<TaxLine(const QString &category)> taxLine;
+    // The reports that add up many rows do it in chunks of this many on the thread pool; at or
+    // above the number of rows, in one pass on the calling thread. Either way the output is
+    // the same: tests make it small to go through many chunks.
+    qsizetype rowsPerChunk = 8192;
 
     ReportOutput run(ReportKind kind) const;
 
@@ -104,6 +111,17 @@ private:
     struct CategoryGrid;
     using RowTest = bool (*)(const Row &);
     Scope scope(RowTest only = nullptr) const;
+    // The rows added up chunk by chunk into parts, merged in order. Defined in ReportChunks.h.
+    template<typename Part, typename AddRow>
+    std::optional<Part> addUpInChunks(AddRow addRow) const;
+    template<template<typename> class Part, typename AddRow, typename Finish>
+    auto addUp(AddRow addRow, Finish finish) const;
+    // Totals of the rows per key field of the row, sorted as grouped() sorts them.
+    QList<NamedTotal> groupedInChunks(QString Row::*key) const;
+    // Named totals of a grouping, by the measure descending (see grouped).
+    template<typename Key, typename Sum>
+    QList<NamedTotal> namedTotals(const QList<Key> &names, const std::vector<Sum> &sums,
+                                  std::optional<ReportMeasure> sortBy = std::nullopt) const;
     // keyAt(i) gives the key of the scope's i-th row.
     template<typename KeyAt>
     QList<NamedTotal> groupedBy(const Scope &s, KeyAt keyAt,

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 
 namespace bw {
 
@@ -39,11 +40,29 @@ i128 magnitude(i128 v)
     return v < 0 ? -v : v;
 }
 
+// 10^-n as Decimals.
+const std::array<Decimal, Decimal::maxScale + 1> &negativePowers()
+{
+    static const std::array<Decimal, Decimal::maxScale + 1> powers = [] {
+        std::array<Decimal, Decimal::maxScale + 1> p;
+        p[0] = Decimal(1);
+        for (int n = 1; n <= Decimal::maxScale; ++n)
+            p[n] = *Decimal::fromString(QStringLiteral("0.") + QString(n - 1, u'0') + u'1');
+        return p;
+    }();
+    return powers;
+}
+
 // Exact: the coefficient's digits with the point put back.
 Decimal toDecimal(i128 coeff, int scale)
 {
     if (coeff == 0)
         return Decimal();
+    // A product of a 64-bit integer and a power of ten is exact, and much quicker than text.
+    if (coeff >= std::numeric_limits<qint64>::min() && coeff <= std::numeric_limits<qint64>::max()
+        && scale >= 0 && scale <= Decimal::maxScale) {
+        return Decimal(static_cast<long long>(coeff)) * negativePowers()[size_t(scale)];
+    }
     const bool negative = coeff < 0;
     i128 m = magnitude(coeff);
     char digits[48];
@@ -95,22 +114,28 @@ bool MoneySum::addScaled(i128 coeff, int scale)
 
 void MoneySum::addSlow(const Decimal &value)
 {
-    if (value.isNaN() || !addScaled(value.coefficient(), value.scale()))
+    if (value.isNaN() || !addScaled(value.coefficient(), value.scale())) {
         m_spilled += value;
+        m_spilledAny = true;
+    }
 }
 
 void MoneySum::spillFast()
 {
     m_spilled += toDecimal(m_coeff, m_scale);
     m_coeff = 0;
+    m_spilledAny = true;
 }
 
 MoneySum &MoneySum::operator+=(const MoneySum &other)
 {
-    if (!addScaled(other.m_coeff, other.m_scale))
+    if (!addScaled(other.m_coeff, other.m_scale)) {
         m_spilled += toDecimal(other.m_coeff, other.m_scale);
+        m_spilledAny = true;
+    }
     if (!other.m_spilled.isZero())
         m_spilled += other.m_spilled;
+    m_spilledAny = m_spilledAny || other.m_spilledAny;
     return *this;
 }
 

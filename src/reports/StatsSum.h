@@ -38,6 +38,10 @@ public:
     }
     MoneySum &operator+=(const MoneySum &other);
     Decimal value() const;
+    // Whether every addition so far was integer arithmetic in the fast range. Such sums are
+    // the same in any order and any grouping of the additions; past it, Decimal rounding and
+    // the not-a-number rule make the order matter.
+    bool stayedFast() const { return !m_spilledAny; }
 
 private:
     static bool inFastRange(__int128 v)
@@ -56,7 +60,8 @@ private:
 
     __int128 m_coeff = 0;
     int m_scale = 0;
-    Decimal m_spilled;   // what did not fit the fast range
+    bool m_spilledAny = false;   // beside the scale: a sum takes one cache line
+    Decimal m_spilled;           // what did not fit the fast range
 };
 
 // The totals of a set of rows while they are being added up; stats() gives the ReportStats.

@@ -2,6 +2,7 @@
 // merchant and by account.
 
 #include "ReportEngine.h"
+#include "ReportChunks.h"
 #include "ReportScope.h"
 #include "ReportText.h"
 
@@ -17,6 +18,78 @@ constexpr int chartLimit = 15;
 constexpr int summaryCategoryLines = 15;
 
 const QString enDash = QStringLiteral("\u2013");
+
+template<typename Sum>
+struct SummaryPart
+{
+    KeyedSums<qint64, Sum> months;
+    KeyedSums<QStringView, Sum> categories;
+    KeyedSums<QStringView, Sum> merchants;
+    BoundFor<Sum> bound;
+
+    void merge(const SummaryPart &later)
+    {
+        months.merge(later.months);
+        categories.merge(later.categories);
+        merchants.merge(later.merchants);
+        bound.merge(later.bound);
+    }
+};
+
+template<typename Sum>
+struct GroupPart
+{
+    KeyedSums<QStringView, Sum> groups;
+    BoundFor<Sum> bound;
+
+    void merge(const GroupPart &later)
+    {
+        groups.merge(later.groups);
+        bound.merge(later.bound);
+    }
+};
+
+// The row that names an account: the newest, and of rows on the same day the last one.
+struct LatestRow
+{
+    const Row *row = nullptr;
+
+    void keep(const Row &other)
+    {
+        if (row && row->txn.date.isValid() && row->txn.date > other.txn.date)
+            return;
+        row = &other;
+    }
+};
+
+template<typename Sum>
+struct AccountPart
+{
+    KeyedSums<QString, Sum> sums;   // per account key
+    std::vector<LatestRow> latest;   // by the key's position
+    // A row's account key depends only on its institution and account name, of which there
+    // are few: each pair's key is found once per part.
+    QHash<QStringView, qsizetype> keyOfAccount;   // rows whose institution the account tells
+    QHash<QStringView, QHash<QStringView, qsizetype>> keyOfInstitutionAccount;
+    BoundFor<Sum> bound;
+
+    qsizetype at(const QString &key)
+    {
+        const qsizetype i = sums.at(key);
+        if (size_t(i) == latest.size())
+            latest.emplace_back();
+        return i;
+    }
+    void merge(const AccountPart &later)
+    {
+        for (qsizetype i = 0; i < later.sums.size(); ++i) {
+            const qsizetype position = at(later.sums.keys()[i]);
+            sums.sums[size_t(position)] += later.sums.sums[size_t(i)];
+            latest[size_t(position)].keep(*later.latest[size_t(i)].row);
+        }
+        bound.merge(later.bound);
+    }
+};
 
 // Under net every group counts; under spent or money in, a group that adds nothing to the
 // measure is left out.
@@ -40,12 +113,32 @@ QList<ReportColumn> withFirstColumn(const QString &title, QList<ReportColumn> co
 
 ReportOutput ReportEngine::summary() const
 {
-    const Scope all = scope();
-    const QList<PeriodTotal> months = byPeriod(all, PeriodGrouping::month);
+    struct Totals
+    {
+        QList<PeriodTotal> months;
+        QList<NamedTotal> spending;
+        QList<NamedTotal> merchants;
+    };
+    Totals sums = addUp<SummaryPart>(
+        [this](auto &part, const Row &row) {
+            const auto &amount = part.bound.add(row.txn.amount);
+            const bool refund = isRefundRow(row);
+            part.months[periodStartDay(row.txn.date.toJulianDay(), PeriodGrouping::month)].add(amount, refund);
+            part.categories[row.category].add(amount, refund);
+            part.merchants[row.merchantKey].add(amount, refund);
+        },
+        [this](const auto &part) {
+            return Totals{
+                periodTotals(part.months),
+                namedTotals(part.categories.keys(), part.categories.sums, ReportMeasure::spent),
+                namedTotals(part.merchants.keys(), part.merchants.sums, ReportMeasure::spent),
+            };
+        });
+    const QList<PeriodTotal> &months = sums.months;
     const ReportStats totals = sumOf(months);
-    QList<NamedTotal> spending = groupedBy(all, all.categoryAt(), ReportMeasure::spent);
+    QList<NamedTotal> &spending = sums.spending;
     spending.removeIf([](const NamedTotal &g) { return !g.st.spent.isPositive(); });
-    const QList<NamedTotal> merchants = groupedBy(all, all.merchantAt(), ReportMeasure::spent);
+    const QList<NamedTotal> &merchants = sums.merchants;
 
     ReportOutput out;
 
@@ -116,10 +209,18 @@ ReportOutput ReportEngine::summary() const
     return out;
 }
 
+QList<ReportEngine::NamedTotal> ReportEngine::groupedInChunks(QString Row::*key) const
+{
+    return addUp<GroupPart>(
+        [this, key](auto &part, const Row &row) {
+            part.groups[row.*key].add(part.bound.add(row.txn.amount), isRefundRow(row));
+        },
+        [this](const auto &part) { return namedTotals(part.groups.keys(), part.groups.sums); });
+}
+
 ReportOutput ReportEngine::byCategory() const
 {
-    const Scope all = scope();
-    const QList<NamedTotal> groups = groupedBy(all, all.categoryAt());
+    const QList<NamedTotal> groups = groupedInChunks(&Row::category);
     const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
@@ -141,8 +242,7 @@ ReportOutput ReportEngine::byCategory() const
 
 ReportOutput ReportEngine::byMerchant() const
 {
-    const Scope all = scope();
-    const QList<NamedTotal> allGroups = groupedBy(all, all.merchantAt());
+    const QList<NamedTotal> allGroups = groupedInChunks(&Row::merchantKey);
     const ReportStats totals = sumOf(allGroups);
     const QList<NamedTotal> groups = nonZero(allGroups, measure);
     const qsizetype shown = topN < 1 ? groups.size() : std::min<qsizetype>(topN, groups.size());
@@ -176,41 +276,27 @@ ReportOutput ReportEngine::byAccount() const
 {
     // The newest row of each account names it: an account renamed over time is shown, and
     // drilled into, under its latest name. Of rows on the same latest day the last one wins.
-    struct Latest
-    {
-        QDate date;
-        QString institution;
-        QString account;
-    };
-    const Scope all = scope();
-    QList<QString> keys;
-    keys.reserve(all.size());
-    QHash<QString, Latest> latest;
-    // A row's account key depends only on its institution and account name, of which there
-    // are few: build each key once.
-    QHash<QString, QString> keyOfAccount;   // rows whose institution the account name tells
-    QHash<QString, QHash<QString, QString>> keyOfInstitutionAccount;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const Row &row = all.at(i);
-        QHash<QString, QString> &known = row.txn.institution
-            ? keyOfInstitutionAccount[*row.txn.institution]
-            : keyOfAccount;
-        auto key = known.constFind(row.txn.account);
-        if (key == known.constEnd())
-            key = known.insert(row.txn.account, accountKey(row));
-        keys.append(*key);
-        Latest &kept = latest[*key];
-        if (kept.date.isValid() && kept.date > row.txn.date)
-            continue;
-        kept = {row.txn.date, row.txn.bank(), row.txn.account};
-    }
+    QHash<QString, const Row *> latest;
+    QList<NamedTotal> groups = addUp<AccountPart>(
+        [this](auto &part, const Row &row) {
+            QHash<QStringView, qsizetype> &known = row.txn.institution
+                ? part.keyOfInstitutionAccount[*row.txn.institution]
+                : part.keyOfAccount;
+            auto key = known.constFind(row.txn.account);
+            if (key == known.constEnd())
+                key = known.insert(row.txn.account, part.at(accountKey(row)));
+            part.sums.sums[size_t(*key)].add(part.bound.add(row.txn.amount), isRefundRow(row));
+            part.latest[size_t(*key)].keep(row);
+        },
+        [this, &latest](const auto &part) {
+            for (qsizetype i = 0; i < part.sums.size(); ++i)
+                latest.insert(part.sums.keys()[i], part.latest[size_t(i)].row);
+            return namedTotals(part.sums.keys(), part.sums.sums);
+        });
     const auto displayName = [&latest](const QString &key) {
-        const Latest &kept = latest[key];
-        return kept.institution + QStringLiteral(" \u00b7 ") + kept.account;
+        const Transaction &kept = latest.value(key)->txn;
+        return kept.bank() + QStringLiteral(" \u00b7 ") + kept.account;
     };
-
-    QList<NamedTotal> groups =
-        groupedBy(all, [&keys](qsizetype i) { return QStringView(keys[i]); });
     const ReportStats totals = sumOf(groups);
 
     ReportOutput out;
@@ -219,7 +305,7 @@ ReportOutput ReportEngine::byAccount() const
         const QString name = displayName(g.name);
         out.table.lines.append({
             .cells = standardCells(name, g.st, totals),
-            .drill = ReportDrill::account(latest[g.name].account),
+            .drill = ReportDrill::account(latest.value(g.name)->txn.account),
         });
         g.name = name;
     }
