@@ -18,9 +18,9 @@
 
 namespace bw {
 
-// Keys numbered in order of first sight.
+// Keys numbered in order of first sight, found by their hash.
 template<typename Key>
-class KeyIndex
+class HashedKeyIndex
 {
 public:
     const QList<Key> &keys() const { return m_keys; }
@@ -38,6 +38,12 @@ public:
 private:
     QHash<Key, qsizetype> m_indexOf;
     QList<Key> m_keys;
+};
+
+// Keys numbered in order of first sight.
+template<typename Key>
+class KeyIndex : public HashedKeyIndex<Key>
+{
 };
 
 // Texts numbered in order of first sight. Rows share the text of a category or merchant key
@@ -113,24 +119,7 @@ private:
     qsizetype m_knownAddresses = 0;   // lookups found by address
     qsizetype m_newAddresses = 0;     // known texts at an address not seen before
     bool m_textsOnly = false;
-    class ByText
-    {
-    public:
-        const QList<QStringView> &keys() const { return m_keys; }
-        qsizetype index(QStringView key)
-        {
-            auto it = m_indexOf.constFind(key);
-            if (it == m_indexOf.constEnd()) {
-                it = m_indexOf.insert(key, m_keys.size());
-                m_keys.append(key);
-            }
-            return *it;
-        }
-
-    private:
-        QHash<QStringView, qsizetype> m_indexOf;
-        QList<QStringView> m_keys;
-    } m_byText;
+    HashedKeyIndex<QStringView> m_byText;
 };
 
 // Totals per key, in order of first sight.
