@@ -1,5 +1,7 @@
 #include "GroupSummaries.h"
 
+#include "TableStyle.h"
+
 #include "store/Store.h"
 
 #include <QHeaderView>
@@ -21,7 +23,6 @@ constexpr int totalWidth = 140;
 GroupSummaryView::GroupSummaryView(Store *store, GroupTableModel::Kind kind, QWidget *parent)
     : QTableView(parent), m_store(store), m_model(new GroupTableModel(kind, this))
 {
-    setModel(m_model);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
@@ -33,10 +34,8 @@ GroupSummaryView::GroupSummaryView(Store *store, GroupTableModel::Kind kind, QWi
     setVerticalScrollMode(ScrollPerPixel);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    QHeaderView *rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(std::max(24, fontMetrics().height() + 8));
+    TableStyle::useFixedRowHeight(*this);
+    setModel(m_model);
 
     QHeaderView *columns = horizontalHeader();
     columns->setHighlightSections(false);

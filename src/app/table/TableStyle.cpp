@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
 
 namespace bw::TableStyle {
 
@@ -69,6 +73,15 @@ QFont monospacedCalloutFont()
     if (body.pointSizeF() > 0)
         font.setPointSizeF(body.pointSizeF() * 0.92);
     return font;
+}
+
+void useFixedRowHeight(QTableView &view)
+{
+    Q_ASSERT(!view.model());
+    QHeaderView *rows = view.verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(std::max(24, view.fontMetrics().height() + 8));
 }
 
 } // namespace bw::TableStyle

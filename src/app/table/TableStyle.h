@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QTableView;
+
 namespace bw {
 
 // The colours and fonts of the transaction table, the selection bar and the inspector, named by
@@ -26,6 +28,11 @@ QFont headlineFont();      // body size, semibold
 QFont captionFont();       // a little smaller than the body
 QFont largeTitleFont();    // twice the body, semibold
 QFont monospacedCalloutFont();
+
+// Rows of one fixed height, from the body font, with no row header: the view never asks a row
+// for its size, whatever the row count. Called before the view gets its model: afterwards Qt
+// gives the new height to each row the model already has, with a signal for each.
+void useFixedRowHeight(QTableView &view);
 
 } // namespace TableStyle
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include "CategoryMenus.h"
 #include "RowMenu.h"
+#include "TableStyle.h"
 #include "TransactionSelection.h"
 #include "TransactionTableDelegate.h"
 #include "TransactionTableModel.h"
@@ -52,14 +53,8 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     setHorizontalScrollMode(ScrollPerPixel);
     setFocusPolicy(Qt::StrongFocus);
 
-    // One fixed row height: the view never asks a row for its size, whatever the row count.
-    QHeaderView *rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(std::max(24, fontMetrics().height() + 8));
-    // The model comes after the row height: set afterwards, the height would be given to each
-    // of 100,000 rows in turn, with a signal for each.
+    verticalHeader()->setMinimumSectionSize(1);
+    TableStyle::useFixedRowHeight(*this);
     setModel(m_model);
 
     QHeaderView *columns = horizontalHeader();
