@@ -175,14 +175,13 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     rows.resize(transactions.size());
     Row *const out = rows.data();
     const QHash<QString, QString> &overrides = m_state.overrides;
-    const QHash<QString, QString> &keys = m_merchantKeys;
     const Categorizer &categorizer = m_categorizer;
     QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
         for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
             const Transaction &t = transactions[i];
             const auto chosen = overrides.constFind(t.id);
             QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
-            out[i] = Row(t, std::move(category), keys.value(t.merchant));
+            out[i] = Row(t, std::move(category), knownKeys.value(t.merchant));
         }
     });
     return rows;
