@@ -89,8 +89,24 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// From the file to the state, as the store loads it. Freeing the state is left out: at start-up
-// there is none to free, and the bare parse's tree is freed in one go by its pool allocator.
+// Times reading the workspace with `read`, which gives the state; freeing the state is left
+// out: at start-up there is none to free, and the bare parse's tree is freed in one go by its
+// pool allocator.
+template<typename Read>
+void timeReading(benchmark::State &state, Read read)
+{
+    for (auto _ : state) {
+        auto s = read();
+        if (!s || s->transactions.size() != transactionCount)
+            state.SkipWithError("the workspace did not read back");
+        benchmark::DoNotOptimize(s);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+}
+
+// From the file to the state, as the store loads it.
 void loadWorkspace(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -100,15 +116,7 @@ void loadWorkspace(benchmark::State &state)
     readWorkspaceFile(f.bytes, nullptr, {.used = &split});
     if (!split)
         state.SkipWithError("the transaction list was not read in pieces");
-    for (auto _ : state) {
-        auto s = readWorkspaceFileAt(f.path, nullptr);
-        if (!s || s->transactions.size() != transactionCount)
-            state.SkipWithError("the workspace did not read back");
-        benchmark::DoNotOptimize(s);
-        state.PauseTiming();
-        s.reset();
-        state.ResumeTiming();
-    }
+    timeReading(state, [&] { return readWorkspaceFileAt(f.path, nullptr); });
     state.counters["MB"] = double(f.bytes.size()) / 1e6;
 }
 
@@ -116,15 +124,9 @@ void loadWorkspace(benchmark::State &state)
 void loadWorkspaceInOnePass(benchmark::State &state)
 {
     Fixture &f = fixture();
-    for (auto _ : state) {
-        auto s = readWorkspaceFile(readAll(f.path), nullptr, {.minimumSize = std::numeric_limits<qsizetype>::max()});
-        if (!s || s->transactions.size() != transactionCount)
-            state.SkipWithError("the workspace did not read back");
-        benchmark::DoNotOptimize(s);
-        state.PauseTiming();
-        s.reset();
-        state.ResumeTiming();
-    }
+    timeReading(state, [&] {
+        return readWorkspaceFile(readAll(f.path), nullptr, {.minimumSize = std::numeric_limits<qsizetype>::max()});
+    });
 }
 
 void bareRapidjsonParse(benchmark::State &state)
