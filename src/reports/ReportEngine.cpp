@@ -51,8 +51,7 @@ ReportEngine::Scope ReportEngine::scope(RowTest only) const
         if (only && !only(row))
             return;
         s.rows.append(&row);
-        s.entries.push_back({row.txn.amount, row.category, row.merchantKey,
-                             row.txn.date.toJulianDay(), isRefundRow(row)});
+        s.entries.push_back({row.txn.amount, row.category, row.txn.date.toJulianDay(), isRefundRow(row)});
     };
     if (positions) {
         for (const qsizetype i : *positions)

@@ -23,7 +23,6 @@ struct ReportEngine::Scope
     {
         Decimal amount;
         QStringView category;
-        QStringView merchantKey;
         qint64 day = 0;   // the date's day number
         bool refund = false;
     };
@@ -43,10 +42,6 @@ struct ReportEngine::Scope
     auto categoryAt() const
     {
         return [this](qsizetype i) { return entries[size_t(i)].category; };
-    }
-    auto merchantAt() const
-    {
-        return [this](qsizetype i) { return entries[size_t(i)].merchantKey; };
     }
 };
 
