@@ -41,25 +41,16 @@ ReportOutput ReportEngine::run(ReportKind kind) const
     return {};
 }
 
-ReportEngine::Scope ReportEngine::scope(RowTest only) const
+ReportEngine::Scope ReportEngine::scope() const
 {
     Scope s;
     const qsizetype covered = positions ? positions->size() : rows.size();
     s.rows.reserve(covered);
     s.entries.reserve(size_t(covered));
-    const auto take = [&](const Row &row) {
-        if (only && !only(row))
-            return;
+    forEachRow([&](const Row &row) {
         s.rows.append(&row);
         s.entries.push_back({row.txn.amount, row.category, row.txn.date.toJulianDay(), isRefundRow(row)});
-    };
-    if (positions) {
-        for (const qsizetype i : *positions)
-            take(rows.at(i));
-    } else {
-        for (const Row &row : rows)
-            take(row);
-    }
+    });
     return s;
 }
 

@@ -109,8 +109,7 @@ private:
     struct Scope;
     // The scope's rows added up per category and per period. Defined in ReportScope.h.
     struct CategoryGrid;
-    using RowTest = bool (*)(const Row &);
-    Scope scope(RowTest only = nullptr) const;
+    Scope scope() const;
     // The rows added up chunk by chunk into parts, merged in order. Defined in ReportChunks.h.
     template<typename Part, typename AddRow>
     std::optional<Part> addUpInChunks(AddRow addRow) const;
