@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -241,10 +242,12 @@ Decimal Decimal::operator-() const
 std::optional<Decimal> Decimal::smallSum(const Decimal &x, const Decimal &y)
 {
     constexpr long long limit = 1LL << 61;
-    constexpr long long powers[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                    1000000000000LL, 10000000000000LL, 100000000000000LL,
-                                    1000000000000000LL, 10000000000000000LL, 100000000000000000LL};
+    constexpr auto powers = [] {
+        std::array<long long, 18> p{};   // 10^17 is the last below the limit
+        for (size_t n = 0; n < p.size(); ++n)
+            p[n] = static_cast<long long>(pow10u(int(n)));
+        return p;
+    }();
     if (x.m_coeff <= -limit || x.m_coeff >= limit || y.m_coeff <= -limit || y.m_coeff >= limit)
         return std::nullopt;
     long long a = static_cast<long long>(x.m_coeff);
@@ -252,7 +255,7 @@ std::optional<Decimal> Decimal::smallSum(const Decimal &x, const Decimal &y)
     int scale = x.m_scale;
     const int gap = x.m_scale - y.m_scale;
     if (gap != 0) {
-        if (gap >= int(std::size(powers)) || -gap >= int(std::size(powers)))
+        if (gap >= int(powers.size()) || -gap >= int(powers.size()))
             return std::nullopt;
         long long &coarser = gap > 0 ? b : a;
         const long long power = powers[gap > 0 ? gap : -gap];
