@@ -3,11 +3,11 @@
 #include "Store.h"
 
 #include "ContentIds.h"
+#include "PoolRanges.h"
 
 #include "kit/NameOrder.h"
 
 #include <QSettings>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <utility>
@@ -140,35 +140,27 @@ QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &questio
 {
     const RowTest test(*this, question);
     const qsizetype n = m_rows.size();
-    QList<qsizetype> positions;
     // The test only reads the rows and the search index: large lists are tested in chunks on
-    // the pool's threads (the caller takes part), each chunk's positions ascending.
+    // the pool's threads, each chunk's positions ascending.
     constexpr qsizetype chunkSize = 16384;
-    if (n < 3 * chunkSize) {
-        positions.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
+    std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(n, chunkSize)));
+    inPoolRanges(n, chunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+        QList<qsizetype> &part = parts[size_t(chunk)];
+        part.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i) {
             if (test.passes(m_rows[i], i))
-                positions.append(i);
-        }
-        return positions;
-    }
-    std::vector<std::pair<qsizetype, QList<qsizetype>>> chunks;
-    for (qsizetype begin = 0; begin < n; begin += chunkSize)
-        chunks.emplace_back(begin, QList<qsizetype>());
-    QtConcurrent::blockingMap(chunks, [&](std::pair<qsizetype, QList<qsizetype>> &chunk) {
-        const qsizetype end = std::min(chunk.first + chunkSize, n);
-        chunk.second.reserve(end - chunk.first);
-        for (qsizetype i = chunk.first; i < end; ++i) {
-            if (test.passes(m_rows[i], i))
-                chunk.second.append(i);
+                part.append(i);
         }
     });
+    if (parts.size() == 1)
+        return std::move(parts.front());
     qsizetype total = 0;
-    for (const auto &chunk : chunks)
-        total += chunk.second.size();
+    for (const QList<qsizetype> &part : parts)
+        total += part.size();
+    QList<qsizetype> positions;
     positions.reserve(total);
-    for (const auto &chunk : chunks)
-        positions.append(chunk.second);
+    for (const QList<qsizetype> &part : parts)
+        positions.append(part);
     return positions;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Store.h"
 
+#include "PoolRanges.h"
 #include "WorkspaceFiles.h"
 
 #include "WorkspaceWriter.h"
@@ -122,8 +123,7 @@ Row Store::rowFor(const Transaction &t)
 QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
 {
     // Categorizing is most of building 100,000 rows. The categorizer is immutable and the shared
-    // maps are only read while the chunks are built, so chunks run on the pool's threads (the
-    // caller takes part); below a few chunks, starting them costs more than it saves.
+    // maps are only read while the chunks are built, so chunks run on the pool's threads.
     constexpr qsizetype chunkSize = 4096;
     QList<Row> rows;
     rows.reserve(transactions.size());
@@ -133,16 +133,6 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
         return rows;
     }
 
-    struct Chunk
-    {
-        qsizetype begin = 0;
-        qsizetype end = 0;
-        QSet<QString> newMerchants;   // merchants not yet in m_merchantKeys
-    };
-    std::vector<Chunk> chunks;
-    for (qsizetype begin = 0; begin < transactions.size(); begin += chunkSize)
-        chunks.push_back({begin, std::min(begin + chunkSize, transactions.size()), {}});
-
     // Making a merchant key costs as much as categorizing, and a merchant recurs all over the
     // list: the merchants met are gathered first and each is keyed once, instead of once in
     // every chunk that meets it.
@@ -150,21 +140,22 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     // take its page faults side by side; the list is then only written.
     char *const storage = reinterpret_cast<char *>(rows.data());
     const QHash<QString, QString> &knownKeys = m_merchantKeys;
-    QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
-        std::memset(storage + chunk.begin * qsizetype(sizeof(Row)), 0, size_t(chunk.end - chunk.begin) * sizeof(Row));
+    std::vector<QSet<QString>> newMerchants(size_t(poolRangeCount(transactions.size(), chunkSize)));
+    inPoolRanges(transactions.size(), chunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+        std::memset(storage + begin * qsizetype(sizeof(Row)), 0, size_t(end - begin) * sizeof(Row));
         const QString *previous = nullptr;
-        for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
+        for (qsizetype i = begin; i < end; ++i) {
             const QString &merchant = transactions[i].merchant;
             if (previous && merchant == *previous)
                 continue;
             previous = &merchant;
             if (!knownKeys.contains(merchant))
-                chunk.newMerchants.insert(merchant);
+                newMerchants[size_t(chunk)].insert(merchant);
         }
     });
     QSet<QString> merchants;
-    for (Chunk &chunk : chunks)
-        merchants.unite(std::exchange(chunk.newMerchants, {}));
+    for (QSet<QString> &met : newMerchants)
+        merchants.unite(std::exchange(met, {}));
     const QStringList fresh(merchants.cbegin(), merchants.cend());
     const QStringList freshKeys = QtConcurrent::blockingMapped(fresh, [](const QString &merchant) {
         return MerchantKey::normalize(merchant);
@@ -176,8 +167,8 @@ QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
     Row *const out = rows.data();
     const QHash<QString, QString> &overrides = m_state.overrides;
     const Categorizer &categorizer = m_categorizer;
-    QtConcurrent::blockingMap(chunks, [&](Chunk &chunk) {
-        for (qsizetype i = chunk.begin; i < chunk.end; ++i) {
+    inPoolRanges(transactions.size(), chunkSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
             const Transaction &t = transactions[i];
             const auto chosen = overrides.constFind(t.id);
             QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);

@@ -5,6 +5,7 @@
 #include "app/widgets/PlainText.h"
 
 #include "store/Fmt.h"
+#include "store/PoolRanges.h"
 #include "store/Store.h"
 
 #include "kit/Categorizer.h"
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <limits>
@@ -380,23 +380,13 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
     // Reading 100,000 ids waits on memory more than it computes: a long list is read in
     // chunks on the pool's threads, each writing its own keys.
     std::vector<size_t> keyAt(size_t(rows.size()), 0);
-    const auto keyChunk = [&](std::pair<qsizetype, qsizetype> range) {
-        for (qsizetype i = range.first; i < range.second; ++i) {
-            // at(), never []: the list shares its data with the store's last filter pass, and
-            // [] on several threads at once would each detach it, freeing that data under the store.
+    inPoolRanges(positions.size(), 8192, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            // at(), never []: the list shares its data with the store's last filter pass.
             const qsizetype position = positions.at(i);
             keyAt[size_t(position)] = idKey(rows[position].id());
         }
-    };
-    constexpr qsizetype chunkSize = 8192;
-    if (positions.size() < 3 * chunkSize) {
-        keyChunk({0, positions.size()});
-    } else {
-        std::vector<std::pair<qsizetype, qsizetype>> chunks;
-        for (qsizetype begin = 0; begin < positions.size(); begin += chunkSize)
-            chunks.emplace_back(begin, std::min(begin + chunkSize, positions.size()));
-        QtConcurrent::blockingMap(chunks, keyChunk);
-    }
+    });
     const auto gatherKeys = [&keyAt](const QList<qsizetype> &order) {
         IdKeys keys;
         keys.reserve(order.size());

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <vector>
+
+namespace bw {
+
+// Calls work(range, begin, end) for the consecutive ranges of `rangeSize` items that cover
+// [0, count), range counting them from 0: on the pool's threads (the caller taking part) when
+// there are at least three, else once on this thread for the whole, as range 0. Below three
+// ranges, starting them costs more than it saves. Gives the number of ranges used.
+//
+// The work runs on several threads at once: it must only read what they share. Read a shared
+// QList with at() or through a const reference, never with a non-const []: that detaches a list
+// shared with another, from each thread, and frees its data under the others.
+template<typename Work>
+qsizetype inPoolRanges(qsizetype count, qsizetype rangeSize, Work work)
+{
+    if (count < 3 * rangeSize) {
+        work(qsizetype(0), qsizetype(0), count);
+        return 1;
+    }
+    std::vector<qsizetype> firsts;
+    for (qsizetype begin = 0; begin < count; begin += rangeSize)
+        firsts.push_back(begin);
+    QtConcurrent::blockingMap(firsts, [&](const qsizetype &begin) {
+        work(begin / rangeSize, begin, std::min(begin + rangeSize, count));
+    });
+    return qsizetype(firsts.size());
+}
+
+// The number of ranges inPoolRanges() uses for `count` items.
+inline qsizetype poolRangeCount(qsizetype count, qsizetype rangeSize)
+{
+    return count < 3 * rangeSize ? 1 : (count + rangeSize - 1) / rangeSize;
+}
+
+} // namespace bw
