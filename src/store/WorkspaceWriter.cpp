@@ -121,7 +121,6 @@ void WorkspaceWriter::run()
         job = {};   // the snapshot's share of the state goes before the lock is taken again
 
         lock.lock();
-        m_writing = false;
         if (!written) {
             m_failures.append(Failure{path, reason});
             if (m_failed) {
@@ -130,6 +129,9 @@ void WorkspaceWriter::run()
                 lock.lock();
             }
         }
+        // Idle only once a failure is announced too: a waiter woken while the lock was given
+        // up for the announcement would otherwise go on before it.
+        m_writing = false;
         m_idle.notify_all();
     }
 }
