@@ -79,13 +79,17 @@ void makeSidebar(benchmark::State &state)
     state.counters["categories"] = double(categories);
 }
 
-// The sums alone, over every row, as the list and the combined total read them.
+// The sums alone, over every row, as the list and the combined total read them when the rows
+// or the filters changed (an edit of categories brings them up to date instead).
 void addUpByCategory(benchmark::State &state)
 {
     Fixture &f = fixture();
     const QList<qsizetype> positions = f.store->baseFilteredPositions();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CategorySidebar::totalsByCategory(f.store->rows(), positions));
+    CategoryFigures figures;
+    for (auto _ : state) {
+        figures.reset(f.store->rows(), positions);
+        benchmark::DoNotOptimize(figures.totals());
+    }
     state.counters["rows"] = double(positions.size());
 }
 

@@ -1,5 +1,7 @@
 #include "RowSearchIndex.h"
 
+#include "PoolRanges.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringView>
@@ -47,21 +49,32 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
             m_pairs[i] = SearchMatcher::pairsOf(m_texts[i]);
         }
     } else {
-        m_sources.reserve(n);
-        m_texts.reserve(n);
-        m_pairs.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const Transaction &t = rows[i].txn;
-            if (i < previous.m_sources.size() && previous.m_sources[i].sameAs(t)) {
-                m_sources.append(previous.m_sources[i]);
-                m_texts.append(previous.m_texts[i]);
-                m_pairs.append(previous.m_pairs[i]);
-            } else {
-                m_sources.append({t.type, t.merchant, t.details});
-                m_texts.append(t.searchText());
-                m_pairs.append(SearchMatcher::pairsOf(m_texts.constLast()));
+        // Upper-casing is most of the index: ranges of rows are done on the pool's threads,
+        // each writing only its own slots of the lists, reached through their data pointers
+        // taken here (the lists are this index's own, so nothing detaches).
+        m_sources.resize(n);
+        m_texts.resize(n);
+        m_pairs.resize(n);
+        Source *const sources = m_sources.data();
+        QString *const texts = m_texts.data();
+        SearchMatcher::Pairs *const pairs = m_pairs.data();
+        const QList<Source> &previousSources = previous.m_sources;
+        const QStringList &previousTexts = previous.m_texts;
+        const QList<SearchMatcher::Pairs> &previousPairs = previous.m_pairs;
+        inPoolRanges(n, 4096, [&](qsizetype, qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) {
+                const Transaction &t = rows.at(i).txn;
+                if (i < previousSources.size() && previousSources.at(i).sameAs(t)) {
+                    sources[i] = previousSources.at(i);
+                    texts[i] = previousTexts.at(i);
+                    pairs[i] = previousPairs.at(i);
+                } else {
+                    sources[i] = {t.type, t.merchant, t.details};
+                    texts[i] = t.searchText();
+                    pairs[i] = SearchMatcher::pairsOf(texts[i]);
+                }
             }
-        }
+        });
     }
 
     // Rows share the few category strings the rules and choices hold, so most lookups are

@@ -6,6 +6,7 @@
 #include "PeriodLabel.h"
 #include "ReportSource.h"
 #include "Row.h"
+#include "RowFigures.h"
 #include "RowSearchIndex.h"
 #include "SavedState.h"
 #include "SearchMatcher.h"
@@ -386,6 +387,19 @@ public:
     // a workspace calls it once the workspace's state is in place.
     void restoreRememberedSelection();
 
+    // ==== figures drawn from the rows ============================================================
+    //
+    // Kept from one call to the next for every window, and brought up to date from the rows
+    // that changed: an edit of one row's category costs in proportion to its category, not to
+    // the list. Each gives exactly what a fresh pass over the current rows and filters would.
+
+    // baseFiltered() added up by category.
+    const CategoryTotals &categoryTotals() const;
+    // filtered() added up.
+    ShownTotals shownTotals() const;
+    // Every checked row, and how many of them filtered() leaves out.
+    CheckedTotals checkedTotals() const;
+
     // ==== periods, custom range and search ======================================================
 
     // "All Dates", the 17 labels of every year that has a transaction, "Custom Range".
@@ -624,6 +638,50 @@ private:
         bool operator==(const PositionsQuestion &other) const = default;
     };
     mutable std::optional<std::pair<PositionsQuestion, QList<qsizetype>>> m_lastPositions;
+    PositionsQuestion questionFor(Direction direction, bool viewedOnly) const;
+
+    // ---- figures drawn from the rows ----
+    // The category totals, for the base question they last answered; the rows recategorized
+    // since then are brought in at the next read.
+    mutable CategoryFigures m_categoryFigures;
+    mutable std::optional<PositionsQuestion> m_categoryFiguresQuestion;
+    mutable QList<qsizetype> m_recategorizedSinceFigures;
+    // Counts the changes of the rows that may have changed more than categories: amounts,
+    // ids and the list itself stay the same between two such changes.
+    quint64 m_rowsContentGeneration = 0;
+    struct ShownFigures
+    {
+        quint64 contentGeneration = 0;
+        QList<qsizetype> positions;
+        ShownTotals totals;
+    };
+    mutable std::optional<ShownFigures> m_shownFigures;
+    struct CheckedFigures
+    {
+        quint64 contentGeneration = 0;
+        QSet<QString> checked;
+        QList<qsizetype> positions;   // ascending
+        Decimal sum;
+    };
+    mutable std::optional<CheckedFigures> m_checkedFigures;
+    // The lists drawn from the transactions alone, for the transactions and statement
+    // information they were made from (held, so that a change of either detaches from them).
+    struct TransactionLists
+    {
+        QList<Transaction> transactions;
+        QMap<QString, SourceInfo> sourceInfo;
+        QString institution;
+        std::optional<QStringList> institutions;
+        std::optional<QStringList> accounts;
+        std::optional<QList<AccountCoverage>> coverage;
+        std::optional<bool> needAttention;
+    };
+    mutable TransactionLists m_transactionLists;
+    // The lists for the current transactions, emptied when those changed.
+    TransactionLists &transactionLists() const;
+    QStringList computeInstitutions() const;
+    QStringList computeAccounts() const;
+    QList<AccountCoverage> computeCoverage() const;
     class RowTest;
     QList<qsizetype> computePositionsPassing(const PositionsQuestion &question) const;
     // The rows of version `previous` changed only at these positions (ascending), and only in
@@ -653,6 +711,9 @@ private:
     void startIndexingRows();
     // The index of the current rows.
     const RowSearchIndex &searchIndex() const;
+    // The index of the current rows when it is made (or its worker has just finished), else
+    // null: the search then reads the rows themselves.
+    const RowSearchIndex *readySearchIndex() const;
 
     // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
     // same few thousand merchants across its transactions, so every rebuild after the first

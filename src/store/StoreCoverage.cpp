@@ -14,6 +14,14 @@ namespace bw {
 
 QList<AccountCoverage> Store::coverage() const
 {
+    TransactionLists &lists = transactionLists();
+    if (!lists.coverage)
+        lists.coverage = computeCoverage();
+    return *lists.coverage;
+}
+
+QList<AccountCoverage> Store::computeCoverage() const
+{
     // Statements in the order of their first transaction, each keeping the stored order. A
     // statement's transactions follow each other, so the file (and below, the account key) is
     // looked up only where it changes, not for each of 100,000 transactions.
@@ -143,13 +151,18 @@ QList<AccountCoverage> Store::coverage() const
 
 bool Store::statementsNeedAttention() const
 {
+    TransactionLists &lists = transactionLists();
+    if (lists.needAttention)
+        return *lists.needAttention;
+    lists.needAttention = true;
     for (const SourceInfo &info : m_state.sourceInfo) {
         if (!info.warnings.isEmpty())
             return true;
     }
     const QList<AccountCoverage> accounts = coverage();
-    return std::any_of(accounts.cbegin(), accounts.cend(),
-                       [](const AccountCoverage &a) { return !a.missing().isEmpty(); });
+    lists.needAttention = std::any_of(accounts.cbegin(), accounts.cend(),
+                                      [](const AccountCoverage &a) { return !a.missing().isEmpty(); });
+    return *lists.needAttention;
 }
 
 QString Store::monthName(int monthIndex)

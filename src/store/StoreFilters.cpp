@@ -6,6 +6,7 @@
 #include "PoolRanges.h"
 
 #include "kit/NameOrder.h"
+#include "kit/Transaction.h"
 
 #include <QSettings>
 
@@ -67,13 +68,18 @@ bool Store::isSpendingRefund(const Row &row)
         && c != Categorizer::otherTransfer && c != paymentApps;
 }
 
-QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) const
+Store::PositionsQuestion Store::questionFor(Direction direction, bool viewedOnly) const
 {
     // The view categories narrow nothing when empty: questions that differ only there are one.
     viewedOnly = viewedOnly && !m_viewCategories.isEmpty();
-    PositionsQuestion question{m_rowsGeneration, m_rows.constData(), m_rows.size(), direction, viewedOnly,
-                               m_hideOwnTransfers, m_institution, m_account, m_search, dateRange(),
-                               viewedOnly ? m_viewCategories : QSet<QString>()};
+    return PositionsQuestion{m_rowsGeneration, m_rows.constData(), m_rows.size(), direction, viewedOnly,
+                             m_hideOwnTransfers, m_institution, m_account, m_search, dateRange(),
+                             viewedOnly ? m_viewCategories : QSet<QString>()};
+}
+
+QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) const
+{
+    PositionsQuestion question = questionFor(direction, viewedOnly);
     if (m_lastPositions && m_lastPositions->first == question)
         return m_lastPositions->second;
     QList<qsizetype> positions = computePositionsPassing(question);
@@ -88,8 +94,10 @@ public:
     RowTest(const Store &store, const PositionsQuestion &question)
         : m_q(question), m_matcher(SearchMatcher::parse(question.search)),
           // The search index outlives searches: the next search is usually the same text with
-          // one more letter, and an edit in between changes no transaction's search text.
-          m_index(m_matcher ? &store.searchIndex() : nullptr),
+          // one more letter, and an edit in between changes no transaction's search text. A
+          // search never waits for it: until a worker has made it, each row's text is made on
+          // the spot (the pass runs in ranges on the pool's threads).
+          m_index(m_matcher ? store.readySearchIndex() : nullptr),
           m_anyInstitution(question.institution == allInstitutions), m_anyAccount(question.account == allAccounts),
           m_accountID(accountIDView(question.account))
     {
@@ -100,8 +108,14 @@ public:
         const Transaction &t = row.txn;
         // The search first: its index settles most rows from a few bytes per row, without
         // reading the row itself.
-        if (m_matcher && !m_index->matches(*m_matcher, i, t.amount))
-            return false;
+        if (m_matcher) {
+            if (m_index) {
+                if (!m_index->matches(*m_matcher, i, t.amount))
+                    return false;
+            } else if (!m_matcher->matches(t.searchText(), upperCased(row.category), t.amount)) {
+                return false;
+            }
+        }
         if (m_q.hideOwnTransfers && row.category == Categorizer::ownTransfer)
             return false;
         switch (m_q.direction) {
@@ -179,10 +193,6 @@ void Store::carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed
     if (!m_lastPositions || m_lastPositions->first.rowsGeneration != previous)
         return;
     PositionsQuestion &question = m_lastPositions->first;
-    if (!question.search.isEmpty() && !m_searchIndex.isFor(m_rowsGeneration)) {
-        m_lastPositions.reset();
-        return;
-    }
     question.rowsGeneration = m_rowsGeneration;
     question.rowsData = m_rows.constData();
     question.rowsSize = m_rows.size();
@@ -244,6 +254,38 @@ QList<Row> Store::checkedRows() const
 
 QStringList Store::institutions() const
 {
+    TransactionLists &lists = transactionLists();
+    if (!lists.institutions)
+        lists.institutions = computeInstitutions();
+    return *lists.institutions;
+}
+
+QStringList Store::accounts() const
+{
+    TransactionLists &lists = transactionLists();
+    if (!lists.accounts || lists.institution != m_institution) {
+        lists.accounts = computeAccounts();
+        lists.institution = m_institution;
+    }
+    return *lists.accounts;
+}
+
+Store::TransactionLists &Store::transactionLists() const
+{
+    TransactionLists &lists = m_transactionLists;
+    // Held copies share the data until the state's lists change, which detaches them: sharing
+    // tells that nothing changed, whoever changed what.
+    if (!lists.transactions.isSharedWith(m_state.transactions) || !lists.sourceInfo.isSharedWith(m_state.sourceInfo)
+        || (m_state.transactions.isEmpty() && !lists.transactions.isEmpty())) {
+        lists = TransactionLists();
+        lists.transactions = m_state.transactions;
+        lists.sourceInfo = m_state.sourceInfo;
+    }
+    return lists;
+}
+
+QStringList Store::computeInstitutions() const
+{
     QSet<QString> banks;
     // A statement's transactions follow each other with one account and institution, and so
     // one bank: it is looked up again only when those change, and made only for a new pair.
@@ -263,7 +305,7 @@ QStringList Store::institutions() const
     return list;
 }
 
-QStringList Store::accounts() const
+QStringList Store::computeAccounts() const
 {
     struct Newest
     {
@@ -375,6 +417,63 @@ void Store::restoreRememberedSelection()
         setInstitution(allInstitutions);
     setAccount(account);
     normalizeAccountSelection();
+}
+
+} // namespace bw
+
+namespace bw {
+
+const CategoryTotals &Store::categoryTotals() const
+{
+    const QList<qsizetype> base = positionsPassing(m_direction, false);
+    const PositionsQuestion question = questionFor(m_direction, false);
+    if (m_categoryFiguresQuestion && *m_categoryFiguresQuestion == question) {
+        if (!m_recategorizedSinceFigures.isEmpty()) {
+            QList<qsizetype> changed = std::exchange(m_recategorizedSinceFigures, {});
+            std::sort(changed.begin(), changed.end());
+            changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+            m_categoryFigures.recategorize(m_rows, base, changed);
+        }
+    } else {
+        m_categoryFigures.reset(m_rows, base);
+        m_categoryFiguresQuestion = question;
+        m_recategorizedSinceFigures.clear();
+    }
+    return m_categoryFigures.totals();
+}
+
+ShownTotals Store::shownTotals() const
+{
+    const QList<qsizetype> shown = filteredPositions();
+    // A change of categories alone leaves every amount as it was: the same rows shown add up
+    // to the same figures.
+    if (!m_shownFigures || m_shownFigures->contentGeneration != m_rowsContentGeneration
+        || !(m_shownFigures->positions.isSharedWith(shown) || m_shownFigures->positions == shown))
+        m_shownFigures = ShownFigures{m_rowsContentGeneration, shown, FreshFigures::shown(m_rows, shown)};
+    return m_shownFigures->totals;
+}
+
+CheckedTotals Store::checkedTotals() const
+{
+    const QSet<QString> &checked = m_state.checked;
+    if (!m_checkedFigures || m_checkedFigures->contentGeneration != m_rowsContentGeneration
+        || m_checkedFigures->checked != checked) {
+        CheckedFigures figures{m_rowsContentGeneration, checked, {}, {}};
+        if (!checked.isEmpty())
+            figures.positions = rowPositionsOf(checked);
+        for (qsizetype i : std::as_const(figures.positions))
+            figures.sum += m_rows.at(i).amount();
+        m_checkedFigures = std::move(figures);
+    }
+    CheckedTotals totals{m_checkedFigures->positions.size(), m_checkedFigures->sum, 0};
+    if (totals.count > 0) {
+        const QList<qsizetype> shown = filteredPositions();
+        for (qsizetype i : std::as_const(m_checkedFigures->positions)) {
+            if (!std::binary_search(shown.cbegin(), shown.cend(), i))
+                ++totals.hidden;
+        }
+    }
+    return totals;
 }
 
 } // namespace bw

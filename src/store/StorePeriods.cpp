@@ -106,6 +106,17 @@ void Store::adoptIndexedRows() const
     m_recategorizedSinceIndexing.reset();
 }
 
+const RowSearchIndex *Store::readySearchIndex() const
+{
+    adoptIndexedRows();
+    if (m_searchIndex.isFor(m_rowsGeneration))
+        return &m_searchIndex;
+    // Rows that no worker was ever asked to index get their index made here.
+    if (!m_searchIndexBuild.future().isValid())
+        return &searchIndex();
+    return nullptr;
+}
+
 const RowSearchIndex &Store::searchIndex() const
 {
     if (m_searchIndex.isFor(m_rowsGeneration))

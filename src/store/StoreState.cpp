@@ -45,9 +45,20 @@ Store::Store(StoreEnvironment environment, QObject *parent)
     // count already moved on.
     connect(this, &Store::rowsChanged, this, [this] {
         const quint64 previous = m_rowsGeneration++;
-        if (auto changed = std::exchange(m_rowsChangedAt, std::nullopt))
+        if (auto changed = std::exchange(m_rowsChangedAt, std::nullopt)) {
             carryRowCachesOver(previous, *changed);
-        else {
+            // The category totals take these rows in at their next read.
+            if (m_categoryFiguresQuestion && m_categoryFiguresQuestion->rowsGeneration == previous) {
+                m_categoryFiguresQuestion->rowsGeneration = m_rowsGeneration;
+                m_categoryFiguresQuestion->rowsData = m_rows.constData();
+                m_categoryFiguresQuestion->rowsSize = m_rows.size();
+                m_recategorizedSinceFigures.append(*changed);
+            } else {
+                m_categoryFiguresQuestion.reset();
+            }
+        } else {
+            ++m_rowsContentGeneration;
+            m_categoryFiguresQuestion.reset();
             m_recategorizedSinceIndexing.reset();
             indexRowsForSearch();
         }

@@ -206,13 +206,13 @@ TEST(CategorySidebar, TotalsAddUpOnlyTheRowsAtTheBasePositions)
         Row(txn("d", QDate(2024, 1, 4), "-5.00", u"D"_qs), u"Rent"_qs, u"D"_qs),
         Row(txn("e", QDate(2024, 1, 5), "-7.00", u"E"_qs), u"Hidden"_qs, u"E"_qs),
     };
-    const CategoryTotals totals = CategorySidebar::totalsByCategory(rows, {0, 2, 3});
+    const CategoryTotals totals = FreshFigures::byCategory(rows, {0, 2, 3});
     EXPECT_EQ(totals.size(), 2);
     EXPECT_EQ(totals.value(u"Dining"_qs).count, 2);
     EXPECT_EQ(totals.value(u"Dining"_qs).sum, money("-100"));
     EXPECT_EQ(totals.value(u"Rent"_qs).count, 1);
     EXPECT_EQ(totals.value(u"Rent"_qs).sum, money("-5"));
-    EXPECT_TRUE(CategorySidebar::totalsByCategory(rows, {}).isEmpty());
+    EXPECT_TRUE(FreshFigures::byCategory(rows, {}).isEmpty());
 }
 
 TEST(CombinedTotalPanel, FiguresSortTickedNamesAndCountMissingOnesAsZero)

@@ -370,18 +370,6 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     refreshNow();
 }
 
-CategoryTotals CategorySidebar::totalsByCategory(const QList<Row> &rows, const QList<qsizetype> &basePositions)
-{
-    CategoryTotals byCategory;
-    for (qsizetype i : basePositions) {
-        const Row &row = rows.at(i);
-        CategoryTotal &total = byCategory[row.category];
-        ++total.count;
-        total.sum += row.amount();
-    }
-    return byCategory;
-}
-
 QStringList CategorySidebar::categoryOrder(const CategoryTotals &byCategory)
 {
     QStringList names = byCategory.keys();
@@ -480,7 +468,7 @@ void CategorySidebar::arrangeList(const QList<QWidget *> &order)
 
 void CategorySidebar::refreshNow()
 {
-    const CategoryTotals byCategory = totalsByCategory(m_store->rows(), m_store->baseFilteredPositions());
+    const CategoryTotals &byCategory = m_store->categoryTotals();
     // Every base row is in exactly one category, so the categories add up to all of them.
     Decimal allSum;
     for (const CategoryTotal &total : byCategory)

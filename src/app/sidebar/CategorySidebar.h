@@ -36,9 +36,6 @@ class CategorySidebar final : public QWidget
 public:
     explicit CategorySidebar(Store *store, QWidget *parent = nullptr);
 
-    // The rows at the base positions added up by category, as the list and the combined total
-    // show them. Works on positions: copying 100,000 rows to count them costs more than the sums.
-    static CategoryTotals totalsByCategory(const QList<Row> &rows, const QList<qsizetype> &basePositions);
     // Category names in the file browser's order (case ignored, digits by value).
     static QStringList categoryOrder(const CategoryTotals &byCategory);
 

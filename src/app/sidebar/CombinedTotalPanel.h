@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Decimal.h"
+#include "store/RowFigures.h"
 
 #include <QHash>
 #include <QList>
@@ -15,14 +16,7 @@ namespace bw {
 
 class Store;
 
-// One category's rows among those that pass every filter but the categories viewed.
-struct CategoryTotal
-{
-    qsizetype count = 0;
-    Decimal sum;   // signed: money out is negative
-};
-// The rows that pass every filter but the categories viewed, added up by effective category.
-using CategoryTotals = QHash<QString, CategoryTotal>;
+
 
 // The ticked categories added up at the bottom of the sidebar: one line per category, the
 // grand total, copying it, showing those categories, saving them as a group.

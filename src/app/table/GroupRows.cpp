@@ -7,28 +7,49 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 namespace bw::GroupRows {
 
 namespace {
 
+// The rows at the positions, grouped by key in the order their keys are first met. Rows share
+// the text of their merchant key (and of a month, made once per day below): a key is found by
+// the address of its text before its text is read.
 template<typename KeyOf>
-QList<GroupRow> grouped(const QList<Row> &rows, KeyOf keyOf)
+QList<GroupRow> grouped(const QList<Row> &rows, const QList<qsizetype> &positions, KeyOf keyOf)
 {
+    QHash<const QChar *, qsizetype> byAddress;
     QHash<QString, qsizetype> index;
     QList<GroupRow> lines;
-    for (const Row &row : rows) {
-        const QString key = keyOf(row);
-        auto it = index.constFind(key);
-        if (it == index.cend()) {
-            it = index.insert(key, lines.size());
-            lines.append(GroupRow{key, 0, Decimal()});
+    for (qsizetype at : positions) {
+        const Row &row = rows.at(at);
+        const QString &key = keyOf(row);
+        qsizetype slot;
+        if (const auto known = byAddress.constFind(key.constData()); known != byAddress.cend() && !key.isEmpty()) {
+            slot = *known;
+        } else {
+            auto it = index.constFind(key);
+            if (it == index.cend()) {
+                it = index.insert(key, lines.size());
+                lines.append(GroupRow{key, 0, Decimal()});
+            }
+            slot = *it;
+            if (!key.isEmpty())
+                byAddress.insert(key.constData(), slot);
         }
-        GroupRow &line = lines[*it];
+        GroupRow &line = lines[slot];
         ++line.count;
         line.total += row.amount();
     }
     return lines;
+}
+
+QList<qsizetype> allOf(const QList<Row> &rows)
+{
+    QList<qsizetype> positions(rows.size());
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    return positions;
 }
 
 int compareBy(GroupColumn column, const GroupRow &a, const GroupRow &b)
@@ -56,14 +77,25 @@ GroupSortOrder defaultSortOrder()
 
 QList<GroupRow> byMerchant(const QList<Row> &rows)
 {
-    return grouped(rows, [](const Row &row) -> const QString & { return row.merchantKey; });
+    return byMerchant(rows, allOf(rows));
 }
 
 QList<GroupRow> byMonth(const QList<Row> &rows)
 {
-    // A workspace has a few hundred days at most per year: format each day once.
+    return byMonth(rows, allOf(rows));
+}
+
+QList<GroupRow> byMerchant(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    return grouped(rows, positions, [](const Row &row) -> const QString & { return row.merchantKey; });
+}
+
+QList<GroupRow> byMonth(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    // A workspace has a few hundred days at most per year: format each day once. The texts
+    // stay in this map while the rows are grouped, so an address stands for one text.
     QHash<QDate, QString> keys;
-    QList<GroupRow> lines = grouped(rows, [&keys](const Row &row) {
+    QList<GroupRow> lines = grouped(rows, positions, [&keys](const Row &row) -> const QString & {
         auto it = keys.constFind(row.date());
         if (it == keys.cend())
             it = keys.insert(row.date(), Fmt::month(row.date()));

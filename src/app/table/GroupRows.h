@@ -46,6 +46,9 @@ QList<GroupRow> byMerchant(const QList<Row> &rows);
 // One line per month that has rows, oldest first: the key starts with the ISO year and month,
 // so its plain character order is the calendar's, in any language.
 QList<GroupRow> byMonth(const QList<Row> &rows);
+// The same for the rows at the positions (ascending), without copying them.
+QList<GroupRow> byMerchant(const QList<Row> &rows, const QList<qsizetype> &positions);
+QList<GroupRow> byMonth(const QList<Row> &rows, const QList<qsizetype> &positions);
 
 // Sorts by each key in turn: names in the file-browser order (numbers inside by value),
 // counts, and totals by magnitude.

@@ -61,9 +61,10 @@ void GroupSummaryView::invalidate()
 void GroupSummaryView::refreshNow()
 {
     m_stale = false;
-    const QList<Row> rows = m_store->filtered();
-    m_model->setLines(m_model->kind() == GroupTableModel::Kind::Months ? GroupRows::byMonth(rows)
-                                                                       : GroupRows::byMerchant(rows));
+    const QList<Row> &rows = m_store->rows();
+    const QList<qsizetype> shown = m_store->filteredPositions();
+    m_model->setLines(m_model->kind() == GroupTableModel::Kind::Months ? GroupRows::byMonth(rows, shown)
+                                                                       : GroupRows::byMerchant(rows, shown));
 }
 
 void GroupSummaryView::showEvent(QShowEvent *event)

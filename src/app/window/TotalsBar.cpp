@@ -276,51 +276,39 @@ void TotalsBar::copyAmount(const Decimal &amount)
 
 void TotalsBar::refreshNow()
 {
-    const QList<Row> &rows = m_store->rows();
-    const QList<qsizetype> positions = m_store->filteredPositions();
+    const ShownTotals shown = m_store->shownTotals();
     const QSet<QString> &selection = m_selection->ids();
 
-    // One pass over the shown rows.
-    Decimal sum;
-    Decimal out;
-    Decimal in;
-    qsizetype positives = 0;
+    // The selection is this window's own; its rows are looked for only when there are some.
     qsizetype selectedCount = 0;
     Decimal selectedSum;
-    std::vector<bool> shown(size_t(rows.size()), false);
-    for (qsizetype at : positions) {
-        const Row &row = rows.at(at);
-        shown[size_t(at)] = true;
-        const Decimal &amount = row.amount();
-        sum += amount;
-        if (amount.isNegative()) {
-            out -= amount;
-        } else if (amount.isPositive()) {
-            in += amount;
-            ++positives;
-        }
-        if (!selection.isEmpty() && selection.contains(row.id())) {
-            ++selectedCount;
-            selectedSum += amount;
+    if (!selection.isEmpty()) {
+        const QList<Row> &rows = m_store->rows();
+        for (qsizetype at : m_store->filteredPositions()) {
+            const Row &row = rows.at(at);
+            if (selection.contains(row.id())) {
+                ++selectedCount;
+                selectedSum += row.amount();
+            }
         }
     }
 
     m_account->set(QStringLiteral("Account"), m_store->scopeLabel());
-    m_showing->set(QStringLiteral("Showing"), QString::number(positions.size()));
+    m_showing->set(QStringLiteral("Showing"), QString::number(shown.count));
 
     const bool spending = m_store->direction() == Direction::Out;
-    const Decimal spent = -sum;
+    const Decimal spent = -shown.sum;
     m_totalSpent->set(QStringLiteral("Total Spent"), money(spent), spent);
     m_totalSpent->setVisible(spending);
     // In this direction the positive rows are card refunds, counted as spending given back.
-    m_refunds->setText(positives > 0 ? refundNote(positives, in) : QString());
-    m_refunds->setVisible(spending && positives > 0);
-    m_moneyOut->set(QStringLiteral("Money Out"), money(out), out);
-    m_moneyOut->setVisible(!spending && out.isPositive());
-    m_moneyIn->set(QStringLiteral("Money In"), money(in), in);
-    m_moneyIn->setVisible(!spending && in.isPositive());
-    m_net->set(QStringLiteral("Net"), money(sum), sum);
-    m_net->setVisible(!spending && out.isPositive() && in.isPositive());
+    m_refunds->setText(shown.positives > 0 ? refundNote(shown.positives, shown.in) : QString());
+    m_refunds->setVisible(spending && shown.positives > 0);
+    m_moneyOut->set(QStringLiteral("Money Out"), money(shown.out), shown.out);
+    m_moneyOut->setVisible(!spending && shown.out.isPositive());
+    m_moneyIn->set(QStringLiteral("Money In"), money(shown.in), shown.in);
+    m_moneyIn->setVisible(!spending && shown.in.isPositive());
+    m_net->set(QStringLiteral("Net"), money(shown.sum), shown.sum);
+    m_net->setVisible(!spending && shown.out.isPositive() && shown.in.isPositive());
 
     m_note->setText(m_copiedNote.value_or(QString()));
     m_note->setVisible(m_copiedNote.has_value());
@@ -329,33 +317,18 @@ void TotalsBar::refreshNow()
     m_selected->set(QStringLiteral("Selected (") + QString::number(selectedCount) + u')', money(selectedSize), selectedSize);
     m_selected->setVisible(selectedCount >= 2);
 
-    // The checked rows, whatever the filters, and how many of them the filters hide.
-    const QSet<QString> &checkedSet = m_store->state().checked;
-    qsizetype checked = 0;
-    qsizetype hidden = 0;
-    Decimal checkedSum;
-    if (!checkedSet.isEmpty()) {
-        for (qsizetype at = 0; at < rows.size(); ++at) {
-            const Row &row = rows.at(at);
-            if (!checkedSet.contains(row.id()))
-                continue;
-            ++checked;
-            checkedSum += row.amount();
-            if (!shown[size_t(at)])
-                ++hidden;
-        }
-    }
-    m_uncheckedForm->setVisible(checked == 0);
-    m_checkAllShownAlone->setEnabled(!positions.isEmpty());
-    m_checkedForm->setVisible(checked > 0);
-    QString title = QStringLiteral("Checked (") + QString::number(checked) + u')';
-    if (hidden > 0)
-        title += QStringLiteral(" · ") + QString::number(hidden) + QStringLiteral(" not shown");
+    const CheckedTotals checked = m_store->checkedTotals();
+    m_uncheckedForm->setVisible(checked.count == 0);
+    m_checkAllShownAlone->setEnabled(shown.count > 0);
+    m_checkedForm->setVisible(checked.count > 0);
+    QString title = QStringLiteral("Checked (") + QString::number(checked.count) + u')';
+    if (checked.hidden > 0)
+        title += QStringLiteral(" · ") + QString::number(checked.hidden) + QStringLiteral(" not shown");
     m_checkedTitle->setText(title);
     m_checkedStack->setToolTip(
-        hidden > 0 ? QStringLiteral("Some checked transactions are hidden by your current filters or search, but are still counted.")
-                   : QString());
-    m_checkedTotal->setText(money(checkedSum.abs()));
+        checked.hidden > 0 ? QStringLiteral("Some checked transactions are hidden by your current filters or search, but are still counted.")
+                           : QString());
+    m_checkedTotal->setText(money(checked.sum.abs()));
     QPalette accent = m_checkedTotal->palette();
     accent.setColor(QPalette::WindowText, Style::accentColor(palette()));
     m_checkedTotal->setPalette(accent);

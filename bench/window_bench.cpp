@@ -1,0 +1,481 @@
+// What a person waits for: the application's own Application and MainWindow, offscreen, on a
+// generated workspace, and each action timed on the main thread from the call until the window
+// is quiet again (no event of a millisecond or more for a second). The time reported is the
+// main thread's busy time (the call and every event handled after it); "longest_ms" is the
+// longest single stretch of it, which is what makes a window feel stuck.
+//
+// 100,000 transactions by default; "--million" adds the same actions at 1,000,000 (several
+// gigabytes of generated data and a minute of set-up).
+
+#include "support/SyntheticWorkspace.h"
+
+#include "app/application/Application.h"
+#include "app/table/TransactionSelection.h"
+#include "app/table/TransactionTableView.h"
+#include "app/window/MainWindow.h"
+
+#include "kit/StatementParser.h"
+#include "store/Store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace bw;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every event the main thread handles, outermost only, timed.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = timer.nsecsElapsed();
+        --m_depth;
+        busyNs += ns;
+        longestNs = std::max(longestNs, ns);
+        if (ns >= 1'000'000)
+            lastLongEvent.restart();
+        return handled;
+    }
+
+    qint64 busyNs = 0;
+    qint64 longestNs = 0;
+    QElapsedTimer lastLongEvent;
+
+private:
+    int m_depth = 0;
+};
+
+TimedApplication *timedApp()
+{
+    return static_cast<TimedApplication *>(QCoreApplication::instance());
+}
+
+struct Waited
+{
+    qint64 busyNs = 0;
+    qint64 longestNs = 0;
+};
+
+constexpr qint64 quietNs = 1'000'000'000;
+
+// Runs the action, then the event loop until no event of a millisecond or more has come for
+// a second.
+Waited timeUntilQuiet(const std::function<void()> &action)
+{
+    TimedApplication *app = timedApp();
+    app->busyNs = 0;
+    app->longestNs = 0;
+    QElapsedTimer call;
+    call.start();
+    action();
+    const qint64 callNs = call.nsecsElapsed();
+    app->lastLongEvent.start();
+    while (app->lastLongEvent.nsecsElapsed() < quietNs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return {callNs + app->busyNs, std::max(callNs, app->longestNs)};
+}
+
+// Lets everything started so far finish, untimed.
+void settle()
+{
+    timeUntilQuiet([] {});
+}
+
+// A statement of one account per file, a few rows each, for the import at the end of a batch.
+ParsedStatement statementFor(const QString &path)
+{
+    ParsedStatement s;
+    s.fileName = QFileInfo(path).fileName();
+    const int n = QFileInfo(path).completeBaseName().mid(5).toInt();
+    for (int i = 0; i < 20; ++i) {
+        Transaction t;
+        t.date = QDate(2023, 1 + n % 12, 1 + i);
+        t.amount = *Decimal::fromString(QString::number(-(i + 1) * 3 - n) + u".25"_s);
+        t.account = u"Imported (%1)"_s.arg(n % 9);
+        t.institution = u"MACU"_s;
+        t.type = u"Point of Sale Withdrawal"_s;
+        t.merchant = u"IMPORTED SHOP %1"_s.arg(i % 7);
+        t.sourceFile = s.fileName;
+        t.id = s.fileName + u'#' + QString::number(i);
+        s.transactions.append(t);
+    }
+    return s;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Application> app;
+    MainWindow *window = nullptr;
+    int count = 0;
+
+    explicit Fixture(int transactions) : count(transactions)
+    {
+        settings = std::make_unique<QSettings>(dir.filePath(u"settings.ini"_s), QSettings::IniFormat);
+        settings->setValue(u"acceptedTerms"_s, true);
+        {
+            // The workspace as the application stores it, written before the application starts.
+            StoreEnvironment env = environment();
+            Store store(std::move(env));
+            store.start();
+            store.setState(testing::storedSyntheticWorkspace(transactions));
+            store.save();
+            store.waitForSaves();
+        }
+    }
+
+    StoreEnvironment environment()
+    {
+        StoreEnvironment env;
+        env.dataFolder = dir.filePath(u"Brindlewick"_s);
+        env.settings = settings.get();
+        env.reader.needsLabel = [](const QString &) { return false; };
+        env.reader.parse = [](const QString &path, const std::optional<BankCSVLabel> &, const std::optional<QString> &) {
+            return statementFor(path);
+        };
+        return env;
+    }
+
+    // Starts the application and its first window and waits for it to be quiet.
+    void open()
+    {
+        app.reset();
+        app = std::make_unique<Application>(environment(), Panels{});
+        window = app->newMainWindow();
+        window->resize(1280, 800);
+        window->show();
+        settle();
+    }
+
+    Store &store() { return app->store(); }
+
+    // Ids of the rows the table shows, in its order.
+    QStringList shownIds(qsizetype limit) const
+    {
+        QStringList ids;
+        const QList<qsizetype> positions = app->store().filteredPositions();
+        const QList<Row> &rows = app->store().rows();
+        for (qsizetype i = 0; i < positions.size() && ids.size() < limit; ++i)
+            ids << rows.at(positions.at(i)).id();
+        return ids;
+    }
+};
+
+Fixture *theFixture100k = nullptr;
+Fixture *theFixture1m = nullptr;
+
+Fixture &fixture(int count)
+{
+    Fixture *&f = count >= 1'000'000 ? theFixture1m : theFixture100k;
+    if (!f) {
+        f = new Fixture(count);
+        f->open();
+    }
+    return *f;
+}
+
+void report(benchmark::State &state, const Waited &waited, qint64 &longest)
+{
+    state.SetIterationTime(double(waited.busyNs) / 1e9);
+    longest = std::max(longest, waited.longestNs);
+}
+
+void finish(benchmark::State &state, qint64 longest)
+{
+    state.counters["longest_ms"] = double(longest) / 1e6;
+}
+
+void sendKey(QWidget *to, int key, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+// Set Category on the first `rows` shown rows, a different category each time.
+void setCategory(benchmark::State &state, int count, qsizetype rows)
+{
+    Fixture &f = fixture(count);
+    const QStringList ids = f.shownIds(rows);
+    const QSet<QString> idSet(ids.begin(), ids.end());
+    qint64 longest = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString category = u"Bench %1"_s.arg(++round % 3);
+        report(state, timeUntilQuiet([&] { f.store().setCategory(category, idSet); }), longest);
+    }
+    finish(state, longest);
+}
+
+// Space on the selected rows of the table: checks them, and unchecks them the next time.
+void spaceOn(benchmark::State &state, int count, bool allShown)
+{
+    Fixture &f = fixture(count);
+    TransactionTableView *table = f.window->table();
+    if (allShown) {
+        table->setFocus();
+        table->selectAll();
+    } else {
+        const QStringList ids = f.shownIds(1);
+        f.window->setSelection({ids.first()});
+    }
+    settle();
+    qint64 longest = 0;
+    for (auto _ : state)
+        report(state, timeUntilQuiet([&] { sendKey(table, Qt::Key_Space, u" "_s); }), longest);
+    finish(state, longest);
+    f.window->setSelection({});
+    settle();
+}
+
+void selectAll(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        report(state, timeUntilQuiet([&] { f.window->table()->selectAll(); }), longest);
+        state.PauseTiming();
+        f.window->setSelection({});
+        settle();
+        state.ResumeTiming();
+    }
+    finish(state, longest);
+}
+
+// Set Category on every shown row, then its undo.
+void setCategoryAllShown(benchmark::State &state, int count, bool undo)
+{
+    Fixture &f = fixture(count);
+    const QStringList ids = f.shownIds(std::numeric_limits<qsizetype>::max());
+    const QSet<QString> idSet(ids.begin(), ids.end());
+    qint64 longest = 0;
+    for (auto _ : state) {
+        if (undo) {
+            state.PauseTiming();
+            f.store().setCategory(u"Everything"_s, idSet);
+            settle();
+            state.ResumeTiming();
+            report(state, timeUntilQuiet([&] { f.app->undoStack().undo(); }), longest);
+        } else {
+            report(state, timeUntilQuiet([&] { f.store().setCategory(u"Everything"_s, idSet); }), longest);
+            state.PauseTiming();
+            f.app->undoStack().undo();
+            settle();
+            state.ResumeTiming();
+        }
+    }
+    finish(state, longest);
+}
+
+// Undo, or redo, of a Set Category on one row.
+void undoRedo(benchmark::State &state, int count, bool redo)
+{
+    Fixture &f = fixture(count);
+    const QStringList ids = f.shownIds(1);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.store().setCategory(u"Undone"_s, {ids.first()});
+        settle();
+        if (redo) {
+            f.app->undoStack().undo();
+            settle();
+        }
+        state.ResumeTiming();
+        report(state, timeUntilQuiet([&] {
+                   if (redo)
+                       f.app->undoStack().redo();
+                   else
+                       f.app->undoStack().undo();
+               }),
+               longest);
+    }
+    finish(state, longest);
+}
+
+// A search typed letter by letter and taken back, each keystroke one measurement.
+void searchKeystrokes(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    QLineEdit *field = f.window->searchField();
+    field->setFocus();
+    qint64 longest = 0;
+    const QString word = u"STAR"_s;
+    int at = 0;
+    for (auto _ : state) {
+        // S, ST, STA, STAR, then back one letter at a time.
+        const int step = at++ % 8;
+        if (step < 4)
+            report(state, timeUntilQuiet([&] { sendKey(field, Qt::Key_A + (word.at(step).unicode() - 'A'), word.mid(step, 1)); }),
+                   longest);
+        else
+            report(state, timeUntilQuiet([&] { sendKey(field, Qt::Key_Backspace); }), longest);
+    }
+    finish(state, longest);
+    field->clear();
+    settle();
+}
+
+void clearSearch(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    QLineEdit *field = f.window->searchField();
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field->setText(u"COFFEE"_s);
+        settle();
+        state.ResumeTiming();
+        report(state, timeUntilQuiet([&] { field->clear(); }), longest);
+    }
+    finish(state, longest);
+}
+
+void switchMode(benchmark::State &state, int count, ViewMode mode)
+{
+    Fixture &f = fixture(count);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        report(state, timeUntilQuiet([&] { f.window->setMode(mode); }), longest);
+        state.PauseTiming();
+        f.window->setMode(ViewMode::Transactions);
+        settle();
+        state.ResumeTiming();
+    }
+    finish(state, longest);
+}
+
+// The first keystroke of a search typed as soon as a new window has painted (the index of the
+// rows is then still being made).
+void firstKeystrokeAfterStart(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.app.reset();
+        f.app = std::make_unique<Application>(f.environment(), Panels{});
+        f.window = f.app->newMainWindow();
+        f.window->resize(1280, 800);
+        f.window->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QLineEdit *field = f.window->searchField();
+        field->setFocus();
+        state.ResumeTiming();
+        report(state, timeUntilQuiet([&] { sendKey(field, Qt::Key_S, u"S"_s); }), longest);
+        state.PauseTiming();
+        field->clear();
+        settle();
+        state.ResumeTiming();
+    }
+    finish(state, longest);
+}
+
+// The end of importing 120 files: the batch is read on a worker; what counts is the longest
+// stretch the window is held while it comes in.
+void importBatch(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    QStringList paths;
+    QDir().mkpath(f.dir.filePath(u"files"_s));
+    for (int i = 0; i < 120; ++i) {
+        const QString path = f.dir.filePath(u"files/file-%1.csv"_s.arg(i, 3, 10, QLatin1Char('0')));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("Date,Description,Amount\n");
+        paths << path;
+    }
+    qint64 longest = 0;
+    for (auto _ : state) {
+        report(state, timeUntilQuiet([&] {
+                   f.store().importURLs(paths);
+               }),
+               longest);
+        state.PauseTiming();
+        f.app->undoStack().undo();
+        settle();
+        state.ResumeTiming();
+    }
+    finish(state, longest);
+}
+
+void registerAll(int count)
+{
+    const std::string n = "/" + std::to_string(count);
+    const auto add = [&](const std::string &name, auto &&fn) {
+        benchmark::RegisterBenchmark((name + n).c_str(), fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(3);
+    };
+    add("setCategory/1row", [count](benchmark::State &s) { setCategory(s, count, 1); });
+    add("setCategory/1000rows", [count](benchmark::State &s) { setCategory(s, count, 1000); });
+    add("space/1row", [count](benchmark::State &s) { spaceOn(s, count, false); });
+    add("undo/1row", [count](benchmark::State &s) { undoRedo(s, count, false); });
+    add("redo/1row", [count](benchmark::State &s) { undoRedo(s, count, true); });
+    benchmark::RegisterBenchmark(("searchKeystroke" + n).c_str(), [count](benchmark::State &s) { searchKeystrokes(s, count); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(8);
+    add("clearSearch", [count](benchmark::State &s) { clearSearch(s, count); });
+    add("switchTo/ByMerchant", [count](benchmark::State &s) { switchMode(s, count, ViewMode::Merchants); });
+    add("switchTo/ByMonth", [count](benchmark::State &s) { switchMode(s, count, ViewMode::Months); });
+    add("switchTo/Reports", [count](benchmark::State &s) { switchMode(s, count, ViewMode::Reports); });
+    add("selectAll", [count](benchmark::State &s) { selectAll(s, count); });
+    add("space/allShown", [count](benchmark::State &s) { spaceOn(s, count, true); });
+    add("setCategory/allShown", [count](benchmark::State &s) { setCategoryAllShown(s, count, false); });
+    add("setCategory/allShown/undo", [count](benchmark::State &s) { setCategoryAllShown(s, count, true); });
+    add("import/120files", [count](benchmark::State &s) { importBatch(s, count); });
+    add("firstKeystrokeAfterStart", [count](benchmark::State &s) { firstKeystrokeAfterStart(s, count); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool million = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--million") == 0)
+            million = true;
+    }
+    TimedApplication qapp(argc, argv);
+    QApplication::setOrganizationName(u"Brindlewick"_s);
+    QApplication::setApplicationName(u"Brindlewick"_s);
+
+    registerAll(100000);
+    if (million)
+        registerAll(1000000);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete theFixture100k;
+    delete theFixture1m;
+    return 0;
+}

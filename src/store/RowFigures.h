@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Row.h"
+
+#include "kit/Decimal.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <vector>
+
+namespace bw {
+
+// One category's rows among those that pass every filter but the categories viewed.
+struct CategoryTotal
+{
+    qsizetype count = 0;
+    Decimal sum;   // signed: money out is negative
+
+    // The same figures in the same representation; not-a-number equals itself here.
+    bool operator==(const CategoryTotal &other) const;
+};
+// The rows that pass every filter but the categories viewed, added up by effective category.
+using CategoryTotals = QHash<QString, CategoryTotal>;
+
+// The shown rows added up as the totals bar shows them.
+struct ShownTotals
+{
+    qsizetype count = 0;
+    Decimal sum;           // signed
+    Decimal out;           // the negative amounts, as a positive figure
+    Decimal in;            // the positive amounts
+    qsizetype positives = 0;
+
+    bool operator==(const ShownTotals &other) const;
+};
+
+// The checked rows, whatever the filters, and how many of them the filters hide.
+struct CheckedTotals
+{
+    qsizetype count = 0;
+    Decimal sum;   // signed
+    qsizetype hidden = 0;
+
+    bool operator==(const CheckedTotals &other) const;
+};
+
+// What every figure drawn from the rows is, computed afresh: the rule each kept figure must
+// agree with at every moment. Sums run in the order of the rows, as one pass adds them up:
+// past 38 digits the order of the additions decides the lowest places.
+namespace FreshFigures {
+CategoryTotals byCategory(const QList<Row> &rows, const QList<qsizetype> &positions);
+ShownTotals shown(const QList<Row> &rows, const QList<qsizetype> &positions);
+CheckedTotals checked(const QList<Row> &rows, const QSet<QString> &checked, const QList<qsizetype> &shown);
+} // namespace FreshFigures
+
+// The category totals of a list of row positions, kept up to date as single rows change
+// category: each category keeps its positions in order, so that an edit moves a position
+// from one list to another and adds up again only the categories it touched, in the same
+// order a fresh pass would.
+class CategoryFigures
+{
+public:
+    // Everything again, for these rows at these positions (ascending).
+    void reset(const QList<Row> &rows, const QList<qsizetype> &positions);
+    // Only the rows at `changed` (ascending) have a new category; `positions` is the list the
+    // figures stand for now, which differs from the last only at those rows.
+    void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, const QList<qsizetype> &changed);
+
+    const CategoryTotals &totals() const { return m_totals; }
+
+private:
+    struct Category
+    {
+        QString name;
+        QList<qsizetype> positions;
+    };
+    int slotOf(const QString &category);
+    void addUp(const QList<Row> &rows, int slot);
+
+    std::vector<int> m_slotAt;   // per row: the category slot it counts in, or -1
+    QList<Category> m_categories;
+    QHash<QString, int> m_slots;
+    CategoryTotals m_totals;
+};
+
+} // namespace bw
