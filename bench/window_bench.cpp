@@ -11,6 +11,7 @@
 
 #include "app/application/Application.h"
 #include "app/table/TransactionSelection.h"
+#include "app/table/TransactionTableModel.h"
 #include "app/table/TransactionTableView.h"
 #include "app/window/MainWindow.h"
 
@@ -29,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -45,8 +47,17 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth > 0)
-            return QApplication::notify(receiver, event);
+        if (m_depth > 0) {
+            if (!explain || event->type() != QEvent::Paint)
+                return QApplication::notify(receiver, event);
+            QElapsedTimer paint;
+            paint.start();
+            const bool handled = QApplication::notify(receiver, event);
+            if (paint.nsecsElapsed() >= 300'000)
+                std::fprintf(stderr, "           paint %5.1f ms  %s\n", double(paint.nsecsElapsed()) / 1e6,
+                             receiver->metaObject()->className());
+            return handled;
+        }
         ++m_depth;
         QElapsedTimer timer;
         timer.start();
@@ -55,6 +66,12 @@ public:
         --m_depth;
         busyNs += ns;
         longestNs = std::max(longestNs, ns);
+        if (explain && ns >= 2'000'000) {
+            // What took the time: the receiver, and the object a timer or call belongs to.
+            const QObject *owner = receiver->parent() ? receiver->parent() : receiver;
+            std::fprintf(stderr, "  %6.1f ms  event %d  %s / %s\n", double(ns) / 1e6, int(event->type()),
+                         receiver->metaObject()->className(), owner->metaObject()->className());
+        }
         if (ns >= 1'000'000)
             lastLongEvent.restart();
         return handled;
@@ -63,6 +80,8 @@ public:
     qint64 busyNs = 0;
     qint64 longestNs = 0;
     QElapsedTimer lastLongEvent;
+    // "--explain": every event of 2 ms or more is named on the standard error.
+    bool explain = false;
 
 private:
     int m_depth = 0;
@@ -92,6 +111,8 @@ Waited timeUntilQuiet(const std::function<void()> &action)
     call.start();
     action();
     const qint64 callNs = call.nsecsElapsed();
+    if (app->explain)
+        std::fprintf(stderr, "  %6.1f ms  the call\n", double(callNs) / 1e6);
     app->lastLongEvent.start();
     while (app->lastLongEvent.nsecsElapsed() < quietNs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -173,14 +194,14 @@ struct Fixture
 
     Store &store() { return app->store(); }
 
-    // Ids of the rows the table shows, in its order.
+    // Ids of the rows the table shows, from its top row down: an edit of one row is of a row
+    // the person sees.
     QStringList shownIds(qsizetype limit) const
     {
         QStringList ids;
-        const QList<qsizetype> positions = app->store().filteredPositions();
-        const QList<Row> &rows = app->store().rows();
-        for (qsizetype i = 0; i < positions.size() && ids.size() < limit; ++i)
-            ids << rows.at(positions.at(i)).id();
+        const TransactionTableModel *model = window->table()->tableModel();
+        for (int row = 0; row < model->rowCount() && ids.size() < limit; ++row)
+            ids << model->idAt(row);
         return ids;
     }
 };
@@ -461,11 +482,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bool million = false;
+    bool explain = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--million") == 0)
-            million = true;
+        million = million || std::strcmp(argv[i], "--million") == 0;
+        explain = explain || std::strcmp(argv[i], "--explain") == 0;
     }
     TimedApplication qapp(argc, argv);
+    qapp.explain = explain;
     QApplication::setOrganizationName(u"Brindlewick"_s);
     QApplication::setApplicationName(u"Brindlewick"_s);
 

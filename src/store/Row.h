@@ -4,7 +4,10 @@
 
 #include <QDate>
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace bw {
 
@@ -32,6 +35,18 @@ struct Row
     const Decimal &amount() const { return txn.amount; }
 
     bool operator==(const Row &other) const = default;
+};
+
+// What a change of the store's rows changed: the categories of the rows at some positions
+// alone, or anything of the whole list (its length, transactions, merchant keys).
+struct RowsChange
+{
+    // Ascending; nothing when the whole list may have changed.
+    std::optional<QList<qsizetype>> recategorizedAt;
+
+    static RowsChange whole() { return {}; }
+    static RowsChange recategorized(QList<qsizetype> positions) { return {std::move(positions)}; }
+    bool isWhole() const { return !recategorizedAt.has_value(); }
 };
 
 inline size_t qHash(const Row &row, size_t seed = 0) noexcept

@@ -486,7 +486,9 @@ private Q_SLOTS:
 
 Q_SIGNALS:
     void stateChanged();
-    void rowsChanged();
+    // After the rows changed, with what changed of them; the store's own caches of the rows
+    // are up to date before any slot hears of it.
+    void rowsChanged(const bw::RowsChange &change);
     void isImportingChanged();
     void importMessagesChanged();
     void pendingLabelsChanged();
@@ -603,8 +605,8 @@ private:
     void updateCategoryChoices(const QSet<QString> &ids);
     // The positions of the rows of these ids, ascending.
     QList<qsizetype> rowPositionsOf(const QSet<QString> &ids) const;
-    // Set by an edit that rebuilt only these rows (ascending) before it emits rowsChanged().
-    std::optional<QList<qsizetype>> m_rowsChangedAt;
+    // Brings everything kept of the rows to their new version, then announces the change.
+    void announceRowsChange(const RowsChange &change);
     // Lets tests raise the importing flag without reading files.
     friend struct testing::StoreAccess;
     enum class UndoMove { None, Undo, Redo };
@@ -675,6 +677,7 @@ private:
         std::optional<QStringList> accounts;
         std::optional<QList<AccountCoverage>> coverage;
         std::optional<bool> needAttention;
+        std::optional<QStringList> periods;
     };
     mutable TransactionLists m_transactionLists;
     // The lists for the current transactions, emptied when those changed.
@@ -682,6 +685,7 @@ private:
     QStringList computeInstitutions() const;
     QStringList computeAccounts() const;
     QList<AccountCoverage> computeCoverage() const;
+    QStringList computePeriods() const;
     class RowTest;
     QList<qsizetype> computePositionsPassing(const PositionsQuestion &question) const;
     // The rows of version `previous` changed only at these positions (ascending), and only in

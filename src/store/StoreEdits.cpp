@@ -161,10 +161,7 @@ void Store::updateCategoryChoices(const QSet<QString> &ids)
     }
     if (changed.isEmpty())
         return;
-    // The rowsChanged() handler carries the caches of the rows over to the new version,
-    // changing only these positions.
-    m_rowsChangedAt = std::move(changed);
-    Q_EMIT rowsChanged();
+    announceRowsChange(RowsChange::recategorized(std::move(changed)));
 }
 
 QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const

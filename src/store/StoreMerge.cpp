@@ -221,7 +221,7 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     if (outcome.rowsChanged) {
         previousRows = std::exchange(m_rows, std::move(outcome.rows));
         m_rowIdsUnique.reset();
-        Q_EMIT rowsChanged();
+        announceRowsChange(RowsChange::whole());
     }
     resetCustomRange();
     normalizeAccountSelection();

@@ -12,6 +12,14 @@ namespace bw {
 
 QStringList Store::periods() const
 {
+    TransactionLists &lists = transactionLists();
+    if (!lists.periods)
+        lists.periods = computePeriods();
+    return *lists.periods;
+}
+
+QStringList Store::computePeriods() const
+{
     // Working a day's year out of its day number costs more than the rest of the pass: it is
     // done only for a day outside the year of the day before.
     std::set<int> years;

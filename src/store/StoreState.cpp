@@ -41,28 +41,6 @@ Store::Store(StoreEnvironment environment, QObject *parent)
 {
     m_customFrom = now();
     m_customTo = m_customFrom;
-    // Connected before any view can connect, so that whatever reacts to new rows finds the
-    // count already moved on.
-    connect(this, &Store::rowsChanged, this, [this] {
-        const quint64 previous = m_rowsGeneration++;
-        if (auto changed = std::exchange(m_rowsChangedAt, std::nullopt)) {
-            carryRowCachesOver(previous, *changed);
-            // The category totals take these rows in at their next read.
-            if (m_categoryFiguresQuestion && m_categoryFiguresQuestion->rowsGeneration == previous) {
-                m_categoryFiguresQuestion->rowsGeneration = m_rowsGeneration;
-                m_categoryFiguresQuestion->rowsData = m_rows.constData();
-                m_categoryFiguresQuestion->rowsSize = m_rows.size();
-                m_recategorizedSinceFigures.append(*changed);
-            } else {
-                m_categoryFiguresQuestion.reset();
-            }
-        } else {
-            ++m_rowsContentGeneration;
-            m_categoryFiguresQuestion.reset();
-            m_recategorizedSinceIndexing.reset();
-            indexRowsForSearch();
-        }
-    });
     // One signal for the shown rows, once per turn of the event loop: an operation such as a
     // workspace switch changes the state, the rows and several filters in turn, and each view of
     // the rows should hear of it once. The flag is cleared on the next turn.
@@ -74,7 +52,8 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         QMetaObject::invokeMethod(this, [shownRowsSignalled] { *shownRowsSignalled = false; }, Qt::QueuedConnection);
         Q_EMIT shownRowsChanged();
     };
-    for (auto signal : {&Store::rowsChanged, &Store::searchChanged, &Store::directionChanged,
+    connect(this, &Store::rowsChanged, this, shownRowsInputChanged);
+    for (auto signal : {&Store::searchChanged, &Store::directionChanged,
                         &Store::hideOwnTransfersChanged, &Store::institutionChanged, &Store::accountChanged,
                         &Store::periodChanged, &Store::viewCategoriesChanged, &Store::workspaceIDChanged})
         connect(this, signal, this, shownRowsInputChanged);
@@ -92,6 +71,30 @@ Store::Store(StoreEnvironment environment, QObject *parent)
         if (m_searchIndexBuildGeneration != m_rowsGeneration && !m_searchIndex.isFor(m_rowsGeneration))
             startIndexingRows();
     });
+}
+
+void Store::announceRowsChange(const RowsChange &change)
+{
+    const quint64 previous = m_rowsGeneration++;
+    if (!change.isWhole()) {
+        const QList<qsizetype> &changed = *change.recategorizedAt;
+        carryRowCachesOver(previous, changed);
+        // The category totals take these rows in at their next read.
+        if (m_categoryFiguresQuestion && m_categoryFiguresQuestion->rowsGeneration == previous) {
+            m_categoryFiguresQuestion->rowsGeneration = m_rowsGeneration;
+            m_categoryFiguresQuestion->rowsData = m_rows.constData();
+            m_categoryFiguresQuestion->rowsSize = m_rows.size();
+            m_recategorizedSinceFigures.append(changed);
+        } else {
+            m_categoryFiguresQuestion.reset();
+        }
+    } else {
+        ++m_rowsContentGeneration;
+        m_categoryFiguresQuestion.reset();
+        m_recategorizedSinceIndexing.reset();
+        indexRowsForSearch();
+    }
+    Q_EMIT rowsChanged(change);
 }
 
 Store::~Store()
@@ -199,23 +202,31 @@ void Store::rebuild()
     if (m_rows.size() != transactions.size()) {
         m_rows = rowsFor(transactions);
         m_rowIdsUnique.reset();
-        Q_EMIT rowsChanged();
+        announceRowsChange(RowsChange::whole());
         return;
     }
 
     // Same length: after most edits only a few rows differ. Writing just those keeps the tens of
     // megabytes of the row list from being allocated, faulted in and freed again each time.
-    bool changed = false;
+    // New rules change categories alone: then the change is told by its positions.
+    QList<qsizetype> changed;
+    bool categoriesOnly = true;
     for (qsizetype i = 0; i < transactions.size(); ++i) {
         Row row = rowFor(transactions[i]);
-        if (std::as_const(m_rows)[i] == row)
+        const Row &old = std::as_const(m_rows)[i];
+        if (old == row)
             continue;
+        categoriesOnly = categoriesOnly && old.txn == row.txn && old.merchantKey == row.merchantKey;
         m_rows[i] = std::move(row);
-        changed = true;
+        changed.append(i);
     }
-    if (changed) {
+    if (changed.isEmpty())
+        return;
+    if (categoriesOnly)
+        announceRowsChange(RowsChange::recategorized(std::move(changed)));
+    else {
         m_rowIdsUnique.reset();
-        Q_EMIT rowsChanged();
+        announceRowsChange(RowsChange::whole());
     }
 }
 

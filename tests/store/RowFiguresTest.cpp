@@ -50,6 +50,7 @@ void expectSameFigures(StoreHarness &h, const Store &store, const std::string &s
     EXPECT_EQ(store.checkedTotals(), checked);
 
     EXPECT_EQ(store.institutions(), fresh->institutions());
+    EXPECT_EQ(store.periods(), fresh->periods());
     EXPECT_EQ(store.accounts(), fresh->accounts());
     EXPECT_EQ(store.coverage(), fresh->coverage());
     EXPECT_EQ(store.statementsNeedAttention(), fresh->statementsNeedAttention());
@@ -95,6 +96,7 @@ TEST(RowFigures, KeptFiguresAreThoseAFreshPassGivesAfterEveryKindOfChange)
         store->accounts();
         store->institutions();
         store->statementsNeedAttention();
+        store->periods();
     };
 
     const QString big = store->rows().at(10).id();

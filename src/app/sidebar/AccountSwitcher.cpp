@@ -94,7 +94,8 @@ AccountSwitcher::AccountSwitcher(Store *store, QWidget *parent)
     noteRow->addWidget(m_renameLink);
     m_layout->addLayout(noteRow);
 
-    for (auto signal : {&Store::stateChanged, &Store::rowsChanged, &Store::institutionChanged,
+    // The transactions (and with them the accounts) change with the saved state.
+    for (auto signal : {&Store::stateChanged, &Store::institutionChanged,
                         &Store::accountChanged, &Store::isImportingChanged, &Store::workspaceIDChanged})
         connect(store, signal, this, [this] { m_refresh.schedule(); });
     refreshNow();

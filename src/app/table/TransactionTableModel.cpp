@@ -147,12 +147,18 @@ TransactionTableModel::TransactionTableModel(Store *store, QObject *parent)
     connect(store, &Store::customToChanged, this, table);
     connect(store, &Store::viewCategoriesChanged, this, table);
     connect(store, &Store::workspaceIDChanged, this, table);
-    connect(store, &Store::rowsChanged, this, [this] { schedule(Pending::Rows); });
+    connect(store, &Store::rowsChanged, this,
+            [this](const RowsChange &change) {
+                if (!change.isWhole())
+                    m_recategorized.append(*change.recategorizedAt);
+                schedule(change.isWhole() ? Pending::Rows : Pending::Categories);
+            });
     connect(store, &Store::stateChanged, this, [this] { schedule(Pending::Checks); });
 
     Shown shown = shownRows();
     m_order = std::move(shown.order);
     m_keys = std::move(shown.keys);
+    m_filtered = std::move(shown.filtered);
 }
 
 int TransactionTableModel::rowCount(const QModelIndex &parent) const
@@ -394,9 +400,10 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
             keys.append(keyAt[size_t(position)]);
         return keys;
     };
+    const QList<qsizetype> filtered = positions;
     if (m_sortOrder.isEmpty() || positions.size() < 2) {
         IdKeys keys = gatherKeys(positions);
-        return {std::move(positions), std::move(keys)};
+        return {std::move(positions), std::move(keys), filtered};
     }
 
     std::vector<PreparedKey> sortKeys;
@@ -429,7 +436,7 @@ TransactionTableModel::Shown TransactionTableModel::shownRows() const
         byKeys.push_back({&key.keys, key.descending});
     sortPositions(positions, byKeys);
     IdKeys keys = gatherKeys(positions);
-    return {std::move(positions), std::move(keys)};
+    return {std::move(positions), std::move(keys), filtered};
 }
 
 // ---- following the store ------------------------------------------------------------------------
@@ -443,17 +450,34 @@ void TransactionTableModel::schedule(Pending what)
 void TransactionTableModel::refreshNow()
 {
     const int pending = std::exchange(m_pending, 0);
+    const QList<qsizetype> recategorized = std::exchange(m_recategorized, {});
     if (pending == 0)
         return;
 
     if (!(pending & (int(Pending::Rows) | int(Pending::Table)))) {
-        // Only the saved state: check marks (or nothing the table shows) changed.
-        if (!m_order.isEmpty())
-            Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
-        return;
+        if (pending & int(Pending::Categories)) {
+            // The same transactions with other categories: the table keeps its rows and their
+            // order unless the filters now let other rows through or the order reads categories.
+            const QList<qsizetype> filtered = m_store->filteredPositions();
+            const bool byCategory = std::any_of(m_sortOrder.cbegin(), m_sortOrder.cend(),
+                                                [](const SortKey &key) { return key.column == SortColumn::Category; });
+            if (!byCategory && (filtered.isSharedWith(m_filtered) || filtered == m_filtered)) {
+                m_filtered = filtered;
+                repaintPositions(recategorized);
+                if (pending & int(Pending::Checks) && !m_order.isEmpty())
+                    Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+                return;
+            }
+        } else {
+            // Only the saved state: check marks (or nothing the table shows) changed.
+            if (!m_order.isEmpty())
+                Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+            return;
+        }
     }
 
     Shown shown = shownRows();
+    m_filtered = shown.filtered;
     if (pending & int(Pending::Table)) {
         resetTo(std::move(shown));
         Q_EMIT rebuilt();
@@ -475,6 +499,21 @@ void TransactionTableModel::repaintAll()
 {
     if (!m_order.isEmpty())
         Q_EMIT dataChanged(index(0, 0), index(int(m_order.size()) - 1, ColumnCount - 1));
+}
+
+void TransactionTableModel::repaintPositions(const QList<qsizetype> &positions)
+{
+    // Finding a few rows among 100,000 costs less than painting every visible row again; a
+    // large edit paints them all.
+    if (positions.size() > 256) {
+        repaintAll();
+        return;
+    }
+    const QSet<qsizetype> wanted(positions.cbegin(), positions.cend());
+    for (int row = 0; row < m_order.size(); ++row) {
+        if (wanted.contains(m_order.at(row)))
+            Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
 }
 
 void TransactionTableModel::resetTo(Shown shown)

@@ -89,9 +89,11 @@ private:
     {
         QList<qsizetype> order;   // display row -> position in Store::rows()
         IdKeys keys;              // display row -> id key
+        QList<qsizetype> filtered;   // the store's filtered positions the order was made from
     };
 
-    enum class Pending { None = 0, Checks = 1, Rows = 2, Table = 4 };
+    // Categories: only the categories of some rows changed (the same transactions).
+    enum class Pending { None = 0, Checks = 1, Rows = 2, Table = 4, Categories = 8 };
     void schedule(Pending what);
     // The store's filtered rows in the sort order.
     Shown shownRows() const;
@@ -101,11 +103,16 @@ private:
     bool removeMissing(const Shown &shown);
     bool insertNew(const Shown &shown);
     void repaintAll();
+    // Repaints the rows at these store positions, or every row when they are many.
+    void repaintPositions(const QList<qsizetype> &positions);
 
     Store *m_store;
     SortOrder m_sortOrder = defaultSortOrder();
     QList<qsizetype> m_order;   // display row -> position in Store::rows()
     IdKeys m_keys;              // display row -> id key
+    QList<qsizetype> m_filtered;
+    // Positions whose categories changed since the last refresh.
+    QList<qsizetype> m_recategorized;
     int m_pending = 0;
     DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };
