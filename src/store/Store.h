@@ -370,6 +370,9 @@ public:
     }
     // Every checked row, whatever the filters.
     QList<Row> checkedRows() const;
+    // The positions in rows() of the rows of these ids, ascending. Ids taken from the rows are
+    // found by the address of their text, without reading the text of every row.
+    QList<qsizetype> positionsOf(const QSet<QString> &ids) const;
     // "All", then every institution of the workspace in name order.
     QStringList institutions() const;
     // "All Accounts", then one name per account of the chosen institution (the name on its
@@ -603,8 +606,6 @@ private:
     // Builds again the rows of the transactions with these ids (their hand-set category
     // changed); every other row stays as it is.
     void updateCategoryChoices(const QSet<QString> &ids);
-    // The positions of the rows of these ids, ascending.
-    QList<qsizetype> rowPositionsOf(const QSet<QString> &ids) const;
     // Brings everything kept of the rows to their new version, then announces the change.
     void announceRowsChange(const RowsChange &change);
     // Lets tests raise the importing flag without reading files.

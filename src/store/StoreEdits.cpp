@@ -149,7 +149,7 @@ void Store::updateCategoryChoices(const QSet<QString> &ids)
         return;
     }
     QList<qsizetype> changed;
-    for (const qsizetype i : rowPositionsOf(ids)) {
+    for (const qsizetype i : positionsOf(ids)) {
         const Row &row = std::as_const(m_rows)[i];
         const auto chosen = m_state.overrides.constFind(row.id());
         QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
@@ -164,7 +164,7 @@ void Store::updateCategoryChoices(const QSet<QString> &ids)
     announceRowsChange(RowsChange::recategorized(std::move(changed)));
 }
 
-QList<qsizetype> Store::rowPositionsOf(const QSet<QString> &ids) const
+QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
 {
     // Reading the text of 100,000 ids costs more than all the rest of an edit of a thousand
     // rows. The ids of an edit mostly come from the rows themselves (the table's selection, an

@@ -460,7 +460,7 @@ CheckedTotals Store::checkedTotals() const
         || m_checkedFigures->checked != checked) {
         CheckedFigures figures{m_rowsContentGeneration, checked, {}, {}};
         if (!checked.isEmpty())
-            figures.positions = rowPositionsOf(checked);
+            figures.positions = positionsOf(checked);
         for (qsizetype i : std::as_const(figures.positions))
             figures.sum += m_rows.at(i).amount();
         m_checkedFigures = std::move(figures);

@@ -190,9 +190,16 @@ TEST(TransactionTableModel, CheckMarksRepaintOnlyTheCheckBoxColumn)
     s.store->setChecked(ids({"a", "c"}), true);
     settle();
     EXPECT_EQ(resets.count(), 0);
-    ASSERT_EQ(changes.count(), 1);
-    EXPECT_EQ(changes[0][0].toModelIndex().column(), Model::CheckColumn);
-    EXPECT_EQ(changes[0][1].toModelIndex().column(), Model::CheckColumn);
+    // The check box of each row whose mark moved, and nothing else.
+    QSet<QString> repainted;
+    for (const QList<QVariant> &change : std::as_const(changes)) {
+        const QModelIndex from = change[0].toModelIndex();
+        const QModelIndex to = change[1].toModelIndex();
+        EXPECT_EQ(from, to);
+        EXPECT_EQ(from.column(), Model::CheckColumn);
+        repainted.insert(model.idAt(from.row()));
+    }
+    EXPECT_EQ(repainted, ids({"a", "c"}));
     const int a = int(model.ids().indexOf(u"a"_qs));
     EXPECT_TRUE(model.data(model.index(a, 0), Model::CheckedRole).toBool());
     EXPECT_EQ(model.data(model.index(a, 0), Qt::ToolTipRole).toString(),

@@ -151,9 +151,9 @@ void SelectionBar::refreshNow()
     bool anyChecked = false;
     if (!ids.isEmpty()) {
         const QSet<QString> &checked = m_store->state().checked;
-        for (const Row &row : m_store->rows()) {
-            if (!ids.contains(row.id()))
-                continue;
+        const QList<Row> &rows = m_store->rows();
+        for (qsizetype at : m_selection->positions()) {
+            const Row &row = rows.at(at);
             ++count;
             sum += row.amount();
             keys.insert(row.merchantKey);

@@ -151,9 +151,9 @@ void TransactionInspector::refreshNow()
     qsizetype count = 0;
     Decimal sum;
     if (!ids.isEmpty()) {
-        for (const Row &row : m_store->rows()) {
-            if (!ids.contains(row.id()))
-                continue;
+        const QList<Row> &rows = m_store->rows();
+        for (qsizetype at : m_selection->positions()) {
+            const Row &row = rows.at(at);
             if (!first)
                 first = &row;
             ++count;

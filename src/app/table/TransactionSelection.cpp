@@ -13,6 +13,19 @@ TransactionSelection::TransactionSelection(Store *store, QObject *parent)
     // One operation can change several of the properties the shown rows depend on, so the prune
     // waits until control is back in the event loop.
     connect(store, &Store::shownRowsChanged, this, [this] { m_prune.schedule(); });
+    connect(store, &Store::rowsChanged, this, [this](const RowsChange &change) {
+        if (change.isWhole()) {
+            m_positions.reset();
+            m_lastPositions.reset();
+        }
+    });
+}
+
+const QList<qsizetype> &TransactionSelection::positions() const
+{
+    if (!m_positions)
+        m_positions = m_ids.isEmpty() ? QList<qsizetype>() : m_store->positionsOf(m_ids);
+    return *m_positions;
 }
 
 void TransactionSelection::setIds(const QSet<QString> &ids)
@@ -21,10 +34,12 @@ void TransactionSelection::setIds(const QSet<QString> &ids)
         return;
     if (m_ids.isEmpty() && m_baselineStale) {
         // The shown list as it is now is the one the new selection is made in.
-        m_lastShown = shownKeys(m_store->filteredPositions());
+        m_lastPositions = m_store->filteredPositions();
+        m_lastShown = shownKeys(*m_lastPositions);
         m_baselineStale = false;
     }
     m_ids = ids;
+    m_positions.reset();
     Q_EMIT changed();
 }
 
@@ -46,6 +61,10 @@ void TransactionSelection::pruneNow()
         return;
     }
     const QList<qsizetype> positions = m_store->filteredPositions();
+    // The same positions of rows that changed only in categories: the same ids are shown.
+    if (m_lastPositions && (m_lastPositions->isSharedWith(positions) || *m_lastPositions == positions))
+        return;
+    m_lastPositions = positions;
     QList<size_t> shown = shownKeys(positions);
     if (shown == m_lastShown)
         return;

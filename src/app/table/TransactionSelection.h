@@ -3,8 +3,11 @@
 #include "app/widgets/DeferredRefresh.h"
 
 #include <QObject>
+#include <QList>
 #include <QSet>
 #include <QString>
+
+#include <optional>
 
 namespace bw {
 
@@ -37,6 +40,9 @@ public:
 
     // Runs a pending prune now instead of when control is back in the event loop.
     void pruneNow();
+    // The positions in the store's rows of the selected ids, ascending, whatever the filters:
+    // found once per selection and version of the rows for every view of the window.
+    const QList<qsizetype> &positions() const;
 
 Q_SIGNALS:
     void changed();
@@ -53,6 +59,10 @@ private:
     // read when something is selected. Not at start: that is a pass over every row before the
     // first window is shown.
     bool m_baselineStale = true;
+    // The store's filtered positions m_lastShown was made from, while no row has changed
+    // since but in its category (which moves no id).
+    std::optional<QList<qsizetype>> m_lastPositions;
+    mutable std::optional<QList<qsizetype>> m_positions;
     DeferredRefresh m_prune{this, [this] { pruneNow(); }};
 };
 

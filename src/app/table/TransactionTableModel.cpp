@@ -159,6 +159,7 @@ TransactionTableModel::TransactionTableModel(Store *store, QObject *parent)
     m_order = std::move(shown.order);
     m_keys = std::move(shown.keys);
     m_filtered = std::move(shown.filtered);
+    m_checked = store->state().checked;
 }
 
 int TransactionTableModel::rowCount(const QModelIndex &parent) const
@@ -464,18 +465,19 @@ void TransactionTableModel::refreshNow()
             if (!byCategory && (filtered.isSharedWith(m_filtered) || filtered == m_filtered)) {
                 m_filtered = filtered;
                 repaintPositions(recategorized);
-                if (pending & int(Pending::Checks) && !m_order.isEmpty())
-                    Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+                if (pending & int(Pending::Checks))
+                    repaintChecks();
                 return;
             }
         } else {
             // Only the saved state: check marks (or nothing the table shows) changed.
-            if (!m_order.isEmpty())
-                Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+            repaintChecks();
             return;
         }
     }
 
+    if (pending & int(Pending::Checks))
+        repaintChecks();
     Shown shown = shownRows();
     m_filtered = shown.filtered;
     if (pending & int(Pending::Table)) {
@@ -505,14 +507,43 @@ void TransactionTableModel::repaintPositions(const QList<qsizetype> &positions)
 {
     // Finding a few rows among 100,000 costs less than painting every visible row again; a
     // large edit paints them all.
+    // A change of one cell repaints that cell; a change of a range repaints the whole view.
     if (positions.size() > 256) {
         repaintAll();
         return;
     }
     const QSet<qsizetype> wanted(positions.cbegin(), positions.cend());
     for (int row = 0; row < m_order.size(); ++row) {
-        if (wanted.contains(m_order.at(row)))
-            Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        if (!wanted.contains(m_order.at(row)))
+            continue;
+        for (int column = 0; column < ColumnCount; ++column)
+            Q_EMIT dataChanged(index(row, column), index(row, column));
+    }
+}
+
+void TransactionTableModel::repaintChecks()
+{
+    const QSet<QString> &checked = m_store->state().checked;
+    if (checked == m_checked)
+        return;
+    QSet<size_t> moved;
+    for (const QString &id : checked) {
+        if (!m_checked.contains(id))
+            moved.insert(idKey(id));
+    }
+    for (const QString &id : std::as_const(m_checked)) {
+        if (!checked.contains(id))
+            moved.insert(idKey(id));
+    }
+    m_checked = checked;
+    if (moved.size() > 256) {
+        if (!m_order.isEmpty())
+            Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+        return;
+    }
+    for (int row = 0; row < m_keys.size(); ++row) {
+        if (moved.contains(m_keys.at(row)))
+            Q_EMIT dataChanged(index(row, CheckColumn), index(row, CheckColumn));
     }
 }
 

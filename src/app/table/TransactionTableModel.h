@@ -105,6 +105,8 @@ private:
     void repaintAll();
     // Repaints the rows at these store positions, or every row when they are many.
     void repaintPositions(const QList<qsizetype> &positions);
+    // Repaints the check boxes whose mark changed since the last time, or all of them.
+    void repaintChecks();
 
     Store *m_store;
     SortOrder m_sortOrder = defaultSortOrder();
@@ -113,6 +115,8 @@ private:
     QList<qsizetype> m_filtered;
     // Positions whose categories changed since the last refresh.
     QList<qsizetype> m_recategorized;
+    // The check marks as last painted: a change repaints the check boxes of the ids it moved.
+    QSet<QString> m_checked;
     int m_pending = 0;
     DeferredRefresh m_refresh{this, [this] { refreshNow(); }};
 };

@@ -1,5 +1,7 @@
 #include "TotalsBar.h"
 
+#include <algorithm>
+
 #include "app/table/TransactionSelection.h"
 #include "app/widgets/Style.h"
 
@@ -284,12 +286,12 @@ void TotalsBar::refreshNow()
     Decimal selectedSum;
     if (!selection.isEmpty()) {
         const QList<Row> &rows = m_store->rows();
-        for (qsizetype at : m_store->filteredPositions()) {
-            const Row &row = rows.at(at);
-            if (selection.contains(row.id())) {
-                ++selectedCount;
-                selectedSum += row.amount();
-            }
+        const QList<qsizetype> shownPositions = m_store->filteredPositions();
+        for (qsizetype at : m_selection->positions()) {
+            if (!std::binary_search(shownPositions.cbegin(), shownPositions.cend(), at))
+                continue;
+            ++selectedCount;
+            selectedSum += rows.at(at).amount();
         }
     }
 
