@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -53,9 +54,11 @@ public:
             QElapsedTimer paint;
             paint.start();
             const bool handled = QApplication::notify(receiver, event);
-            if (paint.nsecsElapsed() >= 300'000)
-                std::fprintf(stderr, "           paint %5.1f ms  %s\n", double(paint.nsecsElapsed()) / 1e6,
-                             receiver->metaObject()->className());
+            if (paint.nsecsElapsed() >= 300'000) {
+                const QRect r = static_cast<QPaintEvent *>(event)->rect();
+                std::fprintf(stderr, "           paint %5.1f ms  %s  %dx%d+%d+%d\n", double(paint.nsecsElapsed()) / 1e6,
+                             receiver->metaObject()->className(), r.width(), r.height(), r.x(), r.y());
+            }
             return handled;
         }
         ++m_depth;

@@ -2,13 +2,25 @@
 
 #include "RowFigures.h"
 
+#include "PoolRanges.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <numeric>
 
 namespace bw {
 
 namespace {
+
+// Whether adding up amounts that each pass this test stays exact in any order: their sums
+// never reach the 38 digits past which the lowest places are rounded, so sums of ranges added
+// together give what one pass in row order gives, to the last digit.
+bool isSmallAmount(const Decimal &amount)
+{
+    constexpr __int128 bound = __int128(10'000'000'000'000'000LL);   // 10^16
+    return !amount.isNaN() && amount.scale() <= 2 && amount.coefficient() < bound && amount.coefficient() > -bound;
+}
 
 // Exactly the same value and representation; a not-a-number sum is the same as another.
 bool same(const Decimal &a, const Decimal &b)
@@ -46,8 +58,44 @@ CategoryTotals FreshFigures::byCategory(const QList<Row> &rows, const QList<qsiz
     return byCategory;
 }
 
-ShownTotals FreshFigures::shown(const QList<Row> &rows, const QList<qsizetype> &positions)
+ShownTotals FreshFigures::shown(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize)
 {
+    // Ranges added up on the pool's threads give the same figures while every amount is small
+    // (above); else one pass decides.
+    if (positions.size() >= 3 * rangeSize) {
+        struct Part
+        {
+            ShownTotals totals;
+            bool small = true;
+        };
+        std::vector<Part> parts(size_t(poolRangeCount(positions.size(), rangeSize)));
+        inPoolRanges(positions.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+            Part &part = parts[size_t(range)];
+            for (qsizetype k = begin; k < end; ++k) {
+                const Decimal &amount = rows.at(positions.at(k)).amount();
+                part.small = part.small && isSmallAmount(amount);
+                part.totals.sum += amount;
+                if (amount.isNegative()) {
+                    part.totals.out -= amount;
+                } else if (amount.isPositive()) {
+                    part.totals.in += amount;
+                    ++part.totals.positives;
+                }
+            }
+        });
+        if (std::all_of(parts.cbegin(), parts.cend(), [](const Part &part) { return part.small; })) {
+            ShownTotals totals;
+            totals.count = positions.size();
+            for (const Part &part : parts) {
+                totals.sum += part.totals.sum;
+                totals.out += part.totals.out;
+                totals.in += part.totals.in;
+                totals.positives += part.totals.positives;
+            }
+            return totals;
+        }
+    }
+
     ShownTotals totals;
     totals.count = positions.size();
     for (qsizetype at : positions) {
@@ -107,7 +155,89 @@ void CategoryFigures::addUp(const QList<Row> &rows, int slot)
     m_totals.insert(category.name, total);
 }
 
-void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &positions)
+void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize)
+{
+    if (positions.size() < 3 * rangeSize) {
+        resetInOnePass(rows, positions);
+        return;
+    }
+    // Each range of positions is sorted by category on a pool thread, with its sums; the ranges
+    // are then put together in order, so every category's positions ascend. Rows share the few
+    // category texts, so a category is found by the address of its text first.
+    struct Part
+    {
+        QList<QString> names;
+        QList<QList<qsizetype>> positions;
+        QList<Decimal> sums;
+        bool small = true;
+    };
+    std::vector<Part> parts(size_t(poolRangeCount(positions.size(), rangeSize)));
+    inPoolRanges(positions.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+        Part &part = parts[size_t(range)];
+        QHash<const QChar *, qsizetype> byAddress;
+        QHash<QString, qsizetype> byText;
+        for (qsizetype k = begin; k < end; ++k) {
+            const qsizetype i = positions.at(k);
+            const Row &row = rows.at(i);
+            const QString &category = row.category;
+            qsizetype slot;
+            if (const auto known = byAddress.constFind(category.constData());
+                known != byAddress.cend() && !category.isEmpty()) {
+                slot = *known;
+            } else {
+                auto it = byText.constFind(category);
+                if (it == byText.cend()) {
+                    it = byText.insert(category, part.names.size());
+                    part.names.append(category);
+                    part.positions.append(QList<qsizetype>());
+                    part.sums.append(Decimal());
+                }
+                slot = *it;
+                if (!category.isEmpty())
+                    byAddress.insert(category.constData(), slot);
+            }
+            part.positions[slot].append(i);
+            const Decimal &amount = row.amount();
+            part.small = part.small && isSmallAmount(amount);
+            part.sums[slot] += amount;
+        }
+    });
+
+    m_slotAt.assign(size_t(rows.size()), -1);
+    m_categories.clear();
+    m_slots.clear();
+    m_totals.clear();
+    bool small = true;
+    QList<Decimal> sums;
+    for (const Part &part : parts) {
+        small = small && part.small;
+        for (qsizetype local = 0; local < part.names.size(); ++local) {
+            const int slot = slotOf(part.names.at(local));
+            if (slot >= sums.size())
+                sums.resize(slot + 1);
+            m_categories[slot].positions.append(part.positions.at(local));
+            sums[slot] += part.sums.at(local);
+        }
+    }
+    int *const slotAt = m_slotAt.data();
+    QList<int> slots(m_categories.size());
+    std::iota(slots.begin(), slots.end(), 0);
+    QtConcurrent::blockingMap(slots, [&](const int &slot) {
+        for (qsizetype i : m_categories.at(slot).positions)
+            slotAt[i] = slot;
+    });
+    if (!small) {
+        // Some amount is large or fine enough for the order of the additions to matter.
+        for (int slot = 0; slot < m_categories.size(); ++slot)
+            addUp(rows, slot);
+        return;
+    }
+    m_totals.reserve(m_categories.size());
+    for (int slot = 0; slot < m_categories.size(); ++slot)
+        m_totals.insert(m_categories.at(slot).name, CategoryTotal{m_categories.at(slot).positions.size(), sums.at(slot)});
+}
+
+void CategoryFigures::resetInOnePass(const QList<Row> &rows, const QList<qsizetype> &positions)
 {
     m_slotAt.assign(size_t(rows.size()), -1);
     m_categories.clear();
@@ -128,24 +258,8 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
         m_slotAt[size_t(i)] = slot;
         m_categories[slot].positions.append(i);
     }
-    // Each category is added up in row order on its own; the categories side by side.
-    QList<int> slots(m_categories.size());
-    std::iota(slots.begin(), slots.end(), 0);
-    QList<CategoryTotal> totals(m_categories.size());
-    const auto sum = [&](const int &slot) {
-        const Category &category = m_categories.at(slot);
-        CategoryTotal &total = totals[slot];
-        total.count = category.positions.size();
-        for (qsizetype i : category.positions)
-            total.sum += rows.at(i).amount();
-    };
-    if (positions.size() >= 16384)
-        QtConcurrent::blockingMap(slots, sum);
-    else
-        std::for_each(slots.cbegin(), slots.cend(), sum);
-    m_totals.reserve(m_categories.size());
     for (int slot = 0; slot < m_categories.size(); ++slot)
-        m_totals.insert(m_categories.at(slot).name, totals.at(slot));
+        addUp(rows, slot);
 }
 
 void CategoryFigures::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions,

@@ -50,9 +50,13 @@ struct CheckedTotals
 // What every figure drawn from the rows is, computed afresh: the rule each kept figure must
 // agree with at every moment. Sums run in the order of the rows, as one pass adds them up:
 // past 38 digits the order of the additions decides the lowest places.
+//
+// Long lists are added up in ranges of `rangeSize` positions on the pool's threads, where that
+// gives the same figures to the last digit.
+inline constexpr qsizetype figuresRangeSize = 16384;
 namespace FreshFigures {
 CategoryTotals byCategory(const QList<Row> &rows, const QList<qsizetype> &positions);
-ShownTotals shown(const QList<Row> &rows, const QList<qsizetype> &positions);
+ShownTotals shown(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize = figuresRangeSize);
 CheckedTotals checked(const QList<Row> &rows, const QSet<QString> &checked, const QList<qsizetype> &shown);
 } // namespace FreshFigures
 
@@ -64,7 +68,7 @@ class CategoryFigures
 {
 public:
     // Everything again, for these rows at these positions (ascending).
-    void reset(const QList<Row> &rows, const QList<qsizetype> &positions);
+    void reset(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize = figuresRangeSize);
     // Only the rows at `changed` (ascending) have a new category; `positions` is the list the
     // figures stand for now, which differs from the last only at those rows.
     void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, const QList<qsizetype> &changed);
@@ -77,6 +81,7 @@ private:
         QString name;
         QList<qsizetype> positions;
     };
+    void resetInOnePass(const QList<Row> &rows, const QList<qsizetype> &positions);
     int slotOf(const QString &category);
     void addUp(const QList<Row> &rows, int slot);
 

@@ -156,7 +156,7 @@ QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &questio
     const qsizetype n = m_rows.size();
     // The test only reads the rows and the search index: large lists are tested in chunks on
     // the pool's threads, each chunk's positions ascending.
-    constexpr qsizetype chunkSize = 16384;
+    const qsizetype chunkSize = m_env.rowsPerPoolRange;
     std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(n, chunkSize)));
     inPoolRanges(n, chunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         QList<qsizetype> &part = parts[size_t(chunk)];
@@ -435,7 +435,7 @@ const CategoryTotals &Store::categoryTotals() const
             m_categoryFigures.recategorize(m_rows, base, changed);
         }
     } else {
-        m_categoryFigures.reset(m_rows, base);
+        m_categoryFigures.reset(m_rows, base, m_env.rowsPerPoolRange);
         m_categoryFiguresQuestion = question;
         m_recategorizedSinceFigures.clear();
     }
@@ -449,7 +449,7 @@ ShownTotals Store::shownTotals() const
     // to the same figures.
     if (!m_shownFigures || m_shownFigures->contentGeneration != m_rowsContentGeneration
         || !(m_shownFigures->positions.isSharedWith(shown) || m_shownFigures->positions == shown))
-        m_shownFigures = ShownFigures{m_rowsContentGeneration, shown, FreshFigures::shown(m_rows, shown)};
+        m_shownFigures = ShownFigures{m_rowsContentGeneration, shown, FreshFigures::shown(m_rows, shown, m_env.rowsPerPoolRange)};
     return m_shownFigures->totals;
 }
 

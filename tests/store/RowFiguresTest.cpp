@@ -36,7 +36,10 @@ std::unique_ptr<Store> freshCopy(StoreHarness &h, const Store &store)
 void expectSameFigures(StoreHarness &h, const Store &store, const std::string &step)
 {
     SCOPED_TRACE(step);
+    // The fresh store passes over the rows in one range.
+    const qsizetype ranges = std::exchange(h.rowsPerPoolRange, qsizetype(1) << 40);
     auto fresh = freshCopy(h, store);
+    h.rowsPerPoolRange = ranges;
     ASSERT_EQ(store.rows(), fresh->rows());
     ASSERT_EQ(store.baseFilteredPositions(), fresh->baseFilteredPositions());
     ASSERT_EQ(store.filteredPositions(), fresh->filteredPositions());
@@ -44,7 +47,8 @@ void expectSameFigures(StoreHarness &h, const Store &store, const std::string &s
     const CategoryTotals byCategory = FreshFigures::byCategory(fresh->rows(), fresh->baseFilteredPositions());
     EXPECT_EQ(store.categoryTotals(), byCategory);
     EXPECT_EQ(fresh->categoryTotals(), byCategory);
-    const ShownTotals shown = FreshFigures::shown(fresh->rows(), fresh->filteredPositions());
+    // One pass in row order, whatever the store's ranges.
+    const ShownTotals shown = FreshFigures::shown(fresh->rows(), fresh->filteredPositions(), fresh->rows().size() + 1);
     EXPECT_EQ(store.shownTotals(), shown);
     const CheckedTotals checked = FreshFigures::checked(fresh->rows(), fresh->state().checked, fresh->filteredPositions());
     EXPECT_EQ(store.checkedTotals(), checked);
@@ -75,9 +79,18 @@ QSet<QString> everyNth(const Store &store, qsizetype first, qsizetype step)
 
 } // namespace
 
-TEST(RowFigures, KeptFiguresAreThoseAFreshPassGivesAfterEveryKindOfChange)
+class RowFiguresSteps : public ::testing::TestWithParam<qsizetype>
+{
+};
+
+// Ranges of 64 rows take the passes over 3,000 rows onto the pool's threads, as 100,000 rows
+// take them with the application's ranges.
+INSTANTIATE_TEST_SUITE_P(RowFigures, RowFiguresSteps, ::testing::Values(qsizetype(16384), qsizetype(64)));
+
+TEST_P(RowFiguresSteps, KeptFiguresAreThoseAFreshPassGivesAfterEveryKindOfChange)
 {
     StoreHarness h;
+    h.rowsPerPoolRange = GetParam();
     SavedState state = syntheticWorkspace(3000);
     // Amounts past the exact range make their category's sum not-a-number until they leave it;
     // a second row with the same id as another is checked and edited by that id.
@@ -196,4 +209,34 @@ TEST(RowFigures, CategoryFiguresMoveRowsBetweenCategoriesAsAFreshPassCounts)
     figures.recategorize(rows, positions, moved);
     EXPECT_FALSE(figures.totals().contains(u"A"_qs));
     EXPECT_EQ(figures.totals(), FreshFigures::byCategory(rows, positions));
+}
+
+TEST(RowFigures, RangesAddedUpTogetherGiveWhatOnePassGives)
+{
+    // Cents, finer places (whose sums the order of additions may round) and a sum past the
+    // exact range: the figures of ranges of 8 rows against one pass.
+    const QList<std::pair<const char *, QList<const char *>>> cases{
+        {"cents", {"-12.34", "5.01", "-0.99", "100", "-7.5"}},
+        {"finer places", {"-0.123456789", "1.5", "-2.25", "0.000001", "-3"}},
+        {"past the exact range", {"99999999999999999999999999999999999999", "1", "-2.5", "7"}},
+    };
+    for (const auto &[name, amounts] : cases) {
+        SCOPED_TRACE(name);
+        QList<Row> rows;
+        for (int i = 0; i < 200; ++i) {
+            Transaction t;
+            t.id = QString::number(i);
+            t.amount = *Decimal::fromString(QString::fromLatin1(amounts.at(i % amounts.size())));
+            rows.append(Row(t, i % 7 == 0 ? u"Seven"_qs : (i % 2 ? u"Odd"_qs : u"Even"_qs), {}));
+        }
+        QList<qsizetype> positions;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i % 5 != 3)
+                positions << i;
+        }
+        EXPECT_EQ(FreshFigures::shown(rows, positions, 8), FreshFigures::shown(rows, positions, 1000));
+        CategoryFigures inRanges;
+        inRanges.reset(rows, positions, 8);
+        EXPECT_EQ(inRanges.totals(), FreshFigures::byCategory(rows, positions));
+    }
 }

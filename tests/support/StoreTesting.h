@@ -33,6 +33,7 @@ struct StoreHarness
         std::make_unique<QSettings>(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     QUndoStack undoStack;
     QDateTime clock = QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc());
+    qsizetype rowsPerPoolRange = StoreEnvironment().rowsPerPoolRange;
 
     QString dataFolder() const { return dir.filePath(QStringLiteral("Brindlewick")); }
 
@@ -44,6 +45,7 @@ struct StoreHarness
         env.clock = [this] { return clock; };
         env.undoStack = &undoStack;
         env.synchronousReading = true;
+        env.rowsPerPoolRange = rowsPerPoolRange;
         return env;
     }
 

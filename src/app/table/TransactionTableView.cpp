@@ -78,6 +78,9 @@ TransactionTableView::TransactionTableView(Store *store, TransactionSelection *s
     });
     // A new table starts at its top; an update in place keeps the scroll position.
     connect(m_model, &TransactionTableModel::rebuilt, this, &QAbstractItemView::scrollToTop);
+    // Laid out at once after a reset rather than after the next paint: else the new row count
+    // moves the scroll bar after the rows are painted, and every row is painted twice.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { executeDelayedItemsLayout(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TransactionTableView::showSelection);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &TransactionTableView::showSelection);
     // Rows come back one run at a time: select them once all runs are in.
