@@ -263,10 +263,11 @@ void CategoryFigures::resetInOnePass(const QList<Row> &rows, const QList<qsizety
 }
 
 void CategoryFigures::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions,
-                                   const QList<qsizetype> &changed)
+                                   const QList<qsizetype> &changed, qsizetype rangeSize)
 {
-    if (m_slotAt.size() != size_t(rows.size())) {
-        reset(rows, positions);
+    // Moving many rows one by one costs more than sorting them all again.
+    if (m_slotAt.size() != size_t(rows.size()) || changed.size() > positions.size() / 16 + 64) {
+        reset(rows, positions, rangeSize);
         return;
     }
     QSet<int> touched;

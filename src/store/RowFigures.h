@@ -71,7 +71,8 @@ public:
     void reset(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize = figuresRangeSize);
     // Only the rows at `changed` (ascending) have a new category; `positions` is the list the
     // figures stand for now, which differs from the last only at those rows.
-    void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, const QList<qsizetype> &changed);
+    void recategorize(const QList<Row> &rows, const QList<qsizetype> &positions, const QList<qsizetype> &changed,
+                      qsizetype rangeSize = figuresRangeSize);
 
     const CategoryTotals &totals() const { return m_totals; }
 

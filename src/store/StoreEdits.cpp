@@ -3,12 +3,14 @@
 #include "Store.h"
 
 #include "ContentIds.h"
+#include "PoolRanges.h"
 
 #include "kit/TextTrim.h"
 
 #include <QUndoCommand>
 
 #include <algorithm>
+#include <vector>
 
 namespace bw {
 
@@ -148,15 +150,29 @@ void Store::updateCategoryChoices(const QSet<QString> &ids)
         rebuild();
         return;
     }
+    // The categories are worked out on the pool's threads for many rows (taking choices away
+    // categorizes them all again), then put in place here.
+    const QList<qsizetype> positions = positionsOf(ids);
+    std::vector<QString> categories(size_t(positions.size()));
+    const QList<Row> &rows = m_rows;
+    const QHash<QString, QString> &overrides = m_state.overrides;
+    const Categorizer &categorizer = m_categorizer;
+    inPoolRanges(positions.size(), 4096, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            const Row &row = rows.at(positions.at(k));
+            const auto chosen = overrides.constFind(row.id());
+            categories[size_t(k)] = chosen != overrides.cend() ? *chosen : categorizer.category(row.txn);
+        }
+    });
     QList<qsizetype> changed;
-    for (const qsizetype i : positionsOf(ids)) {
-        const Row &row = std::as_const(m_rows)[i];
-        const auto chosen = m_state.overrides.constFind(row.id());
-        QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(row.txn);
-        if (category == row.category)
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        const qsizetype i = positions.at(k);
+        QString &category = categories[size_t(k)];
+        if (category == std::as_const(m_rows)[i].category)
             continue;
-        Row updated(row.txn, std::move(category), row.merchantKey);
-        m_rows[i] = std::move(updated);
+        // Only the category is new: copying the rest of the row, a transaction of some twenty
+        // shared texts, would cost more than all the rest of an edit of many rows.
+        m_rows[i].category = std::move(category);
         changed.append(i);
     }
     if (changed.isEmpty())
@@ -174,14 +190,13 @@ QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
     byAddress.reserve(ids.size());
     for (const QString &id : ids)
         byAddress.insert(id.constData(), &id);
-    QSet<const QString *> found;
     QList<qsizetype> positions;
-    const auto test = [&](qsizetype i, const QChar *address) {
+    const auto test = [&](QList<qsizetype> &found, qsizetype i, const QChar *address) {
         const auto it = byAddress.constFind(address);
-        if (it != byAddress.cend() && **it == m_rows[i].id()) {
-            positions.append(i);
-            found.insert(*it);
-        }
+        // The same characters at the same address, of the same length, are the same text: the
+        // row keeps them alive.
+        if (it != byAddress.cend() && (*it)->size() == m_rows.at(i).id().size())
+            found.append(i);
     };
     // The search index of these rows lists the addresses side by side, far quicker to read
     // than the rows; it is usually at hand, made on a worker after the rows last changed.
@@ -192,16 +207,27 @@ QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
     if (indexed)
         m_rowIdsUnique = m_searchIndex.idsUnique();
     if (m_rowIdsUnique.value_or(false)) {
+        // The map is only read here: ranges of rows are looked up on the pool's threads.
         const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            test(i, indexed ? addresses[i] : m_rows[i].id().constData());
+        std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(m_rows.size(), 16384)));
+        inPoolRanges(m_rows.size(), 16384, [&](qsizetype range, qsizetype begin, qsizetype end) {
+            QList<qsizetype> &part = parts[size_t(range)];
+            for (qsizetype i = begin; i < end; ++i)
+                test(part, i, indexed ? addresses.at(i) : m_rows.at(i).id().constData());
+        });
+        for (const QList<qsizetype> &part : parts)
+            positions.append(part);
     }
-    if (found.size() == ids.size())
+    // Every id was found once when the ids are unique: an address found is one id's.
+    if (positions.size() == ids.size())
         return positions;
 
+    QSet<const QChar *> found;
+    for (qsizetype i : std::as_const(positions))
+        found.insert(m_rows[i].id().constData());
     QSet<QString> rest;
     for (const QString &id : ids) {
-        if (!found.contains(&id))
+        if (!found.contains(id.constData()))
             rest.insert(id);
     }
     QList<qsizetype> byText;

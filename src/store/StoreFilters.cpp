@@ -432,7 +432,7 @@ const CategoryTotals &Store::categoryTotals() const
             QList<qsizetype> changed = std::exchange(m_recategorizedSinceFigures, {});
             std::sort(changed.begin(), changed.end());
             changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-            m_categoryFigures.recategorize(m_rows, base, changed);
+            m_categoryFigures.recategorize(m_rows, base, changed, m_env.rowsPerPoolRange);
         }
     } else {
         m_categoryFigures.reset(m_rows, base, m_env.rowsPerPoolRange);
