@@ -288,7 +288,7 @@ void editStepOnly(benchmark::State &state)
     Store &store = *fixture().store;
     store.setWorkspaceID(u"not-a-uuid"_qs);   // save() refuses at once
     for (auto _ : state)
-        store.edit(u"Check"_qs, [](SavedState &) { return Store::EditScope::unchanged(); });
+        testing::StoreAccess::edit(store, u"Check"_qs, [](SavedState &) { return Store::EditScope::unchanged(); });
     store.setWorkspaceID(testing::workspaceId(1));
     store.setStorageProblem(std::nullopt);
     fixture().harness.undoStack.clear();

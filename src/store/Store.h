@@ -298,9 +298,6 @@ public:
     };
     // Applied to the live saved state; says what it touched.
     using Change = std::function<EditScope(SavedState &state)>;
-    // One undoable edit: one step named `actionName` (without an undo stack, none), then the
-    // change, its signals, the rows it touched and the save.
-    void edit(const QString &actionName, const Change &change);
 
     // Removes every step from the undo stack (a workspace switch or a moved statement file).
     void clearUndoSteps();
@@ -310,6 +307,8 @@ public:
     // value, "24b"), or takes its entry out of the mapping when there is no code. One undo step
     // on every call, written at once; the rows are not rebuilt, no category changes.
     void setScheduleCLine(const std::optional<QString> &lineCode, const QString &category);
+    // The same for several categories at once (category -> line code), as one step.
+    void setScheduleCLines(const QMap<QString, QString> &lines);
 
     // "Set Category": the hand-set category of each id, or none (the rules decide again).
     void setCategory(const std::optional<QString> &category, const QSet<QString> &ids);
@@ -601,6 +600,10 @@ private:
 
     // ---- edits and undo ----
     friend class StoreUndoStep;
+    // One undoable edit: one step named `actionName` (without an undo stack, none), then the
+    // change, its signals, the rows it touched and the save. Every edit the windows make is a
+    // named operation above, which says itself which rows it touches.
+    void edit(const QString &actionName, const Change &change);
     // Records one undo step on the undo stack; without a stack, nothing. Before the change.
     void recordUndo(const QString &actionName);
     // The rows, the account choice and the file after a change of the state that `scope`

@@ -17,4 +17,15 @@ void Store::setScheduleCLine(const std::optional<QString> &lineCode, const QStri
     });
 }
 
+void Store::setScheduleCLines(const QMap<QString, QString> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    edit(QStringLiteral("Set Schedule C Line"), [&](SavedState &state) {
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            state.taxLines.insert(it.key(), it.value());
+        return EditScope::unchanged();
+    });
+}
+
 } // namespace bw

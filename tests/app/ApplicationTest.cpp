@@ -328,7 +328,7 @@ TEST(Application, QuittingRightAfterAnEditLeavesTheEditOnDisk)
     app.newMainWindow();
     SavedState state = app.store().state();
     state.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Blue Moose Cafe"_qs)};
-    app.store().edit(u"Edit"_qs, [&](SavedState &live) {
+    StoreAccess::edit(app.store(), u"Edit"_qs, [&](SavedState &live) {
         live = state;
         return Store::EditScope::allRows();
     });

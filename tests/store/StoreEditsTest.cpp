@@ -62,6 +62,7 @@ TEST(StoreEdits, EveryEditIsOneNamedStepAndIsWrittenAtOnce)
         {"Remove All Data", [](Store &s) { s.removeAllData(); }},
         {"Delete Group", [](Store &s) { s.deleteGroup(u"Old"_qs); }},
         {"Set Schedule C Line", [](Store &s) { s.setScheduleCLine(u"24b"_qs, u"Dining"_qs); }},
+        {"Set Schedule C Line", [](Store &s) { s.setScheduleCLines({{u"Dining"_qs, u"24b"_qs}, {u"Travel"_qs, u"24a"_qs}}); }},
     };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.action);

@@ -195,7 +195,7 @@ TEST(StoreSaving, AFailedBackgroundWriteReportsTheStorageProblemAndKeepsTheOldFi
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     SavedState bigger = store->state();
     bigger.transactions += syntheticWorkspace(400, 7).transactions;
-    store->edit(u"Grow"_qs, [&](SavedState &live) {
+    StoreAccess::edit(*store, u"Grow"_qs, [&](SavedState &live) {
         live = bigger;
         return Store::EditScope::allRows();
     });

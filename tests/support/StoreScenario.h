@@ -18,6 +18,11 @@ namespace bw::testing {
 struct StoreAccess
 {
     static void setImporting(Store &store, bool importing) { store.setImporting(importing); }
+    // An edit of the tests' own making, through the path every named edit takes.
+    static void edit(Store &store, const QString &actionName, const Store::Change &change)
+    {
+        store.edit(actionName, change);
+    }
 };
 
 // A store whose current workspace (workspaceId(1)) holds the given state, rows built.

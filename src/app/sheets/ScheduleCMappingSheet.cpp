@@ -21,12 +21,6 @@
 
 namespace bw {
 
-namespace {
-
-const QString actionName = QStringLiteral("Set Schedule C Line");
-
-} // namespace
-
 ScheduleCMappingSheet::ScheduleCMappingSheet(Store *store, QList<Row> rows, QWidget *parent)
     : QDialog(parent), m_store(store), m_rows(std::move(rows))
 {
@@ -129,19 +123,13 @@ void ScheduleCMappingSheet::confirmAllSuggestions()
     if (!m_store)
         return;
     const QMap<QString, QString> &mapping = m_store->state().taxLines;
-    QStringList unmapped;
+    QMap<QString, QString> suggested;
     for (const Item &item : items()) {
         if (!mapping.contains(item.name))
-            unmapped.append(item.name);
+            suggested.insert(item.name, rawValue(suggestedTaxLine(item.name)));
     }
-    if (unmapped.isEmpty())
-        return;
     // One press is one undo step: a single Undo puts the whole mapping back.
-    m_store->edit(actionName, [&](SavedState &state) {
-        for (const QString &name : std::as_const(unmapped))
-            state.taxLines.insert(name, rawValue(suggestedTaxLine(name)));
-        return Store::EditScope::unchanged();
-    });
+    m_store->setScheduleCLines(suggested);
 }
 
 void ScheduleCMappingSheet::refresh()
