@@ -449,6 +449,16 @@ void importBatch(benchmark::State &state, int count)
     finish(state, longest);
 }
 
+// One paint of every visible row of the table, as after any new filter.
+void paintTable(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    qint64 longest = 0;
+    for (auto _ : state)
+        report(state, timeUntilQuiet([&] { f.window->table()->viewport()->repaint(); }), longest);
+    finish(state, longest);
+}
+
 void registerAll(int count)
 {
     const std::string n = "/" + std::to_string(count);
@@ -458,6 +468,7 @@ void registerAll(int count)
             ->UseManualTime()
             ->Iterations(3);
     };
+    add("paintTable", [count](benchmark::State &s) { paintTable(s, count); });
     add("setCategory/1row", [count](benchmark::State &s) { setCategory(s, count, 1); });
     add("setCategory/1000rows", [count](benchmark::State &s) { setCategory(s, count, 1000); });
     add("space/1row", [count](benchmark::State &s) { spaceOn(s, count, false); });
@@ -495,6 +506,17 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(u"Brindlewick"_s);
     QApplication::setApplicationName(u"Brindlewick"_s);
 
+    // "--shot FILE": a picture of the window as the timings see it, and nothing timed.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--shot") == 0) {
+            Fixture &f = fixture(100000);
+            f.window->table()->selectRow(2);
+            settle();
+            const bool saved = f.window->grab().save(QString::fromLocal8Bit(argv[i + 1]));
+            delete theFixture100k;
+            return saved ? 0 : 1;
+        }
+    }
     registerAll(100000);
     if (million)
         registerAll(1000000);

@@ -67,12 +67,34 @@ void TransactionTableDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     initStyleOption(&opt, index);
     // The selection marks whole rows; a focus frame around one cell would only distract.
     opt.state &= ~QStyle::State_HasFocus;
-    // Plain text, cut at the end when the column is too narrow; on a selected row the style
-    // draws it in the highlighted text colour, money in included.
-    opt.textElideMode = Qt::ElideRight;
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
+    // The style draws the cell's background and selection; the text, one line cut at the end
+    // when the column is too narrow, is drawn here, where it costs a fraction of the style's
+    // general text layout (most of painting a screenful of rows). On a selected row it takes
+    // the highlighted text colour, money in included.
+    const QString text = opt.text;
+    opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (text.isEmpty())
+        return;
+    opt.text = text;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
+    QColor color = opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                     QPalette::Text);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QColor>())
+        color = foreground.value<QColor>();
+    if (rowIsSelected(opt))
+        color = highlightedText(opt);
+    painter->save();
+    painter->setFont(opt.font);
+    painter->setPen(color);
+    painter->drawText(inner, int(opt.displayAlignment) | Qt::TextSingleLine,
+                      opt.fontMetrics.elidedText(text, Qt::ElideRight, inner.width()));
+    painter->restore();
 }
 
 void TransactionTableDelegate::paintCheckBox(QPainter *painter, const QStyleOptionViewItem &option,
