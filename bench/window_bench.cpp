@@ -108,12 +108,13 @@ constexpr qint64 quietNs = 1'000'000'000;
 Waited timeUntilQuiet(const std::function<void()> &action)
 {
     TimedApplication *app = timedApp();
-    app->busyNs = 0;
-    app->longestNs = 0;
     QElapsedTimer call;
     call.start();
     action();
     const qint64 callNs = call.nsecsElapsed();
+    // Events the call sent itself (a key press) are part of the call.
+    app->busyNs = 0;
+    app->longestNs = 0;
     if (app->explain)
         std::fprintf(stderr, "  %6.1f ms  the call\n", double(callNs) / 1e6);
     app->lastLongEvent.start();
@@ -503,6 +504,9 @@ int main(int argc, char **argv)
     }
     TimedApplication qapp(argc, argv);
     qapp.explain = explain;
+    // A blinking cursor paints the search field twice a second, which on a busy machine can
+    // take a millisecond and keep the window from ever counting as quiet.
+    QApplication::setCursorFlashTime(0);
     QApplication::setOrganizationName(u"Brindlewick"_s);
     QApplication::setApplicationName(u"Brindlewick"_s);
 

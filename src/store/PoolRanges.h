@@ -1,11 +1,26 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <vector>
 
 namespace bw {
+
+// Who owns what. The main thread changes the state and decides and applies every change: the
+// store, its rows and every figure kept of them are the main thread's. Work on another thread
+// gets an immutable snapshot (Qt's containers share their data, so a copy costs nothing) or
+// reads the main thread's data while the main thread waits for it, and hands its result back
+// to the main thread, which puts it in place.
+//
+// Two pools run that work:
+// - the global pool, for passes the main thread waits for (inPoolRanges from the main thread:
+//   a filter pass, the figures, a row build); the main thread takes part, so it never waits
+//   for an idle pool;
+// - backgroundPool(), for work nobody waits for (the search index, a merge, freeing large
+//   lists), so that it never holds up a pass the window waits for.
+QThreadPool &backgroundPool();
 
 // Calls work(range, begin, end) for the consecutive ranges of `rangeSize` items that cover
 // [0, count), range counting them from 0: on the pool's threads (the caller taking part) when
@@ -16,7 +31,7 @@ namespace bw {
 // QList with at() or through a const reference, never with a non-const []: that detaches a list
 // shared with another, from each thread, and frees its data under the others.
 template<typename Work>
-qsizetype inPoolRanges(qsizetype count, qsizetype rangeSize, Work work)
+qsizetype inPoolRanges(qsizetype count, qsizetype rangeSize, Work work, QThreadPool *pool = QThreadPool::globalInstance())
 {
     if (count < 3 * rangeSize) {
         work(qsizetype(0), qsizetype(0), count);
@@ -25,7 +40,7 @@ qsizetype inPoolRanges(qsizetype count, qsizetype rangeSize, Work work)
     std::vector<qsizetype> firsts;
     for (qsizetype begin = 0; begin < count; begin += rangeSize)
         firsts.push_back(begin);
-    QtConcurrent::blockingMap(firsts, [&](const qsizetype &begin) {
+    QtConcurrent::blockingMap(pool, firsts, [&](const qsizetype &begin) {
         work(begin / rangeSize, begin, std::min(begin + rangeSize, count));
     });
     return qsizetype(firsts.size());

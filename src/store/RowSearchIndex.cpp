@@ -31,7 +31,8 @@ bool RowSearchIndex::Source::sameAs(const Transaction &t) const
     return true;
 }
 
-RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous)
+RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous,
+                               QThreadPool *pool)
     : m_made(true), m_generation(generation)
 {
     const qsizetype n = rows.size();
@@ -74,7 +75,7 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
                     pairs[i] = SearchMatcher::pairsOf(texts[i]);
                 }
             }
-        });
+        }, pool ? pool : QThreadPool::globalInstance());
     }
 
     // Rows share the few category strings the rules and choices hold, so most lookups are

@@ -4,6 +4,7 @@
 #include "SearchMatcher.h"
 
 #include <QList>
+#include <QThreadPool>
 #include <QStringList>
 
 namespace bw {
@@ -19,7 +20,9 @@ class RowSearchIndex
 public:
     RowSearchIndex() = default;
     // The index of `rows`, the version `generation` of the store's rows.
-    RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous);
+    // Long lists are indexed in ranges on the given pool's threads (the global pool by default).
+    RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous,
+                   QThreadPool *pool = nullptr);
 
     // The same index for the version `generation` of the rows, which differ from those it was
     // made for only in the categories at `positions`.

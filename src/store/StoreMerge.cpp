@@ -3,6 +3,8 @@
 
 #include "Store.h"
 
+#include "PoolRanges.h"
+
 #include "ImportMerge.h"
 #include "WorkspaceFiles.h"
 
@@ -186,7 +188,7 @@ void Store::startNextMerge()
     });
     // The worker has copies only; destroying the store destroys the watcher, and the merge is
     // dropped with nothing of it applied.
-    watcher->setFuture(QtConcurrent::run(mergeBatch, std::move(input)));
+    watcher->setFuture(QtConcurrent::run(&backgroundPool(), mergeBatch, std::move(input)));
     if (m_env.mergeStarted)
         m_env.mergeStarted();
 }
@@ -228,7 +230,7 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     save();
     // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
     // takes longer than a frame: a worker lets go of them. Nothing waits for it.
-    std::ignore = QtConcurrent::run([previous = std::move(previous), previousRows = std::move(previousRows),
+    std::ignore = QtConcurrent::run(&backgroundPool(), [previous = std::move(previous), previousRows = std::move(previousRows),
                        base = std::move(base)]() mutable {
         previous = SavedState();
         previousRows = QList<Row>();

@@ -2,6 +2,8 @@
 
 #include "Store.h"
 
+#include "PoolRanges.h"
+
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -93,8 +95,8 @@ void Store::startIndexingRows()
     // Upper-casing 100,000 search texts takes several frames; the worker has copies only, and
     // the index of the last rows lends it every text that did not change.
     m_searchIndexBuild.setFuture(
-        QtConcurrent::run([rows = m_rows, generation = m_rowsGeneration, previous = m_searchIndex] {
-            return RowSearchIndex(rows, generation, previous);
+        QtConcurrent::run(&backgroundPool(), [rows = m_rows, generation = m_rowsGeneration, previous = m_searchIndex] {
+            return RowSearchIndex(rows, generation, previous, &backgroundPool());
         }));
 }
 
