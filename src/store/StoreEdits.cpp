@@ -186,6 +186,22 @@ QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
     // rows. The ids of an edit mostly come from the rows themselves (the table's selection, an
     // undo step's choices) and share their text with the row's id: such a row is found by the
     // address of that text. Ids that share no row's text are then looked for by their text.
+    // Ids of a good part of the list (every shown row, say) are looked for by their text at
+    // once, on the pool's threads: making the map of their addresses would cost more.
+    if (ids.size() > m_rows.size() / 16 + 1024) {
+        std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(m_rows.size(), 16384)));
+        inPoolRanges(m_rows.size(), 16384, [&](qsizetype range, qsizetype begin, qsizetype end) {
+            QList<qsizetype> &part = parts[size_t(range)];
+            for (qsizetype i = begin; i < end; ++i) {
+                if (ids.contains(m_rows.at(i).id()))
+                    part.append(i);
+            }
+        });
+        QList<qsizetype> positions;
+        for (const QList<qsizetype> &part : parts)
+            positions.append(part);
+        return positions;
+    }
     QHash<const QChar *, const QString *> byAddress;
     byAddress.reserve(ids.size());
     for (const QString &id : ids)

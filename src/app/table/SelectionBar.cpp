@@ -146,7 +146,10 @@ void SelectionBar::refreshNow()
     // buttons act on the selection itself.
     qsizetype count = 0;
     Decimal sum;
-    QSet<QString> keys;
+    // Whether the selected rows share one merchant key, and which (without a set of 100,000
+    // keys when every row is selected).
+    const QString *firstKey = nullptr;
+    bool oneKey = true;
     bool allChecked = true;
     bool anyChecked = false;
     if (!ids.isEmpty()) {
@@ -156,7 +159,10 @@ void SelectionBar::refreshNow()
             const Row &row = rows.at(at);
             ++count;
             sum += row.amount();
-            keys.insert(row.merchantKey);
+            if (!firstKey)
+                firstKey = &row.merchantKey;
+            else if (oneKey && *firstKey != row.merchantKey)   // the same text at the same address is found at once
+                oneKey = false;
             const bool isChecked = checked.contains(row.id());
             allChecked = allChecked && isChecked;
             anyChecked = anyChecked || isChecked;
@@ -169,8 +175,9 @@ void SelectionBar::refreshNow()
     m_showCheck = !allChecked;
     m_showUncheck = anyChecked;
 
-    const QString key = keys.size() == 1 ? *keys.cbegin() : QString();
-    if (key != m_merchantKey || (keys.size() == 1 && !m_alwaysLong->menu())) {
+    const bool single = firstKey && oneKey;
+    const QString key = single ? *firstKey : QString();
+    if (key != m_merchantKey || (single && !m_alwaysLong->menu())) {
         m_merchantKey = key;
         for (QPushButton *always : {m_alwaysLong, m_alwaysShort}) {
             if (QMenu *old = always->menu()) {
@@ -178,7 +185,7 @@ void SelectionBar::refreshNow()
                 old->deleteLater();
             }
         }
-        if (keys.size() == 1) {
+        if (single) {
             const auto onNew = [this](const QString &k) { Q_EMIT merchantCategoryRequested(k); };
             m_alwaysLong->setText(PlainText::menuText(QStringLiteral("Always Categorize “") + shortKey(key) + u'”'));
             const QString tip = PlainText::toolTip(QStringLiteral("Create a rule so every past and future transaction from ")

@@ -524,6 +524,13 @@ void TransactionTableModel::repaintPositions(const QList<qsizetype> &positions)
 void TransactionTableModel::repaintChecks()
 {
     const QSet<QString> &checked = m_store->state().checked;
+    // Many marks moved: every check box is painted again, without working out which.
+    if (std::abs(checked.size() - m_checked.size()) > 256) {
+        m_checked = checked;
+        if (!m_order.isEmpty())
+            Q_EMIT dataChanged(index(0, CheckColumn), index(int(m_order.size()) - 1, CheckColumn));
+        return;
+    }
     if (checked == m_checked)
         return;
     QSet<size_t> moved;
