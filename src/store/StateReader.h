@@ -26,9 +26,9 @@ struct ListSplitting
     // of fewer than `minimumThreads` threads.
     int pieces = 0;
     bool *used = nullptr;   // set to whether the pieces' result is the one returned
-    // On a small pool the one-pass parse, which decodes the records on the other threads as it
-    // goes, is faster than pieces that each parse and decode on one thread.
-    int minimumThreads = 4;
+    // On a pool of two threads the one-pass parse, which decodes the records on the other
+    // thread as it goes, is as fast as the pieces or faster; from three threads on the pieces are.
+    int minimumThreads = 3;
 };
 
 // readWorkspaceFile with the list taken apart as `splitting` says. The result and every
