@@ -133,8 +133,6 @@ public:
 
     // Between two items of the list: the next ']' is the list's own.
     bool betweenItems() const { return m_depth == 0; }
-    // The whole records so far.
-    qsizetype records() const { return m_records; }
     // The item, counted from 1, that was no record, or -1.
     qsizetype refusedAt() const { return m_refusedAt; }
 
@@ -171,7 +169,7 @@ private:
 
     RecordChunk m_chunk;
     int m_depth = 0;   // 1 in a record, more in what a record holds
-    qsizetype m_records = 0;
+    qsizetype m_records = 0;   // whole records so far
     qsizetype m_refusedAt = -1;
     bool m_noting = true;
 };
