@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -110,14 +111,27 @@ void timeReading(benchmark::State &state, Read read)
 void loadWorkspace(benchmark::State &state)
 {
     Fixture &f = fixture();
-    // The list must be read in pieces, as the reader means to: a layout it no longer
-    // recognizes would fall back to the one-pass parse without a word.
+    // The list must be read in pieces wherever the pool is large enough for the reader to mean
+    // to: a layout it no longer recognizes would fall back to the one-pass parse without a word.
     bool split = false;
     readWorkspaceFile(f.bytes, nullptr, {.used = &split});
-    if (!split)
+    if (!split && QThreadPool::globalInstance()->maxThreadCount() >= ListSplitting().minimumThreads)
         state.SkipWithError("the transaction list was not read in pieces");
     timeReading(state, [&] { return readWorkspaceFileAt(f.path, nullptr); });
     state.counters["MB"] = double(f.bytes.size()) / 1e6;
+}
+
+// The same text with its list read in pieces whatever the pool's size, as the reader does on a
+// large enough pool: beside the one-pass parse below, this shows where pieces pay.
+void loadWorkspaceInPieces(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    bool split = false;
+    const ListSplitting pieces{.used = &split, .minimumThreads = 1};
+    readWorkspaceFile(f.bytes, nullptr, pieces);
+    if (!split)
+        state.SkipWithError("the transaction list was not read in pieces");
+    timeReading(state, [&] { return readWorkspaceFile(readAll(f.path), nullptr, pieces); });
 }
 
 // The same text parsed in one pass, as a smaller file is.
@@ -216,6 +230,7 @@ void categorizeAlone(benchmark::State &state)
 } // namespace
 
 BENCHMARK(loadWorkspace)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadWorkspaceInPieces)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadWorkspaceInOnePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareRapidjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveWorkspace)->Unit(benchmark::kMillisecond);

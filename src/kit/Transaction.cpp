@@ -1,6 +1,7 @@
 #include "Transaction.h"
 
 #include "Json.h"
+#include "TransactionDecoder.h"
 #include "UtcCalendar.h"
 
 #include <algorithm>
@@ -118,34 +119,34 @@ void Transaction::writeJson(JsonWriter &w) const
 
 namespace {
 
-bool fail(QString *error, const QString &message)
+// A value of the record as the parser would have handed it to the decoder.
+void feed(TransactionDecoder &decoder, const JsonValue &value)
 {
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool readString(const JsonValue &object, QStringView key, QString &out, QString *error)
-{
-    const JsonValue *v = object.find(key);
-    if (!v)
-        return fail(error, QStringLiteral("the key \"%1\" is missing").arg(key));
-    if (!v->isString())
-        return fail(error, QStringLiteral("\"%1\" is not text").arg(key));
-    out = v->text();
-    return true;
-}
-
-bool readDecimal(const JsonValue &object, QStringView key, Decimal &out, QString *error)
-{
-    const JsonValue *v = object.find(key);
-    if (!v)
-        return fail(error, QStringLiteral("the key \"%1\" is missing").arg(key));
-    const auto d = v->toDecimal();
-    if (!d)
-        return fail(error, QStringLiteral("\"%1\" is not a number that can be held exactly").arg(key));
-    out = *d;
-    return true;
+    switch (value.type()) {
+    case JsonValue::Type::Null: decoder.null(); break;
+    case JsonValue::Type::Bool: decoder.boolean(); break;
+    case JsonValue::Type::Number: {
+        const QByteArray text = value.text().toLatin1();
+        decoder.number(text.constData(), size_t(text.size()));
+        break;
+    }
+    case JsonValue::Type::String: decoder.string(value.text()); break;
+    case JsonValue::Type::Array:
+        decoder.startContainer(true);
+        for (const JsonValue &item : value.items())
+            feed(decoder, item);
+        decoder.endContainer();
+        break;
+    case JsonValue::Type::Object:
+        decoder.startContainer(false);
+        for (const auto &[key, member] : value.members()) {
+            const QByteArray utf8 = key.toUtf8();
+            decoder.key(utf8.constData(), size_t(utf8.size()));
+            feed(decoder, member);
+        }
+        decoder.endContainer();
+        break;
+    }
 }
 
 } // namespace
@@ -153,60 +154,18 @@ bool readDecimal(const JsonValue &object, QStringView key, Decimal &out, QString
 std::optional<Transaction> Transaction::fromJson(const JsonValue &value, QString *error)
 {
     if (!value.isObject()) {
-        fail(error, QStringLiteral("a transaction is not an object"));
+        if (error)
+            *error = QStringLiteral("a transaction is not an object");
         return std::nullopt;
     }
-    Transaction t;
-    if (!readString(value, u"id", t.id, error) || !readDecimal(value, u"amount", t.amount, error)
-        || !readDecimal(value, u"balance", t.balance, error)
-        || !readString(value, u"account", t.account, error) || !readString(value, u"type", t.type, error)
-        || !readString(value, u"merchant", t.merchant, error)
-        || !readString(value, u"sourceFile", t.sourceFile, error))
-        return std::nullopt;
-
-    const JsonValue *date = value.find(u"date");
-    if (!date) {
-        fail(error, QStringLiteral("the key \"date\" is missing"));
-        return std::nullopt;
+    TransactionDecoder decoder;
+    decoder.begin();
+    for (const auto &[key, member] : value.members()) {
+        const QByteArray utf8 = key.toUtf8();
+        decoder.key(utf8.constData(), size_t(utf8.size()));
+        feed(decoder, member);
     }
-    const auto seconds = date->toDouble();
-    const auto day = seconds ? UtcCalendar::dayFromSecondsSinceReference(*seconds) : std::nullopt;
-    if (!day) {
-        fail(error, QStringLiteral("\"date\" is not a date"));
-        return std::nullopt;
-    }
-    t.date = *day;
-
-    const JsonValue *details = value.find(u"details");
-    if (!details || !details->isArray()) {
-        fail(error, details ? QStringLiteral("\"details\" is not a list") : QStringLiteral("the key \"details\" is missing"));
-        return std::nullopt;
-    }
-    t.details.reserve(details->items().size());
-    for (const JsonValue &d : details->items()) {
-        if (!d.isString()) {
-            fail(error, QStringLiteral("\"details\" holds something that is not text"));
-            return std::nullopt;
-        }
-        t.details.append(d.text());
-    }
-
-    const JsonValue *page = value.find(u"page");
-    const auto pageNumber = page ? page->toInteger() : std::nullopt;
-    if (!pageNumber || *pageNumber < INT_MIN || *pageNumber > INT_MAX) {
-        fail(error, page ? QStringLiteral("\"page\" is not a whole number") : QStringLiteral("the key \"page\" is missing"));
-        return std::nullopt;
-    }
-    t.page = int(*pageNumber);
-
-    if (const JsonValue *inst = value.find(u"institution"); inst && !inst->isNull()) {
-        if (!inst->isString()) {
-            fail(error, QStringLiteral("\"institution\" is not text"));
-            return std::nullopt;
-        }
-        t.institution = inst->text();
-    }
-    return t;
+    return decoder.finish(error);
 }
 
 size_t qHash(const Transaction &t, size_t seed) noexcept

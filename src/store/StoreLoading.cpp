@@ -7,20 +7,14 @@
 #include "AtomicFile.h"
 #include "ContentIds.h"
 #include "DataFolder.h"
+#include "StateReader.h"
 #include "WorkspaceFiles.h"
 
-#include "kit/Json.h"
-
-#include <rapidjson/reader.h>
-
-#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUuid>
-
-#include <vector>
 
 namespace bw {
 
@@ -37,140 +31,6 @@ bool isThere(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();   // a dangling link is something that is there
-}
-
-// ---- the category names of another workspace's file -------------------------------------------
-
-// Picks the root's "rules" and "overrides" out of a workspace file as value trees and skips
-// everything else, so the transactions, nearly all of a file, are never built.
-class CategoryNamesHandler : public NumbersAsTextHandler
-{
-public:
-    std::optional<JsonValue> rules;
-    std::optional<JsonValue> overrides;
-    bool rootIsObject = false;
-
-    bool Null() { return scalar(JsonValue::null()); }
-    bool Bool(bool b) { return scalar(JsonValue::boolean(b)); }
-    // Values outside the two keys are skipped without making their text.
-    bool RawNumber(const char *str, rapidjson::SizeType length, bool)
-    {
-        return !capturing() || scalar(JsonValue::number(QString::fromLatin1(str, qsizetype(length))));
-    }
-    bool String(const char *str, rapidjson::SizeType length, bool)
-    {
-        return !capturing() || scalar(JsonValue::string(QString::fromUtf8(str, qsizetype(length))));
-    }
-    bool Key(const char *str, rapidjson::SizeType length, bool)
-    {
-        const std::string_view key(str, length);
-        if (!m_stack.empty())
-            m_stack.back().key = QString::fromUtf8(str, qsizetype(length));
-        else if (m_depth == 1)
-            m_field = key == "rules" ? Field::Rules : key == "overrides" ? Field::Overrides : Field::None;
-        return true;
-    }
-    bool StartObject() { return open(false); }
-    bool StartArray() { return open(true); }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
-
-private:
-    enum class Field { None, Rules, Overrides };
-    struct Frame
-    {
-        bool isArray = false;
-        QList<JsonValue> items;
-        QList<JsonValue::Member> members;
-        QString key;
-    };
-
-    bool capturing() const { return !m_stack.empty() || (m_depth == 1 && m_field != Field::None); }
-
-    bool open(bool isArray)
-    {
-        if (capturing()) {
-            Frame frame;
-            frame.isArray = isArray;
-            m_stack.push_back(std::move(frame));
-            return true;
-        }
-        if (m_depth == 0)
-            rootIsObject = !isArray;
-        ++m_depth;
-        return true;
-    }
-
-    bool close()
-    {
-        if (m_stack.empty()) {
-            --m_depth;
-            return true;
-        }
-        Frame frame = std::move(m_stack.back());
-        m_stack.pop_back();
-        return scalar(frame.isArray ? JsonValue::array(std::move(frame.items)) : JsonValue::object(std::move(frame.members)));
-    }
-
-    // A complete value: into the open frame, or, at the root's level, the field it belongs to.
-    bool scalar(JsonValue v)
-    {
-        if (!m_stack.empty()) {
-            Frame &top = m_stack.back();
-            if (top.isArray)
-                top.items.append(std::move(v));
-            else
-                top.members.append({std::move(top.key), std::move(v)});
-            return true;
-        }
-        if (m_depth == 1 && m_field != Field::None) {
-            // A later duplicate key replaces an earlier one, as when the whole file is read.
-            (m_field == Field::Rules ? rules : overrides) = std::move(v);
-            m_field = Field::None;
-        }
-        return true;
-    }
-
-    std::vector<Frame> m_stack;   // the value being captured
-    int m_depth = 0;              // containers open outside a captured value
-    Field m_field = Field::None;
-};
-
-// The category names a workspace file uses: its rules' categories and its hand-set
-// categories. Nothing when the file is not readable as a workspace file in those two keys.
-std::optional<QSet<QString>> categoryNames(QByteArray utf8)
-{
-    if (!QByteArrayView(utf8).isValidUtf8() || utf8.contains('\0'))
-        return std::nullopt;
-    CategoryNamesHandler handler;
-    rapidjson::Reader reader;
-    rapidjson::InsituStringStream is(utf8.data());
-    constexpr unsigned flags =
-        rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseInsituFlag;
-    if (reader.Parse<flags>(is, handler).IsError() || !handler.rootIsObject)
-        return std::nullopt;
-
-    QSet<QString> names;
-    if (handler.rules && !handler.rules->isNull()) {
-        if (!handler.rules->isArray())
-            return std::nullopt;
-        for (const JsonValue &item : handler.rules->items()) {
-            const auto rule = CategoryRule::fromJson(item);
-            if (!rule)
-                return std::nullopt;
-            names.insert(rule->category);
-        }
-    }
-    if (handler.overrides && !handler.overrides->isNull()) {
-        if (!handler.overrides->isObject())
-            return std::nullopt;
-        for (const auto &[id, category] : handler.overrides->members()) {
-            if (!category.isString())
-                return std::nullopt;
-            names.insert(category.text());
-        }
-    }
-    return names;
 }
 
 } // namespace
@@ -376,10 +236,7 @@ void Store::loadOtherWorkspaceCategories()
         const auto path = workspaceFilePath(w.id);
         if (!path)
             continue;
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        if (const auto found = categoryNames(file.readAll()))
+        if (const auto found = readCategoryNamesAt(*path))
             names.unite(*found);
     }
     setOtherWorkspaceCategories(std::move(names));

@@ -4,7 +4,6 @@
 #include "DataFolder.h"
 #include "StateReader.h"
 #include "Workspace.h"
-#include "WorkspaceWriter.h"
 
 #include "kit/Categorizer.h"
 
@@ -178,16 +177,6 @@ std::optional<QString> WorkspaceFiles::refusal(const SavedState &state, const QS
         m_numbersChecked = state.transactions;
     }
     return std::nullopt;
-}
-
-bool WorkspaceFiles::write(const SavedState &state, const QString &path, QString *reason) const
-{
-    if (const auto refused = refusal(state, path)) {
-        if (reason)
-            *reason = *refused;
-        return false;
-    }
-    return writeWorkspaceFile(state, path, reason);
 }
 
 bool WorkspaceFiles::isKeptUnwritten(const QString &path) const

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one way a workspace file is read and written. Loading a workspace, importing a batch
-// into a workspace that is no longer the current one and moving a statement file into another
-// workspace all read a file that may be damaged or of an older version; each of them must set
-// a damaged one aside and never write over it, and bring an older one up to date only after a
-// copy of it is in Backups.
+// The one way a workspace file is read, and the check before one is written (the writing itself
+// is WorkspaceWriter's). Loading a workspace, importing a batch into a workspace that is no
+// longer the current one and moving a statement file into another workspace all read a file
+// that may be damaged or of an older version; each of them must set a damaged one aside and
+// never write over it, and bring an older one up to date only after a copy of it is in Backups.
 
 #include "SavedState.h"
 
@@ -83,8 +83,6 @@ public:
     // Why the state must not be written to the file: it could not be read and is still there,
     // a symbolic link on the way, an amount that is not a number. Nothing when it may.
     std::optional<QString> refusal(const SavedState &state, const QString &path) const;
-    // Writes the state atomically on the calling thread unless refused; false with the reason.
-    bool write(const SavedState &state, const QString &path, QString *reason) const;
 
     // The file was found unreadable and is kept from being written.
     bool isKeptUnwritten(const QString &path) const;

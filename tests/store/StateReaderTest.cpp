@@ -169,3 +169,54 @@ TEST(StateReader, AnythingUnlikeTheWritersLayoutOrAnyFailureFallsBackToTheOnePas
     const QString invalid = readWith(replacedAt(big, "\"amount\": ", "\"amount\" ", 800), 0, 7).error;
     EXPECT_TRUE(invalid.startsWith(u"it is not valid JSON: ") && invalid.endsWith(u")")) << invalid.toStdString();
 }
+
+TEST(StateReader, ASmallPoolReadsInOnePassUnlessPiecesAreAskedFor)
+{
+    const QByteArray &big = generatedFile();
+    constexpr int anyPool = std::numeric_limits<int>::max();
+    bool split = true;
+    const auto onePass = readWorkspaceFile(big, nullptr, {.minimumSize = 0, .used = &split, .minimumThreads = anyPool});
+    EXPECT_FALSE(split);
+    const auto pieced = readWorkspaceFile(big, nullptr, {.minimumSize = 0, .used = &split, .minimumThreads = 1});
+    EXPECT_TRUE(split);
+    ASSERT_TRUE(onePass);
+    EXPECT_EQ(pieced, onePass);
+    readWorkspaceFile(big, nullptr, {.minimumSize = 0, .pieces = 3, .used = &split, .minimumThreads = anyPool});
+    EXPECT_TRUE(split);
+}
+
+TEST(StateReader, CategoryNamesAreReadAsTheLoadReadsTheTextWithTheTransactionsPassedOver)
+{
+    QTemporaryDir dir;
+    SavedState s = importedWorkspace(300, {.perStatement = 100, .overrides = 0});
+    s.rules = {CategoryRule(u"Pets"_qs, {u"VET"_qs})};
+    s.overrides = {{u"a"_qs, u"Gifts"_qs}};
+    const QByteArray file = *s.toJson();
+    const QSet<QString> names = {u"Pets"_qs, u"Gifts"_qs};
+    const auto at = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    };
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QSet<QString>> names;
+    } cases[] = {
+        {"as written", file, names},
+        {"with a byte order mark", "\xEF\xBB\xBF" + file, names},
+        // Only the two keys must hold what they should.
+        {"a transaction that does not decode", replacedAt(file, "\"amount\": ", "\"amountless\": ", 200), names},
+        {"a rule that does not decode", replacedAt(file, "\"category\": ", "\"categoryless\": ", 0), std::nullopt},
+        {"not JSON", file.chopped(2), std::nullopt},
+        {"not UTF-8", replacedAt(file, "VET", "V\xff", 0), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_EQ(readCategoryNamesAt(at(c.name, c.bytes)), c.names);
+    }
+    EXPECT_EQ(readCategoryNamesAt(dir.filePath(u"none.json"_qs)), std::nullopt);
+}
