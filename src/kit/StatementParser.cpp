@@ -49,10 +49,12 @@ bool needsLabel(const QString &path)
 }
 
 ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,
-                      const std::optional<QString> &sourceName)
+                      const std::optional<QString> &sourceName, const PdfReader &readPdf)
 {
     const QString name = sourceName ? *sourceName : QFileInfo(path).fileName();
-    ParsedStatement statement = isCsvPath(path) ? parseCsv(path, label, name) : readPdfStatement(path);
+    ParsedStatement statement = isCsvPath(path) ? parseCsv(path, label, name)
+        : readPdf                               ? readPdf(path)
+                                                : readPdfStatement(path);
     // Every reader's sums and differences pass here, so none of them hands on a value that
     // could neither be shown nor written to the workspace file.
     statement.refuseAmountsNotANumber();

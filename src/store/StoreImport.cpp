@@ -350,8 +350,9 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
         std::optional<QString> name;
         if (const auto it = names.constFind(path); it != names.cend())
             name = *it;
-        ParsedStatement statement =
-            reader.parse ? reader.parse(path, label, name) : StatementParser::parse(path, label, name);
+        ParsedStatement statement = reader.parse
+            ? reader.parse(path, label, name)
+            : StatementParser::parse(path, label, name, [&reader](const QString &pdf) { return reader.pdfReader.read(pdf); });
         // Only bank exports take the name from the reader; every other statement is named by
         // its file and is renamed here when the workspace keeps it under another name.
         if (name && statement.fileName != *name) {

@@ -4,6 +4,7 @@
 // defaults in a temporary file, a fixed clock, an undo stack) and transactions.
 
 #include "store/Store.h"
+#include "support/PdfReading.h"
 
 #include "kit/Decimal.h"
 #include "kit/Transaction.h"
@@ -44,6 +45,7 @@ struct StoreHarness
         env.clock = [this] { return clock; };
         env.undoStack = &undoStack;
         env.synchronousReading = true;
+        env.reader.pdfReader = builtPdfReader();
         return env;
     }
 
