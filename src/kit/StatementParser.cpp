@@ -36,6 +36,11 @@ ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> 
 
 } // namespace
 
+bool readsAsPdf(const QString &path)
+{
+    return !isCsvPath(path);
+}
+
 bool needsLabel(const QString &path)
 {
     if (!isCsvPath(path))

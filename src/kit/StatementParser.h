@@ -18,7 +18,10 @@ namespace StatementParser {
 // heading row among its first ten rows: it needs an institution and account from the user.
 bool needsLabel(const QString &path);
 
-// How a PDF statement (any file but a ".csv") is read: readPdfStatement() unless given, which
+// Whether the file is read as a PDF statement: any file but a ".csv" one.
+bool readsAsPdf(const QString &path);
+
+// How a PDF statement is read: readPdfStatement() unless given, which
 // the application gives as a reading in a helper process (PdfReaderProcess).
 using PdfReader = std::function<ParsedStatement(const QString &path)>;
 

@@ -35,14 +35,6 @@ protected:
         return path;
     }
 
-    // A stand-in for the helper: a shell script, given the PDF's path as $1.
-    QString script(const QString &name, const QByteArray &body)
-    {
-        const QString path = writeBytes(name, "#!/bin/sh\n" + body + '\n');
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
-
     static void expectOnlyWarning(const ParsedStatement &s, const QString &fileName, const QString &warning)
     {
         EXPECT_EQ(s.fileName, fileName);
@@ -69,7 +61,7 @@ TEST_F(PdfReaderProcessTest, GivesWhatTheReaderGivesInTheApplication)
         writeBytes(u"not a pdf.pdf"_qs, "plain text"),
         dir.filePath(u"missing.pdf"_qs),
     };
-    const PdfReaderProcess helper = bw::testing::builtPdfReader();
+    const PdfReaderSession helper(bw::testing::builtPdfReader());
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
         const ParsedStatement inProcess = readPdfStatement(path);
@@ -80,11 +72,14 @@ TEST_F(PdfReaderProcessTest, GivesWhatTheReaderGivesInTheApplication)
 
 TEST_F(PdfReaderProcessTest, AnExpandingStreamCostsItsFileAWarningOnly)
 {
-    // About 14 MB of glyph commands, which would take poppler gigabytes; the helper stops at
-    // its limit, and this process reads the next file as if nothing had happened.
+    if (!bw::testing::pdfReadingHasMemoryLimit)
+        GTEST_SKIP() << "no memory limit in this build";
+    // About 14 MB of glyph commands, which would take poppler gigabytes; the reading stops at
+    // its limit, and the next file reads as if nothing had happened.
     const QString bomb = writeBytes(u"bomb.pdf"_qs, test::expandingStreamPdf(20'000));
-    PdfReaderProcess helper = bw::testing::builtPdfReader();
-    helper.memoryLimit = qint64(256) << 20;
+    PdfReaderProcess settings = bw::testing::builtPdfReader();
+    settings.memoryLimit = qint64(256) << 20;
+    const PdfReaderSession helper(settings);
     expectOnlyWarning(helper.read(bomb), u"bomb.pdf"_qs, needsTooMuchMemory);
 
     const QString self = save(page({"Self Visa Credit Card", "CREDIT CARD NUMBER *4321", "Previous balance $0.00",
@@ -92,72 +87,92 @@ TEST_F(PdfReaderProcessTest, AnExpandingStreamCostsItsFileAWarningOnly)
     EXPECT_EQ(helper.read(self).transactions.size(), 1);
 }
 
-TEST_F(PdfReaderProcessTest, AHelperThatFailsGivesItsFileAWarning)
+TEST_F(PdfReaderProcessTest, AReadingThatFailsGivesItsFileAWarningAndTheOthersGoOn)
 {
-    const QString pdf = save(page({"Self Visa Credit Card"}), u"Statement.pdf"_qs);
+    PdfReaderProcess settings;
+    settings.program = QStringLiteral(BW_PDF_READER_STAND_IN);
+    settings.memoryLimit = qint64(256) << 20;
+    settings.timeLimit = 1500ms;
+    const PdfReaderSession session(settings);
+    const QString self = save(page({"Self Visa Credit Card", "CREDIT CARD NUMBER *4321", "Previous balance $0.00",
+                                    "New balance $7.00", "Transactions", "01/06/2024 DINER $7.00"}),
+                              u"self.pdf"_qs);
     struct Case
     {
-        const char *name;
-        QByteArray body;
+        const char *what;
         QString warning;
     };
     const Case cases[] = {
-        {"crashes", "kill -SEGV $$", stoppedUnexpectedly},
-        {"is killed", "kill -KILL $$", stoppedUnexpectedly},
-        {"fails", "exit 1", stoppedUnexpectedly},
-        {"writes something else", "echo 'Syntax Error: something'", stoppedUnexpectedly},
-        {"runs out of memory", "exit 3", needsTooMuchMemory},
-        {"hangs", "exec sleep 30", tookTooLong},
-        {"hangs writing", "while :; do echo x; done", tookTooLong},
+        {"crash", stoppedUnexpectedly},  {"abort", stoppedUnexpectedly},
+        {"exit", stoppedUnexpectedly},   {"memory", needsTooMuchMemory},
+        {"malloc", needsTooMuchMemory},  {"hang", tookTooLong},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PdfReaderProcess helper;
-        helper.program = script(QString::fromLatin1(c.name), c.body);
-        helper.timeLimit = 300ms;
+        SCOPED_TRACE(c.what);
+        if (c.warning == needsTooMuchMemory && !bw::testing::pdfReadingHasMemoryLimit)
+            continue;
+        const QString name = QString::fromLatin1(c.what) + u".pdf"_qs;
         QElapsedTimer clock;
         clock.start();
-        expectOnlyWarning(helper.read(pdf), u"Statement.pdf"_qs, c.warning);
+        expectOnlyWarning(session.read(writeBytes(name, QByteArray(c.what) + '\n')), name, c.warning);
         EXPECT_LT(clock.elapsed(), 10'000);
+        // The same helper reads the next file as if nothing had happened.
+        EXPECT_EQ(session.read(self).transactions.size(), 1);
     }
 
     PdfReaderProcess missing;
     missing.program = dir.filePath(u"no such reader"_qs);
-    expectOnlyWarning(missing.read(pdf), u"Statement.pdf"_qs, couldNotStart);
+    expectOnlyWarning(missing.read(self), u"self.pdf"_qs, couldNotStart);
 }
 
-TEST_F(PdfReaderProcessTest, TheHelperRunsUnderItsMemoryLimitWithoutCoreFiles)
+TEST_F(PdfReaderProcessTest, ReadingsRunUnderTheMemoryLimitWithoutCoreFiles)
 {
-    // The stand-in writes its limits (in KiB) beside the file it was given.
-    PdfReaderProcess helper;
-    helper.program = script(u"limits"_qs, "{ ulimit -v; ulimit -c; } > \"$1.limits\"; exit 1");
-    const QString pdf = dir.filePath(u"a.pdf"_qs);
-    const auto limitsFor = [&](qint64 memoryLimit) {
-        helper.memoryLimit = memoryLimit;
-        helper.read(pdf);
-        QFile file(pdf + u".limits"_qs);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll().split('\n').mid(0, 2);
-    };
-    EXPECT_EQ(limitsFor(qint64(300) << 20), (QByteArrayList{"307200", "0"}));
+    if (!bw::testing::pdfReadingHasMemoryLimit)
+        GTEST_SKIP() << "no memory limit in this build";
+    PdfReaderProcess settings;
+    settings.program = QStringLiteral(BW_PDF_READER_STAND_IN);
+    const QString limits = writeBytes(u"limits.pdf"_qs, "limits\n");
+    settings.memoryLimit = qint64(300) << 20;
+    EXPECT_EQ(settings.read(limits).warnings, QStringList{u"314572800 0"_qs});
+    settings.memoryLimit = 0;
     const qint64 standard = PdfReaderProcess::standardMemoryLimit();
-    EXPECT_EQ(limitsFor(0), (QByteArrayList{QByteArray::number(standard / 1024), "0"}));
+    EXPECT_EQ(settings.read(limits).warnings, QStringList{QString::number(standard) + u" 0"_qs});
     EXPECT_LE(standard, qint64(1) << 30);
     EXPECT_GT(standard, 0);
 }
 
-#ifdef Q_OS_LINUX
-TEST_F(PdfReaderProcessTest, TheHelperDoesNotOutliveTheProcessThatStartedIt)
+TEST_F(PdfReaderProcessTest, ReadingsRunSideBySide)
 {
-    // A process reading through a helper that hangs is killed; its helper goes with it.
-    PdfReaderProcess helper;
-    const QString pidFile = dir.filePath(u"helper.pid"_qs);
-    helper.program = script(u"hangs"_qs, "echo $$ > \"" + pidFile.toUtf8() + "\"; exec sleep 60");
+    // Four readings that each wait out the time limit take about one time limit together.
+    PdfReaderProcess settings;
+    settings.program = QStringLiteral(BW_PDF_READER_STAND_IN);
+    settings.timeLimit = 1s;
+    const PdfReaderSession session(settings);
+    QList<QThread *> threads;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 4; ++i) {
+        const QString path = writeBytes(QStringLiteral("hang%1.pdf").arg(i), "hang\n");
+        threads.append(QThread::create([&session, path] { session.read(path); }));
+        threads.last()->start();
+    }
+    for (QThread *thread : std::as_const(threads)) {
+        thread->wait();
+        delete thread;
+    }
+    EXPECT_LT(clock.elapsed(), 3'500);
+}
+
+#ifdef Q_OS_LINUX
+TEST_F(PdfReaderProcessTest, ReadingsDoNotOutliveTheProcessThatStartedThem)
+{
+    // A process waiting for a reading that hangs is killed; the helper and the reading go with it.
+    const QString pdf = writeBytes(u"hang.pdf"_qs, "hang\n");
     QProcess reading;
-    reading.start(QStringLiteral(BW_PDF_READING_HOST), {helper.program, dir.filePath(u"a.pdf"_qs)});
+    reading.start(QStringLiteral(BW_PDF_READING_HOST), {QStringLiteral(BW_PDF_READER_STAND_IN), pdf});
     ASSERT_TRUE(reading.waitForStarted());
-    QFile file(pidFile);
-    for (int i = 0; i < 500 && !(file.exists() && file.size() > 0); ++i)
+    QFile file(pdf + u".pid"_qs);
+    for (int i = 0; i < 1000 && !(file.exists() && file.size() > 0); ++i)
         QThread::msleep(10);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 pid = file.readAll().trimmed().toLongLong();

@@ -406,6 +406,8 @@ TEST(StoreImport, EditMadeWhileABatchMergesIsKeptAndTheImportIsOneStep)
 
 TEST(StoreImport, APdfThatCannotBeReadWithinItsLimitsCostsOnlyItsOwnStatement)
 {
+    if (!pdfReadingHasMemoryLimit)
+        GTEST_SKIP() << "no memory limit in this build";
     // The real readers, PDFs in helpers: a decompression bomb among ordinary statements.
     StoreHarness h;
     StoreEnvironment env = h.environment();
