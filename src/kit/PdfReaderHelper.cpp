@@ -156,7 +156,9 @@ bool receive(int socket, QByteArray *path, int *output)
     const char outcome = Statement;
     if (!writeAll(output, &outcome, 1) || !writeAll(output, statement.constData(), statement.size()))
         _exit(2);
-    // Nothing of the helper's is torn down here: it goes on serving the other files.
+    // Closed before the process is taken down, which takes a while and which the application
+    // need not wait for. Nothing of the helper's is torn down: it goes on serving other files.
+    close(output);
     _exit(0);
 }
 
