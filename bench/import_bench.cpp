@@ -8,7 +8,8 @@
 //   readOneFile        one file read and fingerprinted (the average over the batch), PDFs in
 //                      this process
 //   readBatchSerial    the batch read one file after another on one thread
-//   readBatchParallel  the batch read as the import reads it: each PDF in a helper process
+//   readBatchParallel  the batch read as the import reads it: each PDF in a process of its own,
+//                      forked by the batch's PDF reader helper
 //   readBatchParallelInProcess  the same with the PDFs read in this process, as before they
 //                      were read in helpers (the helpers should add at most 30%)
 //   mergeOnly          mergeReadings of the batch's results into the workspace, and its messages

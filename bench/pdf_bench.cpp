@@ -1,7 +1,8 @@
 // Reading an Apple Card statement against the bare cost of getting its words out of poppler:
 // the row building and matching should add at most half again to the extraction. The
-// application reads a statement file in a helper process, which should add at most a fifth to
-// reading it here (readStatementFileInHelper against readStatementFile).
+// application reads a statement file in a helper process (started for the import, as for a
+// batch of one file), which should add at most a fifth to reading it here
+// (readStatementFileInHelper against readStatementFile).
 //
 // expandingPdf reads decompression bombs of 98 KB, 196 KB and 3 MB through the helper: each
 // should end with the memory warning within 15 s, and this process (the application's side)

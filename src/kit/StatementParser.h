@@ -21,8 +21,8 @@ bool needsLabel(const QString &path);
 // Whether the file is read as a PDF statement: any file but a ".csv" one.
 bool readsAsPdf(const QString &path);
 
-// How a PDF statement is read: readPdfStatement() unless given, which
-// the application gives as a reading in a helper process (PdfReaderProcess).
+// How a PDF statement is read: readPdfStatement() in this process when none is given. The
+// import gives a reading in a helper process (PdfReaderSession).
 using PdfReader = std::function<ParsedStatement(const QString &path)>;
 
 // Reads one statement file. `sourceName` is the name under which a bank export is kept; the
