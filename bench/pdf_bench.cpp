@@ -6,7 +6,8 @@
 //
 // expandingPdf reads decompression bombs of 98 KB, 196 KB and 3 MB through the helper: each
 // should end with the memory warning within 15 s, and this process (the application's side)
-// should stay under 400 MB at its peak (app_peak_MB; helper_peak_MB is the largest helper's).
+// should stay under 400 MB at its peak (app_peak_MB). The readings' own peaks are not counted:
+// the helper never waits for them, so their use does not reach this process's accounts.
 // They are not read here: any of them would take this process past 10 GB.
 #include "kit/AppleCardParser.h"
 #include "kit/PdfReaderProcess.h"
@@ -143,7 +144,6 @@ void expandingPdf(benchmark::State &state)
     state.counters["file_KB"] = double(bytes.size()) / 1024;
     state.counters["expands_to_MB"] = double(bw::test::expandedContentSize(qsizetype(state.range(0)))) / (1 << 20);
     state.counters["app_peak_MB"] = peakMegabytes(RUSAGE_SELF);
-    state.counters["helper_peak_MB"] = peakMegabytes(RUSAGE_CHILDREN);
 }
 
 } // namespace
