@@ -5,9 +5,13 @@
 // 150 ms is felt as a frozen window; it is measured alone and with what follows it there
 // (rebuilding the rows, saving the workspace file).
 //
-//   readOneFile        one file read and fingerprinted (the average over the batch)
+//   readOneFile        one file read and fingerprinted (the average over the batch), PDFs in
+//                      this process
 //   readBatchSerial    the batch read one file after another on one thread
-//   readBatchParallel  the batch read as the import reads it
+//   readBatchParallel  the batch read as the import reads it: each PDF in a process of its own,
+//                      forked by the batch's PDF reader helper
+//   readBatchParallelInProcess  the same with the PDFs read in this process, as before they
+//                      were read in helpers (the helpers should add at most 30%)
 //   mergeOnly          mergeReadings of the batch's results into the workspace, and its messages
 //   mainThreadFinish   the import's whole main-thread part: finding the files, the label
 //                      test, the merge, rebuilding the rows and saving (reading excluded)
@@ -20,6 +24,7 @@
 #include "store/Store.h"
 
 #include "kit/StatementParser.h"
+#include "support/PdfReading.h"
 #include "support/StatementPdf.h"
 #include "support/SyntheticWorkspace.h"
 
@@ -131,7 +136,15 @@ struct Fixture
         workspace.bankCSVLabels = labels;
     }
 
-    StoreEnvironment environment(bool synchronous, StatementReader reader = {})
+    // The import's own reader: CSV files here, PDFs in the helper the build made.
+    static StatementReader importReader()
+    {
+        StatementReader reader;
+        reader.pdfReader = testing::builtPdfReader();
+        return reader;
+    }
+
+    StoreEnvironment environment(bool synchronous, StatementReader reader = importReader())
     {
         StoreEnvironment env;
         env.dataFolder = dir.filePath(u"Brindlewick"_qs);
@@ -142,7 +155,7 @@ struct Fixture
     }
 
     // A store holding the workspace, rows built.
-    std::unique_ptr<Store> store(bool synchronous, StatementReader reader = {})
+    std::unique_ptr<Store> store(bool synchronous, StatementReader reader = importReader())
     {
         auto s = std::make_unique<Store>(environment(synchronous, std::move(reader)));
         s->setWorkspaceID(id);
@@ -162,7 +175,7 @@ const QList<Store::ReadResult> &readResults()
 {
     static const QList<Store::ReadResult> results = [] {
         Fixture &f = fixture();
-        return Store::readBatch(f.paths, f.labels, f.names, {}, true);
+        return Store::readBatch(f.paths, f.labels, f.names, Fixture::importReader(), true);
     }();
     return results;
 }
@@ -181,12 +194,21 @@ void readOneFile(benchmark::State &state)
     }
 }
 
-void readBatch(benchmark::State &state, bool parallel)
+// Every file read in this process, PDFs included.
+StatementReader inProcessReader()
+{
+    StatementReader reader;
+    reader.parse = [](const QString &path, const std::optional<BankCSVLabel> &label,
+                      const std::optional<QString> &sourceName) { return StatementParser::parse(path, label, sourceName); };
+    return reader;
+}
+
+void readBatch(benchmark::State &state, bool parallel, const StatementReader &reader = Fixture::importReader())
 {
     Fixture &f = fixture();
     qsizetype transactions = 0;
     for (auto _ : state) {
-        const QList<Store::ReadResult> results = Store::readBatch(f.paths, f.labels, f.names, {}, parallel);
+        const QList<Store::ReadResult> results = Store::readBatch(f.paths, f.labels, f.names, reader, parallel);
         transactions = 0;
         for (const Store::ReadResult &r : results)
             transactions += r.statement.transactions.size();
@@ -205,6 +227,11 @@ void readBatchSerial(benchmark::State &state)
 void readBatchParallel(benchmark::State &state)
 {
     readBatch(state, true);
+}
+
+void readBatchParallelInProcess(benchmark::State &state)
+{
+    readBatch(state, true, inProcessReader());
 }
 
 void mergeOnly(benchmark::State &state)
@@ -353,6 +380,7 @@ BENCHMARK(mainThreadAtEndOfImportWithoutWriting)->Unit(benchmark::kMillisecond)-
 BENCHMARK(readOneFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBatchSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readBatchParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(readBatchParallelInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mergeOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(mainThreadFinish)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(wholeImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -1,7 +1,19 @@
 // Reading an Apple Card statement against the bare cost of getting its words out of poppler:
-// the row building and matching should add at most half again to the extraction.
+// the row building and matching should add at most half again to the extraction. The
+// application reads a statement file in a helper process (started for the import, as for a
+// batch of one file), which should add at most a fifth to reading it here
+// (readStatementFileInHelper against readStatementFile).
+//
+// expandingPdf reads decompression bombs of 98 KB, 196 KB and 3 MB through the helper: each
+// should end with the memory warning within 15 s, and this process (the application's side)
+// should stay under 400 MB at its peak (app_peak_MB). The readings' own peaks are not counted:
+// the helper never waits for them, so their use does not reach this process's accounts.
+// They are not read here: any of them would take this process past 10 GB.
 #include "kit/AppleCardParser.h"
+#include "kit/PdfReaderProcess.h"
 #include "kit/PdfStatementReader.h"
+#include "support/ExpandingPdf.h"
+#include "support/PdfReading.h"
 #include "support/StatementPdf.h"
 
 #include <poppler-qt6.h>
@@ -12,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -93,6 +107,45 @@ void readStatementFile(benchmark::State &state)
     state.counters["pages"] = pageCount;
 }
 
+void readStatementFileInHelper(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("apple.pdf"));
+    bw::test::StatementPdfBuilder::writeFile(path, statementPdf());
+    const bw::PdfReaderProcess helper = bw::testing::builtPdfReader();
+    for (auto _ : state) {
+        const bw::ParsedStatement result = helper.read(path);
+        if (result.transactions.size() != pageCount * rowsPerPage + 1)
+            state.SkipWithError("the statement did not read completely");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["pages"] = pageCount;
+}
+
+double peakMegabytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_maxrss) / 1024;   // kilobytes on Linux
+}
+
+void expandingPdf(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.pdf"));
+    const QByteArray bytes = bw::test::expandingStreamPdf(qsizetype(state.range(0)));
+    bw::test::StatementPdfBuilder::writeFile(path, bytes);
+    const bw::PdfReaderProcess helper = bw::testing::builtPdfReader();
+    for (auto _ : state) {
+        const bw::ParsedStatement result = helper.read(path);
+        if (result.warnings != QStringList{u"This PDF couldn't be read: it needs more memory than a statement should."_qs})
+            state.SkipWithError("the file did not end with the memory warning");
+    }
+    state.counters["file_KB"] = double(bytes.size()) / 1024;
+    state.counters["expands_to_MB"] = double(bw::test::expandedContentSize(qsizetype(state.range(0)))) / (1 << 20);
+    state.counters["app_peak_MB"] = peakMegabytes(RUSAGE_SELF);
+}
+
 } // namespace
 
 // On a busy machine the fastest of several repetitions is the figure to compare
@@ -105,6 +158,8 @@ double fastest(const std::vector<double> &times)
 BENCHMARK(extractText)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(parseAppleCard)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(readStatementFile)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(readStatementFileInHelper)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(expandingPdf)->Arg(100'000)->Arg(200'000)->Arg(3'000'000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv)
 {

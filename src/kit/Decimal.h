@@ -37,6 +37,8 @@ public:
     // Same, for text known to be a plain number (JSON); also accepts an exponent.
     static std::optional<Decimal> fromJsonNumber(QStringView text);
     static Decimal fromDouble(double value);   // for tests and chart round trips only
+    // The value "not a number", for carrying one unchanged from where it was computed.
+    static Decimal nan();
 
     bool isNaN() const { return m_nan; }
     bool isZero() const { return !m_nan && m_coeff == 0; }
@@ -80,7 +82,6 @@ private:
     static Decimal make(__int128 coeff, int scale);
     static Decimal fromParts(bool negative, unsigned __int128 magnitude, int scale);
     static std::optional<Decimal> smallSum(const Decimal &x, const Decimal &y);
-    static Decimal nan();
     void normalize();
 
     __int128 m_coeff = 0;

@@ -36,6 +36,11 @@ ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> 
 
 } // namespace
 
+bool readsAsPdf(const QString &path)
+{
+    return !isCsvPath(path);
+}
+
 bool needsLabel(const QString &path)
 {
     if (!isCsvPath(path))
@@ -49,10 +54,12 @@ bool needsLabel(const QString &path)
 }
 
 ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,
-                      const std::optional<QString> &sourceName)
+                      const std::optional<QString> &sourceName, const PdfReader &readPdf)
 {
     const QString name = sourceName ? *sourceName : QFileInfo(path).fileName();
-    ParsedStatement statement = isCsvPath(path) ? parseCsv(path, label, name) : readPdfStatement(path);
+    ParsedStatement statement = isCsvPath(path) ? parseCsv(path, label, name)
+        : readPdf                               ? readPdf(path)
+                                                : readPdfStatement(path);
     // Every reader's sums and differences pass here, so none of them hands on a value that
     // could neither be shown nor written to the workspace file.
     statement.refuseAmountsNotANumber();

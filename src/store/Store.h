@@ -14,6 +14,7 @@
 
 #include "kit/BankCSVParser.h"
 #include "kit/Categorizer.h"
+#include "kit/PdfReaderProcess.h"
 #include "kit/Transaction.h"
 
 #include <QDateTime>
@@ -45,13 +46,15 @@ struct StoreAccess;
 }
 
 // How the store reads statement files; a test hands in its own. An empty member means the
-// core library's StatementParser.
+// core library's StatementParser, which reads every PDF through `pdfReader`: in a helper
+// process with a memory and a time limit, never in the application's own.
 struct StatementReader
 {
     std::function<bool(const QString &path)> needsLabel;
     std::function<ParsedStatement(const QString &path, const std::optional<BankCSVLabel> &label,
                                   const std::optional<QString> &sourceName)>
         parse;
+    PdfReaderProcess pdfReader;
 };
 
 // Everything outside the process that the store touches, so that a test can give its own.

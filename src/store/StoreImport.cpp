@@ -343,6 +343,12 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
 {
     std::stable_sort(paths.begin(), paths.end());
 
+    // One PDF reader helper for the batch, started here: it lives as long as this thread,
+    // which waits for the batch to be read.
+    std::unique_ptr<PdfReaderSession> pdfReader;
+    if (!reader.parse && std::any_of(paths.cbegin(), paths.cend(), StatementParser::readsAsPdf))
+        pdfReader = std::make_unique<PdfReaderSession>(reader.pdfReader);
+
     const auto readOne = [&](const QString &path) {
         std::optional<BankCSVLabel> label;
         if (const auto it = labels.constFind(path); it != labels.cend())
@@ -350,8 +356,9 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
         std::optional<QString> name;
         if (const auto it = names.constFind(path); it != names.cend())
             name = *it;
-        ParsedStatement statement =
-            reader.parse ? reader.parse(path, label, name) : StatementParser::parse(path, label, name);
+        ParsedStatement statement = reader.parse
+            ? reader.parse(path, label, name)
+            : StatementParser::parse(path, label, name, [&pdfReader](const QString &pdf) { return pdfReader->read(pdf); });
         // Only bank exports take the name from the reader; every other statement is named by
         // its file and is renamed here when the workspace keeps it under another name.
         if (name && statement.fileName != *name) {

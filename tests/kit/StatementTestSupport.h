@@ -71,6 +71,32 @@ inline QStringList merchants(const bw::ParsedStatement &statement)
     return out;
 }
 
+// Every field of two statements alike, amounts by their exact text (so that "NaN" matches
+// "NaN", which never equals itself as a number).
+inline void expectSameStatement(const bw::ParsedStatement &actual, const bw::ParsedStatement &expected)
+{
+    EXPECT_EQ(actual.fileName, expected.fileName);
+    EXPECT_EQ(actual.periodStart, expected.periodStart);
+    EXPECT_EQ(actual.periodEnd, expected.periodEnd);
+    EXPECT_EQ(actual.warnings, expected.warnings);
+    ASSERT_EQ(actual.transactions.size(), expected.transactions.size());
+    for (qsizetype i = 0; i < actual.transactions.size(); ++i) {
+        const bw::Transaction &a = actual.transactions[i];
+        const bw::Transaction &e = expected.transactions[i];
+        EXPECT_EQ(a.id, e.id) << i;
+        EXPECT_EQ(a.date, e.date) << i;
+        EXPECT_EQ(a.amount.toString(), e.amount.toString()) << i;
+        EXPECT_EQ(a.balance.toString(), e.balance.toString()) << i;
+        EXPECT_EQ(a.account, e.account) << i;
+        EXPECT_EQ(a.type, e.type) << i;
+        EXPECT_EQ(a.details, e.details) << i;
+        EXPECT_EQ(a.merchant, e.merchant) << i;
+        EXPECT_EQ(a.sourceFile, e.sourceFile) << i;
+        EXPECT_EQ(a.page, e.page) << i;
+        EXPECT_EQ(a.institution, e.institution) << i;
+    }
+}
+
 // An amount as printed and the number it reads as; nullptr where it reads as no amount.
 struct AmountCase
 {

@@ -1,4 +1,6 @@
+#include "support/ExpandingPdf.h"
 #include "support/ImportTesting.h"
+#include "support/StatementPdf.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -400,4 +402,34 @@ TEST(StoreImport, EditMadeWhileABatchMergesIsKeptAndTheImportIsOneStep)
     s.h.undoStack.redo();
     s.h.undoStack.redo();
     EXPECT_TRUE(holdsEverything(s.store->state()));
+}
+
+TEST(StoreImport, APdfThatCannotBeReadWithinItsLimitsCostsOnlyItsOwnStatement)
+{
+    if (!pdfReadingHasMemoryLimit)
+        GTEST_SKIP() << "no memory limit in this build";
+    // The real readers, PDFs in helpers: a decompression bomb among ordinary statements.
+    StoreHarness h;
+    StoreEnvironment env = h.environment();
+    env.reader.pdfReader.memoryLimit = qint64(256) << 20;
+    env.synchronousReading = false;
+    Store store(std::move(env));
+    store.setWorkspaceID(workspaceId(1));
+    store.rebuild();
+
+    const QString folder = h.dir.filePath(u"files"_qs);
+    writeFile(folder + u"/bomb.pdf"_qs, test::expandingStreamPdf(20'000));
+    test::StatementPdfBuilder self;
+    self.lines(40, 60, {"Self Visa Credit Card", "CREDIT CARD NUMBER *4321", "Previous balance $0.00",
+                        "New balance $7.00", "Transactions", "01/06/2024 DINER $7.00"});
+    ASSERT_TRUE(self.save(folder + u"/self.pdf"_qs));
+    writeFile(folder + u"/export.csv"_qs, "Date,Description,Amount,Balance\n3/1/2024,Coffee,-4.50,95.50\n"
+                                           "3/2/2024,Payroll,900.00,995.50\n");
+
+    store.importURLs({folder}, macuChecking);
+    ASSERT_TRUE(waitUntil([&] { return !store.isImporting(); }));
+    EXPECT_EQ(store.importMessages(),
+              (QStringList{u"Imported 3 transactions into “Main” from 2 file(s). Every balance checked out."_qs,
+                           u"bomb.pdf: no transactions found. This PDF couldn't be read: it needs more memory than a statement should."_qs}));
+    EXPECT_EQ(store.state().transactions.size(), 3);
 }

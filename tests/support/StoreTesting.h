@@ -4,6 +4,7 @@
 // defaults in a temporary file, a fixed clock, an undo stack) and transactions.
 
 #include "store/Store.h"
+#include "support/PdfReading.h"
 
 #include "kit/Decimal.h"
 #include "kit/Transaction.h"
@@ -46,6 +47,7 @@ struct StoreHarness
         env.undoStack = &undoStack;
         env.synchronousReading = true;
         env.rowsPerPoolRange = rowsPerPoolRange;
+        env.reader.pdfReader = builtPdfReader();
         return env;
     }
 
