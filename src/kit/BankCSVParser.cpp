@@ -8,11 +8,17 @@
 #include "UtcCalendar.h"
 
 #include <QHash>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 namespace bw {
 
@@ -288,8 +294,14 @@ bool isShareTransfer(CSV::Text<Char> description)
     static const QRegularExpression re = makeRegex(QStringLiteral("(?i)\\b(to|from)\\s+share\\s+\\d+"));
     // An ASCII text without "share" in any case cannot match; only the rest meets the pattern.
     if (CSV::isAscii(description)) {
-        const CSV::Lowered lower(description);
-        if (!lower.view().contains(u"share"))
+        const auto lower = [](Char c) { return c >= Char('A') && c <= Char('Z') ? Char(c + 32) : c; };
+        bool found = false;
+        for (size_t i = 0; !found && i + 5 <= description.size(); ++i) {
+            found = lower(description[i]) == Char('s') && lower(description[i + 1]) == Char('h')
+                && lower(description[i + 2]) == Char('a') && lower(description[i + 3]) == Char('r')
+                && lower(description[i + 4]) == Char('e');
+        }
+        if (!found)
             return false;
     }
     return re.match(CSV::toQString(description)).hasMatch();
@@ -332,11 +344,29 @@ bool runsNewestFirst(qsizetype n, QDate first, QDate last, Row row)
     return chainBreaks(n, [&](qsizetype k) { return row(n - 1 - k); }) < chainBreaks(n, row);
 }
 
+// A row that could not be read, by its index among the rows that its reader read: the
+// reader of a piece of the file does not know how many rows come before it.
+struct RowWarning
+{
+    qsizetype row = 0;
+    bool noAmount = false;   // else its date is unreadable
+    QString dateText;
+};
+
+void appendWarnings(const std::vector<RowWarning> &rowWarnings, qsizetype rowsBefore, QStringList &warnings)
+{
+    for (const RowWarning &w : rowWarnings) {
+        const qsizetype i = rowsBefore + w.row;
+        warnings.append(w.noAmount ? QStringLiteral("Row %1: no amount").arg(QString::number(i + 1))
+                                            : unreadableDateWarning(i, w.dateText));
+    }
+}
+
 // Reads the figures of one row after the heading row, or nothing for a blank, pending or
-// unreadable row, the last with its warning.
+// unreadable row, the last with its warning. The line's order is the row's index in its reader.
 template<typename Char>
-std::optional<Line> readLine(const CSV::RowReader<Char> &row, const Columns &columns, QStringList &warnings,
-                             int &pending)
+std::optional<Line> readLine(const CSV::RowReader<Char> &row, const Columns &columns,
+                             std::vector<RowWarning> &warnings, int &pending)
 {
     const int i = int(row.index());
     if (isBlankRow(row))
@@ -349,7 +379,7 @@ std::optional<Line> readLine(const CSV::RowReader<Char> &row, const Columns &col
     const auto dateText = cell(row, columns.date);
     const auto date = readDate(dateText);
     if (!date) {
-        warnings.append(unreadableDateWarning(i, CSV::toQString(dateText)));
+        warnings.push_back({i, false, CSV::toQString(dateText)});
         return std::nullopt;
     }
 
@@ -364,7 +394,7 @@ std::optional<Line> readLine(const CSV::RowReader<Char> &row, const Columns &col
         const Decimal debit = readMoney(cell(row, columns.debit)).value_or(Decimal());
         const Decimal credit = readMoney(cell(row, columns.credit)).value_or(Decimal());
         if (debit.isZero() && credit.isZero() && columns.amount) {
-            warnings.append(QStringLiteral("Row %1: no amount").arg(QString::number(i + 1)));
+            warnings.push_back({i, true, QString()});
             return std::nullopt;
         }
         amount = credit.abs() - debit.abs();
@@ -468,6 +498,32 @@ Transaction makeTransaction(const CSV::RowReader<Char> &row, const Line &line, c
     return t;
 }
 
+// Whether every id of the transactions differs from every other, told by their hashes: a hash
+// seen twice says no, which is also said (rarely) of two different ids, and only sends the
+// caller the long way. A file's ids nearly always differ, and then each is given as it is.
+bool allDifferent(const QList<Transaction> &transactions)
+{
+    const qsizetype n = transactions.size();
+    size_t capacity = 16;
+    while (capacity < size_t(n) * 2)
+        capacity *= 2;
+    std::vector<quint64> slots(capacity, 0);   // 0: empty
+    const size_t mask = capacity - 1;
+    for (const Transaction &t : transactions) {
+        quint64 hash = qHash(QStringView(t.id), 0x9E3779B97F4A7C15ULL);
+        hash = hash ? hash : 1;
+        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == 0) {
+                slots[at] = hash;
+                break;
+            }
+            if (slots[at] == hash)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Gives `id` as it is the first time it is wanted, and with "#2", "#3", … after that, never
 // one that was given before (a bank's own "A1#2" included).
 class IdGiver
@@ -503,18 +559,150 @@ private:
     QHash<QString, Use> m_ids;
 };
 
-// Room for the transactions of a text: one per line end (LF or CR), but never more than a row of a few
-// dozen units each would give, so that a text of blank lines reserves little.
+template<typename Char>
+qsizetype count(CSV::Text<Char> text, Char unit)
+{
+    if constexpr (sizeof(Char) == 1) {
+        qsizetype n = 0;
+        for (const char *p = text.data(), *end = p + text.size();
+             (p = static_cast<const char *>(std::memchr(p, unit, size_t(end - p)))); ++p)
+            ++n;
+        return n;
+    } else {
+        return qsizetype(std::count(text.begin(), text.end(), unit));
+    }
+}
+
+// Room for the transactions of a text: one per line end (LF, or CR where there is no LF), but
+// never more than rows of a few dozen units each would give, so that a text of blank lines
+// reserves little.
 template<typename Char>
 qsizetype expectedRows(CSV::Text<Char> text)
 {
-    const auto lineEnds = qsizetype(std::max(std::count(text.begin(), text.end(), Char('\n')),
-                                             std::count(text.begin(), text.end(), Char('\r'))));
+    qsizetype lineEnds = count(text, Char('\n'));
+    if (lineEnds == 0)
+        lineEnds = count(text, Char('\r'));
     return std::min(lineEnds, qsizetype(text.size()) / 48) + 16;
 }
 
+// A piece of the rows, counted on its own before its transactions are made.
+struct Piece
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype usable = 0;                 // rows that give a transaction
+    QDate firstDate;                      // of the first and last of them
+    QDate lastDate;
+    std::vector<RowWarning> warnings;     // rows counted from the piece's first
+    int pending = 0;
+    qsizetype rows = 0;
+    bool endedInQuotes = false;
+};
+
+// Cuts the rows from `begin` on into pieces of about `pieceBytes` units, each ending where a
+// row does. A unit is inside quotes exactly when an odd count of quotes stands between it and
+// the start of a row (a doubled quote inside quotes counts two), so the row ends are found
+// without splitting: a line end outside quotes.
 template<typename Char>
-ParsedStatement parseText(CSV::Text<Char> text, const QString &fileName, const BankCSVLabel &label)
+std::vector<Piece> splitIntoPieces(CSV::Text<Char> text, qsizetype begin, qsizetype pieceBytes)
+{
+    std::vector<Piece> pieces;
+    const qsizetype n = qsizetype(text.size());
+    const qsizetype unitsPerPiece = std::max<qsizetype>(1, pieceBytes / qsizetype(sizeof(Char)));
+    while (begin < n) {
+        qsizetype end = n;
+        if (n - begin > unitsPerPiece + unitsPerPiece / 2) {
+            qsizetype at = begin + unitsPerPiece;
+            bool quoting = count(text.substr(size_t(begin), size_t(at - begin)), Char('"')) % 2 == 1;
+            for (; at < n; ++at) {
+                const Char c = text[size_t(at)];
+                if (c == Char('"')) {
+                    quoting = !quoting;
+                } else if (!quoting && (c == Char('\n') || c == Char('\r'))) {
+                    end = at + (c == Char('\r') && at + 1 < n && text[size_t(at + 1)] == Char('\n') ? 2 : 1);
+                    break;
+                }
+            }
+        }
+        Piece piece;
+        piece.begin = begin;
+        piece.end = end;
+        pieces.push_back(std::move(piece));
+        begin = end;
+    }
+    return pieces;
+}
+
+// The first look at a piece: which rows give a transaction, and the warnings of the others.
+template<typename Char>
+void countPiece(CSV::Text<Char> text, const Columns &c, Piece &piece)
+{
+    CSV::RowReader<Char> row(text.substr(0, size_t(piece.end)), piece.begin);
+    while (row.next()) {
+        if (const auto line = readLine(row, c, piece.warnings, piece.pending)) {
+            if (piece.usable++ == 0)
+                piece.firstDate = line->date;
+            piece.lastDate = line->date;
+        }
+    }
+    piece.rows = row.count();
+    piece.endedInQuotes = row.endedInQuotes();
+}
+
+// Makes the transactions of a piece's usable rows, the k-th into at(k).
+template<typename Char, typename At>
+void makePiece(CSV::Text<Char> text, const Columns &c, const QString &fileName, const BankCSVLabel &label,
+               const Piece &piece, At at)
+{
+    Texts<Char> texts;
+    std::vector<RowWarning> warnings;   // had at the first look
+    int pending = 0;
+    qsizetype k = 0;
+    CSV::RowReader<Char> row(text.substr(0, size_t(piece.end)), piece.begin);
+    while (row.next()) {
+        if (const auto line = readLine(row, c, warnings, pending))
+            at(k++, makeTransaction(row, *line, c, fileName, label, texts), line->balance.has_value());
+    }
+}
+
+// Runs work(0) … work(count - 1) on the global thread pool and returns once all have run. The
+// calling thread takes its share, and each piece of work goes to whichever thread asks next,
+// so a pool kept busy by other work (an import reads its files on it) only leaves more of it
+// to the calling thread: nothing waits for a thread that never comes.
+void forEachInParallel(qsizetype count, const std::function<void(qsizetype)> &work)
+{
+    if (count <= 1) {
+        if (count == 1)
+            work(0);
+        return;
+    }
+    struct Shared
+    {
+        std::atomic<qsizetype> next{0};
+        qsizetype count = 0;
+        const std::function<void(qsizetype)> *work = nullptr;   // used only while pieces remain
+        QSemaphore done;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    const auto run = [shared] {
+        for (qsizetype i; (i = shared->next.fetch_add(1)) < shared->count;) {
+            (*shared->work)(i);
+            shared->done.release();
+        }
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype helpers = std::min<qsizetype>(count, pool->maxThreadCount()) - 1;
+    for (qsizetype h = 0; h < helpers; ++h)
+        pool->start(run);
+    run();
+    shared->done.acquire(int(count));
+}
+
+template<typename Char>
+ParsedStatement parseText(CSV::Text<Char> text, const QString &fileName, const BankCSVLabel &label,
+                          qsizetype pieceBytes)
 {
     const auto heading = findHeading(CSV::parseFirstRows(text, headingSearchRows));
     if (!heading) {
@@ -526,45 +714,76 @@ ParsedStatement parseText(CSV::Text<Char> text, const QString &fileName, const B
     ParsedStatement statement;
     statement.fileName = fileName;
 
-    // One pass over the rows makes each transaction as far as its row alone decides it.
-    QList<Transaction> &transactions = statement.transactions;
-    transactions.reserve(expectedRows(text));
-    std::vector<bool> printed;   // whether each has a printed balance, held in its balance for now
-    printed.reserve(size_t(transactions.capacity()));
-    Texts<Char> texts;
+    // The rows after the heading, in pieces read in parallel: each transaction is made as far
+    // as its row alone decides it.
+    CSV::RowReader<Char> head(text);
+    while (head.index() < heading->index && head.next()) {
+    }
+    const qsizetype firstDataRow = heading->index + 1;
+    std::vector<Piece> pieces = splitIntoPieces(text, head.nextRowStart(), pieceBytes);
+    forEachInParallel(qsizetype(pieces.size()), [&](qsizetype i) { countPiece(text, c, pieces[size_t(i)]); });
+
+    qsizetype n = 0;
     int pending = 0;
-    CSV::RowReader<Char> row(text);
-    while (row.next()) {
-        if (row.index() <= heading->index)
-            continue;
-        if (const auto line = readLine(row, c, statement.warnings, pending)) {
-            transactions.append(makeTransaction(row, *line, c, fileName, label, texts));
-            printed.push_back(line->balance.has_value());
+    qsizetype rowsBefore = firstDataRow;
+    QDate first, last;
+    std::vector<qsizetype> before;   // usable rows before each piece
+    for (const Piece &piece : pieces) {
+        before.push_back(n);
+        n += piece.usable;
+        pending += piece.pending;
+        appendWarnings(piece.warnings, rowsBefore, statement.warnings);
+        rowsBefore += piece.rows;
+        if (piece.usable > 0) {
+            first = first.isValid() ? first : piece.firstDate;
+            last = piece.lastDate;
         }
     }
     warnPending(pending, statement.warnings);
-    if (transactions.capacity() > 2 * transactions.size() + 1024)
-        transactions.squeeze();
 
-    const qsizetype n = transactions.size();
+    // Then every piece makes its transactions in place, in file order or, when the file runs
+    // newest first, turned around.
+    const bool backwards = n >= 2 && first > last;
+    QList<Transaction> &transactions = statement.transactions;
+    transactions.resize(n);
+    std::vector<unsigned char> printed(static_cast<size_t>(n));   // whether each has a printed balance, held in its balance for now
+    Transaction *slots = transactions.data();
+    forEachInParallel(qsizetype(pieces.size()), [&](qsizetype i) {
+        makePiece(text, c, fileName, label, pieces[size_t(i)], [&](qsizetype k, Transaction &&t, bool hasBalance) {
+            const qsizetype at = backwards ? n - 1 - (before[size_t(i)] + k) : before[size_t(i)] + k;
+            slots[at] = std::move(t);
+            printed[size_t(at)] = hasBalance;
+        });
+    });
+
     const auto printedRow = [&](qsizetype k) {
         const Transaction &t = transactions.at(k);
         return std::pair{&t.amount, printed[size_t(k)] ? &t.balance : nullptr};
     };
-    if (n > 0 && runsNewestFirst(n, transactions.first().date, transactions.last().date, printedRow)) {
+    // Files that run newest first are turned around above; this is the case of one day only.
+    if (!backwards && runsNewestFirst(n, first, last, printedRow)) {
         std::reverse(transactions.begin(), transactions.end());
         std::reverse(printed.begin(), printed.end());
     }
-    if (auto warning = unclosedQuoteWarning(row.endedInQuotes(), row.count()))
+    const bool endedInQuotes = pieces.empty() ? head.endedInQuotes() : pieces.back().endedInQuotes;
+    if (auto warning = unclosedQuoteWarning(endedInQuotes, rowsBefore))
         statement.warnings.append(*warning);
 
     // Then, in their final order, the ids and the running balance.
-    IdGiver ids(n);
+    for (qsizetype k = 0; k < n; ++k) {
+        Transaction &t = transactions[k];
+        if (t.id.isEmpty())
+            t.id = numbered(fileName, k + 1);
+    }
+    if (!allDifferent(transactions)) {
+        IdGiver ids(n);
+        for (Transaction &t : transactions)
+            t.id = ids.give(t.id);
+    }
     std::optional<Decimal> running;
     int mismatches = 0;
     for (qsizetype k = 0; k < n; ++k) {
         Transaction &t = transactions[k];
-        t.id = ids.give(t.id.isEmpty() ? numbered(fileName, k + 1) : t.id);
         if (printed[size_t(k)]) {
             if (running && *running + t.amount != t.balance)
                 ++mismatches;
@@ -661,15 +880,16 @@ int chain(const QList<Line> &lines)
     });
 }
 
-ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label)
+ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label, qsizetype pieceBytes)
 {
-    return parseText(units(text), fileName, label);
+    return parseText(units(text), fileName, label, pieceBytes);
 }
 
-ParsedStatement parse(QUtf8StringView text, const QString &fileName, const BankCSVLabel &label)
+ParsedStatement parse(QUtf8StringView text, const QString &fileName, const BankCSVLabel &label,
+                      qsizetype pieceBytes)
 {
     return parseText(std::string_view(reinterpret_cast<const char *>(text.data()), size_t(text.size())), fileName,
-                     label);
+                     label, pieceBytes);
 }
 
 std::optional<BankCSVPreview> preview(const QString &path)
@@ -684,7 +904,7 @@ std::optional<BankCSVPreview> preview(const QString &path)
 
     QList<Line> found;
     QList<qsizetype> starts;   // where each one's row begins, to read its description again
-    QStringList ignored;
+    std::vector<RowWarning> ignored;
     int pending = 0;
     CSV::RowReader<char> row(text);
     while (row.next()) {

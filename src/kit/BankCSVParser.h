@@ -96,9 +96,14 @@ struct Heading
 };
 std::optional<Heading> findHeading(const QList<QStringList> &rows);
 
-ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label);
+// A large export is read in pieces of about this many bytes, in parallel.
+inline constexpr qsizetype pieceBytes = 2 << 20;
+
+ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label,
+                      qsizetype pieceBytes = BankCSVParser::pieceBytes);
 // The same for the file's text as UTF-8, as read from the file: what the import uses.
-ParsedStatement parse(QUtf8StringView text, const QString &fileName, const BankCSVLabel &label);
+ParsedStatement parse(QUtf8StringView text, const QString &fileName, const BankCSVLabel &label,
+                      qsizetype pieceBytes = BankCSVParser::pieceBytes);
 
 // Reads the file itself; nothing when it is not UTF-8 text or has no heading row.
 std::optional<BankCSVPreview> preview(const QString &path);

@@ -71,105 +71,107 @@ RowReader<Char>::RowReader(View text, qsizetype from)
 template<typename Char>
 bool RowReader<Char>::next()
 {
+    const Char *t = m_text.data();
     const qsizetype n = qsizetype(m_text.size());
-    if (m_pos >= n)
+    qsizetype i = m_pos;
+    if (i >= n)
         return false;
-    m_rowStart = m_pos;
-    m_spans.clear();
+    m_rowStart = i;
+    m_fields.clear();
+    m_unquotedFields.clear();
     m_unquoted.clear();
     for (;;) {
-        Span span{};
-        const FieldEnd end = readField(span);
-        m_spans.push_back(span);
-        if (end == FieldEnd::Comma)
+        const qsizetype begin = i;
+        View field;
+        bool plain = true;
+        if (i < n && t[i] == Char('"')) {
+            // "text": the common quoted field, a view into the text when nothing follows the
+            // closing quote but the field's end.
+            const auto close = m_text.find(Char('"'), size_t(i + 1));
+            const qsizetype after = qsizetype(close) + 1;
+            if (close != View::npos
+                && (after == n || t[after] == Char(',') || t[after] == Char('\n') || t[after] == Char('\r'))) {
+                field = View(t + i + 1, size_t(after - i - 2));
+                i = after;
+            } else {
+                plain = false;
+            }
+        } else {
+            while (i < n && !isSpecial(t[i]))
+                ++i;
+            if (i < n && t[i] == Char('"'))
+                plain = false;
+            else
+                field = View(t + begin, size_t(i - begin));
+        }
+        if (!plain) {
+            i = unquote(begin);
+            const Span &span = m_unquotedFields.back();
+            m_unquotedFields.back().field = m_fields.size();
+            field = View(nullptr, 0);
+            if (span.size == 0)
+                m_unquotedFields.pop_back();   // an empty field needs no text
+        }
+        m_fields.push_back(field);
+
+        if (i >= n) {
+            m_pos = n;
+            // At the end of the text a row needs something in it: a last line end adds no row.
+            if (m_fields.size() == 1 && m_unquotedFields.empty() && field.empty())
+                return false;
+            break;
+        }
+        const Char end = t[i++];
+        if (end == Char(','))
             continue;
-        // At the end of the text a row needs something in it: a last line end adds no row.
-        if (end == FieldEnd::TextEnd && span.size == 0 && m_spans.size() == 1)
-            return false;
+        if (end == Char('\r') && i < n && t[i] == Char('\n'))
+            ++i;
+        m_pos = i;
         break;
     }
-    m_fields.clear();
-    m_fields.reserve(m_spans.size());
-    for (const Span &span : m_spans) {
-        const Char *base = span.unquoted ? m_unquoted.data() : m_text.data();
-        m_fields.emplace_back(base + span.begin, size_t(span.size));
-    }
+    // The unquoted texts are all written now: their views can be made.
+    for (const Span &span : m_unquotedFields)
+        m_fields[span.field] = View(m_unquoted.data() + span.begin, size_t(span.size));
     ++m_index;
     return true;
 }
 
-// Reads one field from m_pos, leaves m_pos after what ended it and tells what that was.
+// Takes the quotes out of the field at `begin`, unit by unit as the splitting rule says, into
+// m_unquoted; gives where the field ends.
 template<typename Char>
-typename RowReader<Char>::FieldEnd RowReader<Char>::readField(Span &span)
+qsizetype RowReader<Char>::unquote(qsizetype begin)
 {
     const Char *t = m_text.data();
     const qsizetype n = qsizetype(m_text.size());
-    const qsizetype begin = m_pos;
+    const qsizetype start = qsizetype(m_unquoted.size());
+    bool quoting = false;
     qsizetype i = begin;
-
-    bool plain = true;
-    if (i < n && t[i] == Char('"')) {
-        // "text": the common quoted field, a view into the text when nothing follows the
-        // closing quote but the field's end.
-        const auto close = m_text.find(Char('"'), size_t(i + 1));
-        const qsizetype after = qsizetype(close) + 1;
-        if (close != View::npos
-            && (after == n || t[after] == Char(',') || t[after] == Char('\n') || t[after] == Char('\r'))) {
-            span = {i + 1, after - i - 2, false};
-            i = after;
-        } else {
-            plain = false;
-        }
-    } else {
-        while (i < n && !isSpecial(t[i]))
-            ++i;
-        if (i < n && t[i] == Char('"'))
-            plain = false;
-        else
-            span = {begin, i - begin, false};
-    }
-    if (!plain) {
-        // Quotes inside the field: take them out into the reader's buffer, one unit at a time
-        // as the splitting rule says.
-        const qsizetype start = qsizetype(m_unquoted.size());
-        bool quoting = false;
-        for (i = begin; i < n; ++i) {
-            const Char c = t[i];
-            if (quoting) {
-                if (c == Char('"')) {
-                    if (i + 1 < n && t[i + 1] == Char('"')) {
-                        m_unquoted.push_back(Char('"'));
-                        ++i;
-                    } else {
-                        quoting = false;
-                    }
+    for (; i < n; ++i) {
+        const Char c = t[i];
+        if (quoting) {
+            if (c == Char('"')) {
+                if (i + 1 < n && t[i + 1] == Char('"')) {
+                    m_unquoted.push_back(Char('"'));
+                    ++i;
                 } else {
-                    m_unquoted.push_back(c);
+                    quoting = false;
                 }
-                continue;
-            }
-            if (c == Char('"'))
-                quoting = true;
-            else if (c == Char(',') || c == Char('\r') || c == Char('\n'))
-                break;
-            else
+            } else {
                 m_unquoted.push_back(c);
+            }
+            continue;
         }
-        if (quoting)
-            m_endedInQuotes = true;
-        span = {start, qsizetype(m_unquoted.size()) - start, true};
+        if (c == Char('"'))
+            quoting = true;
+        else if (c == Char(',') || c == Char('\r') || c == Char('\n'))
+            break;
+        else
+            m_unquoted.push_back(c);
     }
-
-    if (i >= n) {
-        m_pos = n;
-        return FieldEnd::TextEnd;
-    }
-    m_pos = i + 1;
-    if (t[i] == Char(','))
-        return FieldEnd::Comma;
-    if (t[i] == Char('\r') && m_pos < n && t[m_pos] == Char('\n'))
-        ++m_pos;
-    return FieldEnd::LineEnd;
+    if (quoting)
+        m_endedInQuotes = true;
+    m_unquotedFields.push_back({0, start, qsizetype(m_unquoted.size()) - start});
+    return i;
 }
 
 template class RowReader<char>;

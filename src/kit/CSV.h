@@ -52,8 +52,9 @@ public:
 
     // 0-based index of the current row among the rows read by this reader.
     qsizetype index() const { return m_index; }
-    // Where the current row begins in the text.
+    // Where the current row begins in the text, and where the next one does.
     qsizetype rowStart() const { return m_rowStart; }
+    qsizetype nextRowStart() const { return m_pos; }
     // Rows read so far (all of them once next() gave false).
     qsizetype count() const { return m_index + 1; }
     // Once next() gave false: whether the text ended inside quotes, so that one quote that
@@ -61,25 +62,23 @@ public:
     bool endedInQuotes() const { return m_endedInQuotes; }
 
 private:
-    // Where a field's text lies: in the text, or in m_unquoted.
+    // A field whose quotes were taken out: its text in m_unquoted.
     struct Span
     {
+        size_t field;
         qsizetype begin;
         qsizetype size;
-        bool unquoted;
     };
 
-    enum class FieldEnd { Comma, LineEnd, TextEnd };
-    FieldEnd readField(Span &span);
-    void unquoteFrom(qsizetype begin, Span &span);
+    qsizetype unquote(qsizetype begin);
 
     View m_text;
     qsizetype m_pos = 0;
     qsizetype m_index = -1;
     qsizetype m_rowStart = 0;
     bool m_endedInQuotes = false;
-    std::vector<Span> m_spans;
     std::vector<View> m_fields;
+    std::vector<Span> m_unquotedFields;
     std::basic_string<Char> m_unquoted;
 };
 

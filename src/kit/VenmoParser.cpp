@@ -32,8 +32,12 @@ bool startsWithAscii(CSV::Text<Char> text, std::string_view word)
 template<typename Char>
 bool containsAscii(CSV::Text<Char> text, std::string_view word)
 {
-    return std::search(text.begin(), text.end(), word.begin(), word.end(), [](Char a, char b) { return a == Char(b); })
-        != text.end();
+    if constexpr (sizeof(Char) == 1) {
+        return text.find(word) != CSV::Text<Char>::npos;
+    } else {
+        const std::basic_string<Char> wide(word.begin(), word.end());
+        return text.find(wide) != CSV::Text<Char>::npos;
+    }
 }
 
 struct Columns

@@ -77,7 +77,7 @@ bool same(const Transaction &a, const Transaction &b)
     return ::testing::AssertionSuccess();
 }
 
-std::optional<QString> decoded(const QByteArray &bytes)
+std::optional<QString> decoded(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -107,6 +107,15 @@ public:
         if (BankCSVParser::preview(path) != reference::bank::preview(path))
             return ::testing::AssertionFailure() << "preview differs";
 
+        // A large export is read in pieces: cut this one into pieces as small as they come.
+        if (const auto file = readUtf8Bytes(path)) {
+            const ParsedStatement before = reference::bank::parse(*decoded(file->text()), source, harbor);
+            for (qsizetype pieceBytes : {1, 5, 40}) {
+                if (auto r = same(BankCSVParser::parse(QUtf8StringView(file->text()), source, harbor, pieceBytes), before); !r)
+                    return r << " (in pieces of " << pieceBytes << " bytes)";
+            }
+        }
+
         if (const auto text = decoded(bytes)) {
             if (auto r = checkText(*text); !r)
                 return r;
@@ -123,8 +132,11 @@ public:
             return ::testing::AssertionFailure() << "isBankCSV differs";
         if (VenmoParser::isVenmo(text) != reference::venmo::isVenmo(text))
             return ::testing::AssertionFailure() << "isVenmo differs";
-        if (auto r = same(BankCSVParser::parse(text, u"t.csv"_qs, harbor), reference::bank::parse(text, u"t.csv"_qs, harbor)); !r)
+        const ParsedStatement before = reference::bank::parse(text, u"t.csv"_qs, harbor);
+        if (auto r = same(BankCSVParser::parse(text, u"t.csv"_qs, harbor), before); !r)
             return r << " (bank export text)";
+        if (auto r = same(BankCSVParser::parse(text, u"t.csv"_qs, harbor, 2), before); !r)
+            return r << " (bank export text, in pieces)";
         if (auto r = same(VenmoParser::parse(text, u"v.csv"_qs), reference::venmo::parse(text, u"v.csv"_qs)); !r)
             return r << " (Venmo text)";
         return ::testing::AssertionSuccess();
