@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -559,32 +558,6 @@ private:
     QHash<QString, Use> m_ids;
 };
 
-template<typename Char>
-qsizetype count(CSV::Text<Char> text, Char unit)
-{
-    if constexpr (sizeof(Char) == 1) {
-        qsizetype n = 0;
-        for (const char *p = text.data(), *end = p + text.size();
-             (p = static_cast<const char *>(std::memchr(p, unit, size_t(end - p)))); ++p)
-            ++n;
-        return n;
-    } else {
-        return qsizetype(std::count(text.begin(), text.end(), unit));
-    }
-}
-
-// Room for the transactions of a text: one per line end (LF, or CR where there is no LF), but
-// never more than rows of a few dozen units each would give, so that a text of blank lines
-// reserves little.
-template<typename Char>
-qsizetype expectedRows(CSV::Text<Char> text)
-{
-    qsizetype lineEnds = count(text, Char('\n'));
-    if (lineEnds == 0)
-        lineEnds = count(text, Char('\r'));
-    return std::min(lineEnds, qsizetype(text.size()) / 48) + 16;
-}
-
 // A piece of the rows, counted on its own before its transactions are made.
 struct Piece
 {
@@ -613,7 +586,7 @@ std::vector<Piece> splitIntoPieces(CSV::Text<Char> text, qsizetype begin, qsizet
         qsizetype end = n;
         if (n - begin > unitsPerPiece + unitsPerPiece / 2) {
             qsizetype at = begin + unitsPerPiece;
-            bool quoting = count(text.substr(size_t(begin), size_t(at - begin)), Char('"')) % 2 == 1;
+            bool quoting = std::count(text.begin() + begin, text.begin() + at, Char('"')) % 2 == 1;
             for (; at < n; ++at) {
                 const Char c = text[size_t(at)];
                 if (c == Char('"')) {
