@@ -96,7 +96,8 @@ struct Heading
 };
 std::optional<Heading> findHeading(const QList<QStringList> &rows);
 
-// A large export is read in pieces of about this many bytes, in parallel.
+// A large export is read in pieces of about this many bytes, in parallel (tests cut smaller
+// ones).
 inline constexpr qsizetype pieceBytes = 2 << 20;
 
 ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label,

@@ -22,7 +22,8 @@ bool hasByteOrderMark(std::basic_string_view<Char> text)
 template<typename Char>
 inline bool isSpecial(Char c)
 {
-    return std::make_unsigned_t<Char>(c) <= u',' && (c == Char(',') || c == Char('"') || c == Char('\n') || c == Char('\r'));
+    return std::make_unsigned_t<Char>(c) <= u','
+        && (c == Char(',') || c == Char('"') || c == Char('\n') || c == Char('\r'));
 }
 
 template<typename Char>

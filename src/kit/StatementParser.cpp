@@ -20,16 +20,15 @@ ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> 
 {
     // The readers look at the file's bytes through views, so the text is never decoded whole.
     const auto file = readUtf8Bytes(path);
-    const QUtf8StringView text = file ? QUtf8StringView(file->text()) : QUtf8StringView();
-    if (VenmoParser::isVenmo(text)) {
-        ParsedStatement statement = VenmoParser::parse(text, QFileInfo(path).fileName());
+    const std::string_view text = file ? file->text() : std::string_view();
+    if (VenmoParser::isVenmo(QUtf8StringView(text))) {
+        ParsedStatement statement = VenmoParser::parse(QUtf8StringView(text), QFileInfo(path).fileName());
         statement.stampInstitution(QStringLiteral("Venmo"));
         return statement;
     }
-    if (BankCSVParser::findHeading(CSV::parseFirstRows(file ? file->text() : std::string_view(),
-                                                       BankCSVParser::headingSearchRows))) {
+    if (BankCSVParser::findHeading(CSV::parseFirstRows(text, BankCSVParser::headingSearchRows))) {
         if (label)
-            return BankCSVParser::parse(text, name, *label);
+            return BankCSVParser::parse(QUtf8StringView(text), name, *label);
         return ParsedStatement::withWarning(
             name, QStringLiteral("This bank export doesn't say which bank or account it's from; choose them when importing."));
     }
