@@ -547,6 +547,37 @@ TEST(CsvReadingAgreement, GeneratedVenmoStatements)
     EXPECT_GE(reached.dateWarnings, 20);
 }
 
+// An export larger than a piece, read through the dispatcher as an import reads it: in pieces
+// on several threads, cut between rows with quoted line breaks, CR LF and a few damaged rows.
+TEST(CsvReadingAgreement, LargeExportReadInPieces)
+{
+    Generator generate(11);
+    QString text = u"Transaction ID,Posting Date,Description,Amount,Balance,Status,Memo\r\n"_qs;
+    QDate day(2026, 6, 30);
+    qint64 balance = 5'000'000;
+    for (int r = 0; text.size() < 2 * BankCSVParser::pieceBytes; ++r) {
+        const qint64 cents = generate.below(2) ? -generate.below(20000) : generate.below(20000);
+        if (generate.chance(30))
+            day = day.addDays(-1);
+        const QStringList cells = {
+            generate.chance(2) ? u"A1"_qs : QString::number(r), generate.date(day), generate.description(),
+            generate.money(cents), generate.money(balance), generate.chance(3) ? u"Pending"_qs : u"Posted"_qs,
+            generate.chance(10) ? u"note, with \"quotes\"\nand a line"_qs : QString(),
+        };
+        balance -= cents;
+        QStringList written;
+        for (const QString &cell : cells)
+            written.append(generate.cell(cell));
+        text += written.join(u',') + u"\r\n"_qs;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = testsupport::writeFile(dir.path(), u"large.csv"_qs, text.toUtf8());
+    const ParsedStatement now = StatementParser::parse(path, harbor);
+    EXPECT_GT(now.transactions.size(), 10'000);
+    EXPECT_TRUE(same(now, reference::parseStatement(path, harbor)));
+}
+
 // Every text of up to six units over the units that matter to the splitter, as UTF-16 and as
 // UTF-8, whole and read again from where each row begins.
 TEST(CsvReadingAgreement, SplitterOnEveryShortText)
