@@ -506,17 +506,17 @@ bool allDifferent(const QList<Transaction> &transactions)
     size_t capacity = 16;
     while (capacity < size_t(n) * 2)
         capacity *= 2;
-    std::vector<quint64> slots(capacity, 0);   // 0: empty
+    std::vector<quint64> cells(capacity, 0);   // 0: empty
     const size_t mask = capacity - 1;
     for (const Transaction &t : transactions) {
         quint64 hash = qHash(QStringView(t.id), 0x9E3779B97F4A7C15ULL);
         hash = hash ? hash : 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-            if (slots[at] == 0) {
-                slots[at] = hash;
+            if (cells[at] == 0) {
+                cells[at] = hash;
                 break;
             }
-            if (slots[at] == hash)
+            if (cells[at] == hash)
                 return false;
         }
     }
@@ -720,11 +720,11 @@ ParsedStatement parseText(CSV::Text<Char> text, const QString &fileName, const B
     QList<Transaction> &transactions = statement.transactions;
     transactions.resize(n);
     std::vector<unsigned char> printed(static_cast<size_t>(n));   // whether each has a printed balance, held in its balance for now
-    Transaction *slots = transactions.data();
+    Transaction *cells = transactions.data();
     forEachInParallel(qsizetype(pieces.size()), [&](qsizetype i) {
         makePiece(text, c, fileName, label, pieces[size_t(i)], [&](qsizetype k, Transaction &&t, bool hasBalance) {
             const qsizetype at = backwards ? n - 1 - (before[size_t(i)] + k) : before[size_t(i)] + k;
-            slots[at] = std::move(t);
+            cells[at] = std::move(t);
             printed[size_t(at)] = hasBalance;
         });
     });
