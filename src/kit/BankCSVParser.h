@@ -79,10 +79,9 @@ struct Columns
     static std::optional<Columns> fromHeader(const QStringList &header);
 };
 
-// One usable row.
+// One usable row: what putting the rows in order and the balance check need of it.
 struct Line
 {
-    QStringList row;
     QDate date;
     Decimal amount;
     std::optional<Decimal> balance;   // as printed in the row
@@ -97,7 +96,15 @@ struct Heading
 };
 std::optional<Heading> findHeading(const QList<QStringList> &rows);
 
-ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label);
+// A large export is read in pieces of about this many bytes, in parallel (tests cut smaller
+// ones).
+inline constexpr qsizetype pieceBytes = 2 << 20;
+
+ParsedStatement parse(QStringView text, const QString &fileName, const BankCSVLabel &label,
+                      qsizetype pieceBytes = BankCSVParser::pieceBytes);
+// The same for the file's text as UTF-8, as read from the file: what the import uses.
+ParsedStatement parse(QUtf8StringView text, const QString &fileName, const BankCSVLabel &label,
+                      qsizetype pieceBytes = BankCSVParser::pieceBytes);
 
 // Reads the file itself; nothing when it is not UTF-8 text or has no heading row.
 std::optional<BankCSVPreview> preview(const QString &path);
@@ -105,10 +112,6 @@ std::optional<BankCSVPreview> preview(const QString &path);
 // True when one of the first ten rows of the text is a heading row.
 bool isBankCSV(QStringView text);
 
-// The rows after the heading row that give a transaction, oldest first. Rows that cannot be
-// read add their warnings to `warnings`.
-QList<Line> lines(const QList<QStringList> &rows, int headingIndex, const Columns &columns,
-                  QStringList &warnings);
 // A date in one of the forms banks print ("3/5/2024", "2024-03-05", "3/5/24", "03-05-2024",
 // "2024/03/05", "Mar 5, 2024"); a two-digit year is in the 2000s.
 std::optional<QDate> parseDate(QStringView text);

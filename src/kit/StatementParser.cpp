@@ -18,15 +18,17 @@ bool isCsvPath(const QString &path)
 ParsedStatement parseCsv(const QString &path, const std::optional<BankCSVLabel> &label,
                          const QString &name)
 {
-    const QString text = readUtf8File(path).value_or(QString());
-    if (VenmoParser::isVenmo(text)) {
-        ParsedStatement statement = VenmoParser::parse(text, QFileInfo(path).fileName());
+    // The readers look at the file's bytes through views, so the text is never decoded whole.
+    const auto file = readUtf8Bytes(path);
+    const std::string_view text = file ? file->text() : std::string_view();
+    if (VenmoParser::isVenmo(QUtf8StringView(text))) {
+        ParsedStatement statement = VenmoParser::parse(QUtf8StringView(text), QFileInfo(path).fileName());
         statement.stampInstitution(QStringLiteral("Venmo"));
         return statement;
     }
     if (BankCSVParser::findHeading(CSV::parseFirstRows(text, BankCSVParser::headingSearchRows))) {
         if (label)
-            return BankCSVParser::parse(text, name, *label);
+            return BankCSVParser::parse(QUtf8StringView(text), name, *label);
         return ParsedStatement::withWarning(
             name, QStringLiteral("This bank export doesn't say which bank or account it's from; choose them when importing."));
     }
@@ -45,12 +47,13 @@ bool needsLabel(const QString &path)
 {
     if (!isCsvPath(path))
         return false;
-    const auto text = readUtf8File(path);
-    if (!text || VenmoParser::isVenmo(*text))
+    const auto file = readUtf8Bytes(path);
+    if (!file || VenmoParser::isVenmo(QUtf8StringView(file->text())))
         return false;
     // The heading is looked for in the first rows only: splitting the rest of a large export
     // would only be thrown away.
-    return BankCSVParser::findHeading(CSV::parseFirstRows(*text, BankCSVParser::headingSearchRows)).has_value();
+    return BankCSVParser::findHeading(CSV::parseFirstRows(file->text(), BankCSVParser::headingSearchRows))
+        .has_value();
 }
 
 ParsedStatement parse(const QString &path, const std::optional<BankCSVLabel> &label,

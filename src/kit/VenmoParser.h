@@ -17,8 +17,11 @@ namespace VenmoParser {
 
 // True when the text holds "Account Activity", "Amount (total)" and "Funding Source".
 bool isVenmo(QStringView text);
+bool isVenmo(QUtf8StringView text);
 
 ParsedStatement parse(QStringView text, const QString &fileName);
+// The same for the file's text as UTF-8, as read from the file: what the import uses.
+ParsedStatement parse(QUtf8StringView text, const QString &fileName);
 
 // "- $1,234.50" -> -1234.5, "+ $40.00" -> 40; nothing for empty text or text that does not
 // start with a number ("(12.00)" included).
