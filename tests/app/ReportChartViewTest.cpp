@@ -182,6 +182,56 @@ TEST(ReportChartView, HorizontalBarsDrawTheFirstLabelAtTheTop)
     EXPECT_GT(widths.at(1), widths.at(2));
 }
 
+// Series side by side in a horizontal row (Year over Year) read top to bottom in the legend's
+// order, as on paper: the older year's bar stands above the newer one's, and the legend names the
+// older year first (leftmost).
+TEST(ReportChartView, SideBySideRowsFollowTheLegendsOrder)
+{
+    ReportChart chart = chartOf({{"Food", "2024", 100}, {"Food", "2025", 80}, {"Fuel", "2024", 60}, {"Fuel", "2025", 70}});
+    chart.horizontal = true;
+    ReportChartView view;
+    view.resize(600, 320);
+    view.setChart(chart, ChartStyle::bar);
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QImage image = view.chartView()->grab().toImage();
+    const QList<QColor> colors = ReportChartView::colors(2);
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+    };
+    // Per series colour: the first row (top to bottom) holding more than a legend swatch of it,
+    // i.e. its first bar, and the leftmost column where it shows at all above the bars (its swatch).
+    struct Seen
+    {
+        int firstBarRow = -1;
+        int swatchColumn = -1;
+    };
+    Seen seen[2];
+    for (int y = 0; y < image.height(); ++y) {
+        for (int s = 0; s < 2; ++s) {
+            int run = 0, first = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                if (near(image.pixelColor(x, y), colors.at(s))) {
+                    ++run;
+                    if (first < 0)
+                        first = x;
+                }
+            }
+            if (run > 30 && seen[s].firstBarRow < 0)
+                seen[s].firstBarRow = y;
+            if (run > 0 && run <= 30 && seen[s].firstBarRow < 0 && seen[s].swatchColumn < 0)
+                seen[s].swatchColumn = first;
+        }
+    }
+    ASSERT_GE(seen[0].firstBarRow, 0);
+    ASSERT_GE(seen[1].firstBarRow, 0);
+    EXPECT_LT(seen[0].firstBarRow, seen[1].firstBarRow);
+    ASSERT_GE(seen[0].swatchColumn, 0);
+    ASSERT_GE(seen[1].swatchColumn, 0);
+    EXPECT_LT(seen[0].swatchColumn, seen[1].swatchColumn);
+}
+
 // Long row names of horizontal bars lose their middle to fit the room beside the bars, each
 // name still its own: the axis takes a name only once.
 TEST(ReportChartView, LongRowNamesAreShortenedInTheMiddleAndStayApart)

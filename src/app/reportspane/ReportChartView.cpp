@@ -403,9 +403,16 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     else
         bars = stack ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
                      : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    // Side by side within a horizontal row, the toolkit draws the first set lowest: the sets go in
+    // last first so that the first series (the older year) stands at the top, in the order the
+    // legend and the printed page read. The legend is turned back to the series order.
+    const bool sideBySideRows = horizontal && !stack;
+    if (sideBySideRows)
+        std::reverse(sets.begin(), sets.end());
     bars->append(sets);
     bars->setBarWidth(stack ? 0.7 : 0.85);
     chart->addSeries(bars);
+    chart->legend()->setReverseMarkers(sideBySideRows);
 
     auto *categories = new QBarCategoryAxis;
     // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
