@@ -137,6 +137,43 @@ TEST(ReportChartView, EachStyleDrawsItsSeries)
     EXPECT_EQ(pie->holeSize(), 0.5);
 }
 
+// The pie's legend stands 16 points beside the ring, whatever the chart's width, and shows each
+// text as written: the slice's label, two blanks, its share.
+TEST(ReportChartView, PieLegendStandsBesideTheRingWithItsTextsWhole)
+{
+    const ReportChart chart = chartOf({{"Shopping & Retail", "x", 60}, {"Fuel", "x", 30}, {"<b>Tools</b>", "x", 10}});
+    ReportChartView view;
+    view.setChart(chart, ChartStyle::pie);
+    EXPECT_EQ(view.pieLegendTexts(),
+              (QStringList{u"Shopping & Retail  60%"_qs, u"Fuel  30%"_qs, u"<b>Tools</b>  10%"_qs}));
+    for (const QSize size : {QSize(900, 260), QSize(520, 300)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        view.show();
+        QCoreApplication::processEvents();
+        QWidget *ringView = view.chartView();
+        QWidget *legend = view.pieLegend();
+        ASSERT_TRUE(ringView && legend);
+        const QRect ring(ringView->mapTo(&view, QPoint(0, 0)), ringView->size());
+        const QRect beside(legend->mapTo(&view, QPoint(0, 0)), legend->size());
+        EXPECT_EQ(beside.left() - (ring.right() + 1), ReportChartView::pieLegendGap);
+        EXPECT_GE(beside.width(), legend->sizeHint().width());
+        EXPECT_LE(beside.right(), view.width() - 1);
+        // The ring is drawn out to its view's trailing edge: the gap is the distance to the legend.
+        const QImage image = ringView->grab().toImage();
+        int rightmost = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() - 1; x > rightmost; --x) {
+                if (image.pixelColor(x, y).saturation() > 100) {
+                    rightmost = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(rightmost, image.width() - 3);
+    }
+}
+
 TEST(ReportChartView, EffectiveStyle)
 {
     ReportChart chart;

@@ -145,6 +145,57 @@ QImage marker(int index, const QColor &color)
     return image;
 }
 
+// The pie's legend: a swatch and a text per slice, one under the other. Drawn here rather than
+// by the chart library, whose legend reads its texts as markup (folding the two blanks before
+// each share into one) and keeps a wide chart's legend at the chart's edge, far from the ring.
+class PieLegend final : public QWidget
+{
+public:
+    PieLegend(const QStringList &texts, const QList<QColor> &colors, QWidget *parent)
+        : QWidget(parent), m_texts(texts), m_colors(colors)
+    {
+        setObjectName(QStringLiteral("pieLegend"));
+        setFont(Style::captionFont());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QStringList texts() const { return m_texts; }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QString &text : m_texts)
+            width = std::max(width, fontMetrics().horizontalAdvance(text));
+        return QSize(swatch + swatchGap + width + 1, rowHeight() * int(m_texts.size()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int row = rowHeight();
+        // Centred on the ring's height.
+        int y = std::max(0, (height() - row * int(m_texts.size())) / 2);
+        for (qsizetype i = 0; i < m_texts.size(); ++i, y += row) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_colors.at(i));
+            p.drawEllipse(QRectF(0, y + (row - swatch) / 2.0, swatch, swatch));
+            p.setPen(palette().color(QPalette::WindowText));
+            const QString text = fontMetrics().elidedText(m_texts.at(i), Qt::ElideMiddle, width() - swatch - swatchGap);
+            p.drawText(QPointF(swatch + swatchGap, y + (row - fontMetrics().height()) / 2.0 + fontMetrics().ascent()), text);
+        }
+    }
+
+private:
+    static constexpr int swatch = 8;
+    static constexpr int swatchGap = 6;
+    int rowHeight() const { return fontMetrics().height() + 4; }
+
+    QStringList m_texts;
+    QList<QColor> m_colors;
+};
+
 } // namespace
 
 ReportChartView::ReportChartView(QWidget *parent, bool printing) : QWidget(parent), m_printing(printing)
@@ -248,9 +299,10 @@ QList<double> ReportChartView::ticks(double low, double high, int wanted)
 void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
 {
     // Every drawing starts from an empty chart: the series types differ between the styles.
-    if (m_scroll) {
-        delete m_scroll;
-        m_scroll = nullptr;
+    m_pieLegend = nullptr;
+    if (m_holder) {
+        delete m_holder;
+        m_holder = nullptr;
         m_view = nullptr;
     }
     delete m_view;
@@ -303,18 +355,53 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
         // A short list sits under the headline figures, not centred in a taller area.
         inner->addWidget(m_view, 0, Qt::AlignTop);
         scroll->setWidget(content);
-        m_scroll = scroll;
+        m_holder = scroll;
         layout()->addWidget(scroll);
+    } else if (m_pieLegend) {
+        // Ring and legend side by side, the pair centred; fitPie() sizes the ring.
+        auto *row = new QWidget(this);
+        auto *pair = new QHBoxLayout(row);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(0);
+        pair->addStretch(1);
+        m_view->setParent(row);
+        pair->addWidget(m_view);
+        pair->addSpacing(pieLegendGap);
+        m_pieLegend->setParent(row);
+        pair->addWidget(m_pieLegend);
+        pair->addStretch(1);
+        m_holder = row;
+        layout()->addWidget(row);
+        fitPie();
     } else {
         layout()->addWidget(m_view);
     }
     fitRowNames();
 }
 
+QStringList ReportChartView::pieLegendTexts() const
+{
+    const auto *legend = static_cast<const PieLegend *>(m_pieLegend);
+    return legend ? legend->texts() : QStringList();
+}
+
+void ReportChartView::fitPie()
+{
+    if (!m_pieLegend || !m_view)
+        return;
+    // The ring fills its view (no margins): the view is a square as large as the height allows
+    // and the legend's width leaves.
+    const int legendWidth = std::min(m_pieLegend->sizeHint().width(), width() / 2);
+    m_pieLegend->setFixedWidth(legendWidth);
+    const int side = std::max(0, std::min(height(), width() - pieLegendGap - legendWidth));
+    m_view->setFixedSize(side, side);
+}
+
 void ReportChartView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitRowNames();
+    fitPie();
 }
 
 void ReportChartView::fitRowNames()
@@ -514,8 +601,14 @@ void ReportChartView::drawPie(const ReportChart &data)
         slice->setLabelVisible(false);
     }
     chart->addSeries(pie);
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setVisible(false);
+    // The ring reaches the view's edges, so the legend's distance is the gap beside the view.
+    chart->setMargins(QMargins());
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    QStringList texts;
+    for (QPieSlice *slice : pie->slices())
+        texts << slice->label();
+    m_pieLegend = new PieLegend(texts, sliceColors, this);
 }
 
 } // namespace bw

@@ -28,6 +28,11 @@ public:
 
     QChart *chart() const;
     QChartView *chartView() const { return m_view; }
+    // The room between the pie's ring and its legend.
+    static constexpr int pieLegendGap = 16;
+    // The pie's legend as drawn, one text per slice; empty for the other drawings.
+    QStringList pieLegendTexts() const;
+    QWidget *pieLegend() const { return m_pieLegend; }
     // The height the horizontal bars take on screen; 0 for the other drawings.
     int contentHeight() const { return m_contentHeight; }
 
@@ -54,12 +59,17 @@ protected:
 private:
     // Shortens the row names of horizontal bars to the room the chart's width leaves them.
     void fitRowNames();
+    // Sizes the pie's ring to the room its legend leaves beside it.
+    void fitPie();
     void drawBars(const ReportChart &chart, bool horizontal);
     void drawLines(const ReportChart &chart);
     void drawPie(const ReportChart &chart);
 
     bool m_printing;
-    QWidget *m_scroll = nullptr;
+    // What holds the chart's view when it is not laid out directly: the scroll area of
+    // horizontal bars, the row of ring and legend of a pie.
+    QWidget *m_holder = nullptr;
+    QWidget *m_pieLegend = nullptr;
     QChartView *m_view = nullptr;
     int m_contentHeight = 0;
     // The row names of horizontal bars on screen, in the axis's order, and their font.
