@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QImage>
@@ -171,6 +172,53 @@ TEST(ReportChartView, PieLegendStandsBesideTheRingWithItsTextsWhole)
             }
         }
         EXPECT_GE(rightmost, image.width() - 3);
+    }
+}
+
+// Every marked period label is drawn at its mark, the first and the last month of a two-year
+// chart too, where the chart library would hide a label that reaches past the axis's ends.
+TEST(ReportChartView, EveryMarkedPeriodLabelIsDrawnAtItsMark)
+{
+    ReportChart chart;
+    for (int m = 0; m < 27; ++m) {
+        const QString label = QDate(2023, 1, 1).addMonths(m).toString(u"MMM ''yy"_qs);
+        chart.labels << label;
+        ReportChartPoint point;
+        point.label = label;
+        point.series = u"Spent"_qs;
+        point.value = 1000.0 + 100 * (m % 5);
+        chart.points << point;
+    }
+    for (const ChartStyle style : {ChartStyle::bar, ChartStyle::line}) {
+        SCOPED_TRACE(int(style));
+        ReportChartView view;
+        view.resize(640, 280);
+        view.setChart(chart, style);
+        view.show();
+        QCoreApplication::processEvents();
+        const QList<int> marks = ReportChartView::markedLabels(27, false);
+        ASSERT_EQ(marks.first(), 0);
+        ASSERT_EQ(marks.last(), 26);
+        const QList<QGraphicsSimpleTextItem *> items = view.periodLabels();
+        ASSERT_EQ(items.size(), marks.size());
+        const QRectF plot = view.chart()->plotArea();
+        QAbstractSeries *series = view.chart()->series().first();
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QGraphicsSimpleTextItem *item = items.at(k);
+            EXPECT_EQ(item->text(), chart.labels.at(marks.at(k)));
+            EXPECT_TRUE(item->isVisible());
+            const QRectF box = item->sceneBoundingRect();
+            EXPECT_NEAR(box.center().x(), view.chart()->mapToPosition(QPointF(marks.at(k), 0), series).x(), 1.0);
+            EXPECT_GE(box.top(), plot.bottom());
+            EXPECT_LE(box.bottom(), view.chartView()->height());
+            EXPECT_GE(box.left(), 0);
+            EXPECT_LE(box.right(), view.chartView()->width());
+        }
+        // The axis's own labels, which the library may hide, are not what the reader sees.
+        auto *axis = qobject_cast<QBarCategoryAxis *>(view.chart()->axes(Qt::Horizontal).first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->labelsColor().alpha(), 0);
     }
 }
 

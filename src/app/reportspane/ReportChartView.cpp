@@ -19,6 +19,7 @@
 #include <QPieSlice>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
@@ -300,6 +301,10 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
 {
     // Every drawing starts from an empty chart: the series types differ between the styles.
     m_pieLegend = nullptr;
+    // The chart owns the label items; it goes with its view below.
+    m_periodMarks.clear();
+    m_periodLabels.clear();
+    m_periodSeries = nullptr;
     if (m_holder) {
         delete m_holder;
         m_holder = nullptr;
@@ -377,6 +382,43 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
         layout()->addWidget(m_view);
     }
     fitRowNames();
+}
+
+void ReportChartView::markPeriods(const QStringList &labels, QAbstractSeries *series)
+{
+    // The toolkit hides a label that overflows the axis's ends or meets its neighbour, so that a
+    // chart of two years loses its first month. The axis keeps its own labels, invisible, for the
+    // room they take under the plot; every marked label is drawn here at its mark, colliding or not.
+    QChart *chart = m_view->chart();
+    auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal, series).value(0));
+    if (!axis)
+        return;
+    axis->setLabelsColor(Qt::transparent);
+    m_periodSeries = series;
+    m_periodMarks = markedLabels(int(labels.size()), m_printing);
+    for (const int i : std::as_const(m_periodMarks)) {
+        auto *item = new QGraphicsSimpleTextItem(labels.at(i), chart);
+        item->setFont(axis->labelsFont());
+        item->setBrush(axisTextColor(this));
+        item->setZValue(10);
+        m_periodLabels << item;
+    }
+    connect(chart, &QChart::plotAreaChanged, this, &ReportChartView::placePeriodLabels);
+    placePeriodLabels();
+}
+
+void ReportChartView::placePeriodLabels()
+{
+    if (!m_view || !m_periodSeries || m_periodLabels.size() != m_periodMarks.size())
+        return;
+    QChart *chart = m_view->chart();
+    // Where the axis would put its labels: a little below the plot's bottom edge.
+    const double top = chart->plotArea().bottom() + 4;
+    for (qsizetype k = 0; k < m_periodLabels.size(); ++k) {
+        QGraphicsSimpleTextItem *item = m_periodLabels.at(k);
+        const double centre = chart->mapToPosition(QPointF(m_periodMarks.at(k), 0), m_periodSeries).x();
+        item->setPos(centre - item->boundingRect().width() / 2, top);
+    }
 }
 
 QStringList ReportChartView::pieLegendTexts() const
@@ -523,6 +565,8 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     categories->setLabelsColor(axisTextColor(this));
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     bars->attachAxis(categories);
+    if (!horizontal)
+        markPeriods(labels, bars);
 
     QCategoryAxis *amounts = amountAxis(this, low, high);
     chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -574,6 +618,8 @@ void ReportChartView::drawLines(const ReportChart &data)
         line->attachAxis(categories);
         line->attachAxis(amounts);
     }
+    if (!lines.isEmpty())
+        markPeriods(data.labels, lines.first());
     chart->legend()->setVisible(data.seriesCount() >= 2);
 }
 
