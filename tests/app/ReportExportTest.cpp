@@ -406,9 +406,50 @@ TEST(PrintableReport, NarrowColumnHeadersShrinkBeforeTheyAreCut)
             const PrintableReport::FittedLine fitted = PrintableReport::fitLine(month, font, natural * share, 0.7, &writer);
             EXPECT_EQ(fitted.text, month) << share;
             EXPECT_GE(fitted.font.pointSizeF(), 8 * 0.7 - 1e-9);
-            EXPECT_LE(QFontMetricsF(fitted.font, &writer).horizontalAdvance(fitted.text), natural * share + 0.01);
+            EXPECT_LE(fitted.width, natural * share + 0.01);
         }
     }
     // Too narrow even at 70 %: cut at the end.
     EXPECT_TRUE(PrintableReport::fitLine(months.first(), font, 10, 0.7, &writer).text.endsWith(u'…'));
+}
+
+// Twenty months of a category over time leave each month column a quarter of its width: headers
+// shrink to 70 % in fractions of a point, not in whole points (which stop at 75 %), and print whole.
+TEST(PrintableReport, HeadersShrinkToSeventyPercentInFractionsOfAPoint)
+{
+    ReportTable table;
+    table.columns.append({QStringLiteral("Category"), false, 230});
+    QStringList months;
+    for (int m = 0; m < 20; ++m) {
+        months << ReportEngine::periodLabel(QDate(2024, 1, 1).addMonths(m), PeriodGrouping::month);
+        table.columns.append({months.last(), true, 105});
+    }
+    table.columns.append({QStringLiteral("Total"), true, 115});
+    ReportLine line;
+    line.cells.append(ReportCell(QStringLiteral("Groceries")));
+    table.lines.append(line);
+
+    const PrintableReport r = report(table, false, false);
+    const auto document = readBack(r.pdf());
+    ASSERT_TRUE(document);
+    const QString text = pageText(*document, 0);
+    EXPECT_FALSE(text.contains(u'…')) << text.toStdString();
+    for (const QString &month : std::as_const(months))
+        EXPECT_EQ(text.count(month), 1) << month.toStdString() << "\n" << text.toStdString();
+
+    // Widths follow the size given, fractions included: at 70 % a header is 70 % as wide.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QFont font;
+    font.setPointSizeF(8);
+    font.setWeight(QFont::DemiBold);
+    for (const QString &month : std::as_const(months)) {
+        const PrintableReport::FittedLine full = PrintableReport::fitLine(month, font, 1000, 0.7, &writer);
+        const PrintableReport::FittedLine fitted = PrintableReport::fitLine(month, font, full.width * 0.71, 0.7, &writer);
+        EXPECT_EQ(fitted.text, month);
+        EXPECT_LE(fitted.width, full.width * 0.71 + 0.01);
+    }
 }

@@ -41,13 +41,23 @@ QFont printFont(const QPainter &painter, double points, QFont::Weight weight = Q
     return font;
 }
 
+// How much larger than printed text is set (see PrintableReport::drawText()): sizes to a
+// twentieth of a point.
+constexpr double fineScale = 20;
+
+QFont enlarged(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * fineScale);
+    return font;
+}
+
 void drawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
                 double minScale)
 {
     const PrintableReport::FittedLine fitted =
         PrintableReport::fitLine(text, font, rect.width(), minScale, painter.device());
-    painter.setFont(fitted.font);
-    painter.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
+    PrintableReport::drawText(painter, rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text,
+                              fitted.font);
 }
 
 double textHeight(const QPainter &painter, const QFont &font)
@@ -57,25 +67,38 @@ double textHeight(const QPainter &painter, const QFont &font)
 
 } // namespace
 
+void PrintableReport::drawText(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font)
+{
+    painter.save();
+    painter.scale(1 / fineScale, 1 / fineScale);
+    painter.setFont(enlarged(font));
+    painter.drawText(QRectF(rect.topLeft() * fineScale, rect.size() * fineScale), flags, text);
+    painter.restore();
+}
+
+double PrintableReport::advance(const QString &text, const QFont &font, QPaintDevice *device)
+{
+    return QFontMetricsF(enlarged(font), device).horizontalAdvance(text) / fineScale;
+}
+
 PrintableReport::FittedLine PrintableReport::fitLine(const QString &text, QFont font, double width, double minScale,
                                                      QPaintDevice *device)
 {
     const double size = font.pointSizeF();
-    const auto advance = [&](const QFont &f) { return QFontMetricsF(f, device).horizontalAdvance(text); };
-    double natural = advance(font);
-    // Glyph widths do not follow the point size exactly (hinting, rounding to device pixels):
-    // shrink, measure again and go on in small steps until the text fits or the smallest size is
-    // reached.
+    double natural = advance(text, font, device);
+    // Glyph widths need not follow the point size exactly: shrink, measure again and go on in
+    // small steps until the text fits or the smallest size is reached.
     double scale = 1;
     while (natural > width && scale > minScale) {
         scale = std::max(minScale, std::min(scale * 0.98, scale * width / natural));
         font.setPointSizeF(size * scale);
-        natural = advance(font);
+        natural = advance(text, font, device);
     }
-    const QFontMetricsF metrics(font, device);
     // Cut only what is still too wide; a hair's breadth of rounding is no reason for an ellipsis.
-    const QString shown = natural <= width + 0.01 ? text : metrics.elidedText(text, Qt::ElideRight, width);
-    return {font, shown};
+    if (natural <= width + 0.01)
+        return {font, text, natural};
+    const QString shown = QFontMetricsF(enlarged(font), device).elidedText(text, Qt::ElideRight, width * fineScale);
+    return {font, shown, advance(shown, font, device)};
 }
 
 bool PrintableReport::landscape() const
