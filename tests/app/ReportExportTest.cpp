@@ -236,6 +236,41 @@ TEST(PrintableReport, PageOneHoldsWhatTheTitleBlockLeaves)
     EXPECT_TRUE(report(edge).landscape());
 }
 
+// A long note (the Schedule C caveat) prints whole, wrapped onto the lines it needs; page 1 gives
+// the table as many fewer lines as the note takes more, so its last line stays above the footer.
+TEST(PrintableReport, ALongNoteWrapsAndTakesItsLinesFromTheTable)
+{
+    const QString caveat = QStringLiteral(
+        "A worksheet for preparing Schedule C, not tax advice. Not included: depreciation (line 13), home office "
+        "(line 30), and the standard mileage rate if you use it instead of actual car costs. Meals count at 50%. "
+        "Loan payments aren't deductible, but their interest is. Health insurance goes on Schedule 1.");
+    PrintableReport r = report(merchantTable(60));
+    r.output.note = caveat;
+    const double oneLine = report(merchantTable(0), true, true, true).noteHeight();
+    ASSERT_GT(oneLine, 0);
+    const double wrapped = r.noteHeight();
+    EXPECT_GT(wrapped, 2.5 * oneLine);   // three lines or more in portrait
+    const int extraLines = int(std::ceil((wrapped - oneLine) / 15 - 1e-9));
+    EXPECT_EQ(r.linesOnFirstPage(), std::max(4, 21 - extraLines));
+
+    const auto document = readBack(r.pdf());
+    ASSERT_TRUE(document);
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    const QString text = page->text(QRectF()).simplified();
+    EXPECT_TRUE(text.contains(u"Health insurance goes on Schedule 1."_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'…'));
+    // The last line of page 1 ends above the footer.
+    double lastLine = 0, footer = 1e9;
+    for (const auto &box : page->textList()) {
+        if (box->text() == QStringLiteral("MERCHANT %1").arg(r.linesOnFirstPage()).split(u' ').last())
+            lastLine = std::max(lastLine, box->boundingBox().bottom());
+        if (box->text() == u"Brindlewick"_qs)
+            footer = std::min(footer, box->boundingBox().top());
+    }
+    ASSERT_GT(lastLine, 0);
+    EXPECT_LT(lastLine, footer);
+}
+
 TEST(PrintableReport, NarrowMoneyColumnsShortenTheirAmounts)
 {
     // Landscape content width 720, first column 260 (capped at 150).

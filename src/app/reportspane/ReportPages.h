@@ -50,6 +50,9 @@ public:
     QSizeF pageSize() const;
     bool hasChart() const;
     int linesOnFirstPage() const;
+    // The height the note takes on page 1, wrapped to the content width: one line (also for an
+    // empty note) or more; 0 without a note.
+    double noteHeight(QPaintDevice *device = nullptr) const;
     int linesOnLaterPages() const;
     // The table lines of each page; always at least one page.
     QList<QList<ReportLine>> pages() const;
