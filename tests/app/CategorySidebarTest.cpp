@@ -3,6 +3,7 @@
 #include "support/WorkspaceFileFixtures.h"
 
 #include "app/sidebar/AccountSwitcher.h"
+#include "app/widgets/ElidedComboBox.h"
 #include "app/sidebar/CategorySidebar.h"
 #include "app/sidebar/CombinedTotalPanel.h"
 #include "app/sidebar/WorkspaceSwitcher.h"
@@ -510,7 +511,9 @@ TEST(AccountSwitcher, CrowdedAccountsFallBackToAMenu)
     EXPECT_TRUE(menu->isVisibleTo(switcher));
     EXPECT_FALSE(switcher->accountPicker()->isVisibleTo(switcher));
     ASSERT_EQ(menu->count(), 10);
-    EXPECT_EQ(menu->itemText(0), u"All");
+    // The menu has room for the full names.
+    EXPECT_EQ(menu->itemText(0), u"All Accounts");
+    EXPECT_EQ(menu->itemText(1), s.store->accounts().at(1));
     EXPECT_EQ(menu->itemData(1, Qt::ToolTipRole).toString(), s.store->accounts().at(1));
     EXPECT_LE(menu->geometry().right(), switcher->width() - 1);
     menu->setCurrentIndex(3);
@@ -518,6 +521,13 @@ TEST(AccountSwitcher, CrowdedAccountsFallBackToAMenu)
     settle();
     EXPECT_EQ(s.store->account(), s.store->accounts().at(3));
     EXPECT_EQ(menu->currentIndex(), 3);
+    // A chosen name too long for the button gives way in its middle, keeping the id at its end.
+    auto *elided = qobject_cast<ElidedComboBox *>(menu);
+    ASSERT_NE(elided, nullptr);
+    const QString shown = elided->shownText();
+    ASSERT_GT(menu->fontMetrics().horizontalAdvance(menu->currentText()), menu->width());
+    EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(s.store->accounts().at(3).right(4))) << shown.toStdString();
 
     // The note now names a long account: it wraps, and its lines are all inside its own height.
     switcher->setGeometry(0, 0, 290, std::max(switcher->sizeHint().height(), switcher->heightForWidth(290)));

@@ -220,6 +220,33 @@ TEST(MainWindow, OverlayShowsWhileBatchesAreRead)
     EXPECT_EQ(merchantsOf(app.store()), QStringList{u"A"_qs});
 }
 
+// Nothing under the panel shows through around "Reading statements…": over black, its face is the
+// window colour itself.
+TEST(ImportOverlay, ThePanelHidesWhatIsUnderIt)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    QPalette black = parent.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    parent.setPalette(black);
+    parent.setAutoFillBackground(true);
+    auto *overlay = new ImportOverlay(&parent);
+    QPalette light = overlay->palette();
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    overlay->setPalette(light);
+    overlay->recentre();
+    overlay->show();
+    const QImage shot = parent.grab().toImage();
+    const QRect panel = overlay->geometry();
+    const QColor face = overlay->palette().color(QPalette::Window);
+    // Inside the panel, clear of its rounded corners, its edge line and its contents.
+    for (const QPoint at : {panel.topLeft() + QPoint(14, 6), panel.bottomRight() - QPoint(14, 6),
+                            QPoint(panel.center().x(), panel.top() + 8)}) {
+        SCOPED_TRACE(at.x());
+        EXPECT_EQ(shot.pixelColor(at).name().toStdString(), face.name().toStdString());
+    }
+}
+
 TEST(MainWindow, TwoWindowsShareTheStoreButNotTheirViewState)
 {
     AppHarness h;

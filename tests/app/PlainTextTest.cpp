@@ -1,4 +1,5 @@
 #include "app/widgets/PlainText.h"
+#include "app/widgets/WidgetHelpers.h"
 
 #include <QTextDocument>
 
@@ -35,4 +36,14 @@ TEST(PlainText, ShownTextsAreABoundedPrefixThatNeverSplitsACharacter)
     const QString pairAcross = QString(limit - 1, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + u"tail"_qs;
     const QString shown = PlainText::shown(pairAcross);
     EXPECT_EQ(shown, QString(limit - 1, u'x') + u'…');
+}
+
+// What no installed font has would be drawn as a box; fallback fonts count as drawing it.
+TEST(FontsDraw, TellsCharactersNoFontHasFromDrawnOnes)
+{
+    const QFont font;
+    EXPECT_TRUE(fontsDraw(u"+ New Category…"_qs, font));
+    EXPECT_TRUE(fontsDraw(QString(), font));
+    // A private-use character of the last plane: no font draws it.
+    EXPECT_FALSE(fontsDraw(u"A"_qs + QString::fromUcs4(U"\U0010FFFD"), font));
 }

@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QChartView>
 #include <QCoreApplication>
 #include <QImage>
@@ -137,6 +138,90 @@ TEST(ReportChartView, EachStyleDrawsItsSeries)
     EXPECT_EQ(pie->holeSize(), 0.5);
 }
 
+// The pie's legend stands 16 points beside the ring, whatever the chart's width, and shows each
+// text as written: the slice's label, two blanks, its share.
+TEST(ReportChartView, PieLegendStandsBesideTheRingWithItsTextsWhole)
+{
+    const ReportChart chart = chartOf({{"Shopping & Retail", "x", 60}, {"Fuel", "x", 30}, {"<b>Tools</b>", "x", 10}});
+    ReportChartView view;
+    view.setChart(chart, ChartStyle::pie);
+    EXPECT_EQ(view.pieLegendTexts(),
+              (QStringList{u"Shopping & Retail  60%"_qs, u"Fuel  30%"_qs, u"<b>Tools</b>  10%"_qs}));
+    for (const QSize size : {QSize(900, 260), QSize(520, 300)}) {
+        SCOPED_TRACE(size.width());
+        view.resize(size);
+        view.show();
+        QCoreApplication::processEvents();
+        QWidget *ringView = view.chartView();
+        QWidget *legend = view.pieLegend();
+        ASSERT_TRUE(ringView && legend);
+        const QRect ring(ringView->mapTo(&view, QPoint(0, 0)), ringView->size());
+        const QRect beside(legend->mapTo(&view, QPoint(0, 0)), legend->size());
+        EXPECT_EQ(beside.left() - (ring.right() + 1), ReportChartView::pieLegendGap);
+        EXPECT_GE(beside.width(), legend->sizeHint().width());
+        EXPECT_LE(beside.right(), view.width() - 1);
+        // The ring is drawn out to its view's trailing edge: the gap is the distance to the legend.
+        const QImage image = ringView->grab().toImage();
+        int rightmost = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() - 1; x > rightmost; --x) {
+                if (image.pixelColor(x, y).saturation() > 100) {
+                    rightmost = x;
+                    break;
+                }
+            }
+        }
+        EXPECT_GE(rightmost, image.width() - 3);
+    }
+}
+
+// Every marked period label is drawn at its mark, the first and the last month of a two-year
+// chart too, where the chart library would hide a label that reaches past the axis's ends.
+TEST(ReportChartView, EveryMarkedPeriodLabelIsDrawnAtItsMark)
+{
+    ReportChart chart;
+    for (int m = 0; m < 27; ++m) {
+        const QString label = QDate(2023, 1, 1).addMonths(m).toString(u"MMM ''yy"_qs);
+        chart.labels << label;
+        ReportChartPoint point;
+        point.label = label;
+        point.series = u"Spent"_qs;
+        point.value = 1000.0 + 100 * (m % 5);
+        chart.points << point;
+    }
+    for (const ChartStyle style : {ChartStyle::bar, ChartStyle::line}) {
+        SCOPED_TRACE(int(style));
+        ReportChartView view;
+        view.resize(640, 280);
+        view.setChart(chart, style);
+        view.show();
+        QCoreApplication::processEvents();
+        const QList<int> marks = ReportChartView::markedLabels(27, false);
+        ASSERT_EQ(marks.first(), 0);
+        ASSERT_EQ(marks.last(), 26);
+        const QList<QGraphicsSimpleTextItem *> items = view.periodLabels();
+        ASSERT_EQ(items.size(), marks.size());
+        const QRectF plot = view.chart()->plotArea();
+        QAbstractSeries *series = view.chart()->series().first();
+        for (qsizetype k = 0; k < items.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QGraphicsSimpleTextItem *item = items.at(k);
+            EXPECT_EQ(item->text(), chart.labels.at(marks.at(k)));
+            EXPECT_TRUE(item->isVisible());
+            const QRectF box = item->sceneBoundingRect();
+            EXPECT_NEAR(box.center().x(), view.chart()->mapToPosition(QPointF(marks.at(k), 0), series).x(), 1.0);
+            EXPECT_GE(box.top(), plot.bottom());
+            EXPECT_LE(box.bottom(), view.chartView()->height());
+            EXPECT_GE(box.left(), 0);
+            EXPECT_LE(box.right(), view.chartView()->width());
+        }
+        // The axis's own labels, which the library may hide, are not what the reader sees.
+        auto *axis = qobject_cast<QBarCategoryAxis *>(view.chart()->axes(Qt::Horizontal).first());
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->labelsColor().alpha(), 0);
+    }
+}
+
 TEST(ReportChartView, EffectiveStyle)
 {
     ReportChart chart;
@@ -180,6 +265,56 @@ TEST(ReportChartView, HorizontalBarsDrawTheFirstLabelAtTheTop)
     ASSERT_EQ(widths.size(), 3);
     EXPECT_GT(widths.at(0), widths.at(1));
     EXPECT_GT(widths.at(1), widths.at(2));
+}
+
+// Series side by side in a horizontal row (Year over Year) read top to bottom in the legend's
+// order, as on paper: the older year's bar stands above the newer one's, and the legend names the
+// older year first (leftmost).
+TEST(ReportChartView, SideBySideRowsFollowTheLegendsOrder)
+{
+    ReportChart chart = chartOf({{"Food", "2024", 100}, {"Food", "2025", 80}, {"Fuel", "2024", 60}, {"Fuel", "2025", 70}});
+    chart.horizontal = true;
+    ReportChartView view;
+    view.resize(600, 320);
+    view.setChart(chart, ChartStyle::bar);
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QImage image = view.chartView()->grab().toImage();
+    const QList<QColor> colors = ReportChartView::colors(2);
+    const auto near = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+    };
+    // Per series colour: the first row (top to bottom) holding more than a legend swatch of it,
+    // i.e. its first bar, and the leftmost column where it shows at all above the bars (its swatch).
+    struct Seen
+    {
+        int firstBarRow = -1;
+        int swatchColumn = -1;
+    };
+    Seen seen[2];
+    for (int y = 0; y < image.height(); ++y) {
+        for (int s = 0; s < 2; ++s) {
+            int run = 0, first = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                if (near(image.pixelColor(x, y), colors.at(s))) {
+                    ++run;
+                    if (first < 0)
+                        first = x;
+                }
+            }
+            if (run > 30 && seen[s].firstBarRow < 0)
+                seen[s].firstBarRow = y;
+            if (run > 0 && run <= 30 && seen[s].firstBarRow < 0 && seen[s].swatchColumn < 0)
+                seen[s].swatchColumn = first;
+        }
+    }
+    ASSERT_GE(seen[0].firstBarRow, 0);
+    ASSERT_GE(seen[1].firstBarRow, 0);
+    EXPECT_LT(seen[0].firstBarRow, seen[1].firstBarRow);
+    ASSERT_GE(seen[0].swatchColumn, 0);
+    ASSERT_GE(seen[1].swatchColumn, 0);
+    EXPECT_LT(seen[0].swatchColumn, seen[1].swatchColumn);
 }
 
 // Long row names of horizontal bars lose their middle to fit the room beside the bars, each

@@ -236,6 +236,41 @@ TEST(PrintableReport, PageOneHoldsWhatTheTitleBlockLeaves)
     EXPECT_TRUE(report(edge).landscape());
 }
 
+// A long note (the Schedule C caveat) prints whole, wrapped onto the lines it needs; page 1 gives
+// the table as many fewer lines as the note takes more, so its last line stays above the footer.
+TEST(PrintableReport, ALongNoteWrapsAndTakesItsLinesFromTheTable)
+{
+    const QString caveat = QStringLiteral(
+        "A worksheet for preparing Schedule C, not tax advice. Not included: depreciation (line 13), home office "
+        "(line 30), and the standard mileage rate if you use it instead of actual car costs. Meals count at 50%. "
+        "Loan payments aren't deductible, but their interest is. Health insurance goes on Schedule 1.");
+    PrintableReport r = report(merchantTable(60));
+    r.output.note = caveat;
+    const double oneLine = report(merchantTable(0), true, true, true).noteHeight();
+    ASSERT_GT(oneLine, 0);
+    const double wrapped = r.noteHeight();
+    EXPECT_GT(wrapped, 2.5 * oneLine);   // three lines or more in portrait
+    const int extraLines = int(std::ceil((wrapped - oneLine) / 15 - 1e-9));
+    EXPECT_EQ(r.linesOnFirstPage(), std::max(4, 21 - extraLines));
+
+    const auto document = readBack(r.pdf());
+    ASSERT_TRUE(document);
+    const std::unique_ptr<Poppler::Page> page = document->page(0);
+    const QString text = page->text(QRectF()).simplified();
+    EXPECT_TRUE(text.contains(u"Health insurance goes on Schedule 1."_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'…'));
+    // The last line of page 1 ends above the footer.
+    double lastLine = 0, footer = 1e9;
+    for (const auto &box : page->textList()) {
+        if (box->text() == QStringLiteral("MERCHANT %1").arg(r.linesOnFirstPage()).split(u' ').last())
+            lastLine = std::max(lastLine, box->boundingBox().bottom());
+        if (box->text() == u"Brindlewick"_qs)
+            footer = std::min(footer, box->boundingBox().top());
+    }
+    ASSERT_GT(lastLine, 0);
+    EXPECT_LT(lastLine, footer);
+}
+
 TEST(PrintableReport, NarrowMoneyColumnsShortenTheirAmounts)
 {
     // Landscape content width 720, first column 260 (capped at 150).
@@ -406,9 +441,50 @@ TEST(PrintableReport, NarrowColumnHeadersShrinkBeforeTheyAreCut)
             const PrintableReport::FittedLine fitted = PrintableReport::fitLine(month, font, natural * share, 0.7, &writer);
             EXPECT_EQ(fitted.text, month) << share;
             EXPECT_GE(fitted.font.pointSizeF(), 8 * 0.7 - 1e-9);
-            EXPECT_LE(QFontMetricsF(fitted.font, &writer).horizontalAdvance(fitted.text), natural * share + 0.01);
+            EXPECT_LE(fitted.width, natural * share + 0.01);
         }
     }
     // Too narrow even at 70 %: cut at the end.
     EXPECT_TRUE(PrintableReport::fitLine(months.first(), font, 10, 0.7, &writer).text.endsWith(u'…'));
+}
+
+// Twenty months of a category over time leave each month column a quarter of its width: headers
+// shrink to 70 % in fractions of a point, not in whole points (which stop at 75 %), and print whole.
+TEST(PrintableReport, HeadersShrinkToSeventyPercentInFractionsOfAPoint)
+{
+    ReportTable table;
+    table.columns.append({QStringLiteral("Category"), false, 230});
+    QStringList months;
+    for (int m = 0; m < 20; ++m) {
+        months << ReportEngine::periodLabel(QDate(2024, 1, 1).addMonths(m), PeriodGrouping::month);
+        table.columns.append({months.last(), true, 105});
+    }
+    table.columns.append({QStringLiteral("Total"), true, 115});
+    ReportLine line;
+    line.cells.append(ReportCell(QStringLiteral("Groceries")));
+    table.lines.append(line);
+
+    const PrintableReport r = report(table, false, false);
+    const auto document = readBack(r.pdf());
+    ASSERT_TRUE(document);
+    const QString text = pageText(*document, 0);
+    EXPECT_FALSE(text.contains(u'…')) << text.toStdString();
+    for (const QString &month : std::as_const(months))
+        EXPECT_EQ(text.count(month), 1) << month.toStdString() << "\n" << text.toStdString();
+
+    // Widths follow the size given, fractions included: at 70 % a header is 70 % as wide.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    QFont font;
+    font.setPointSizeF(8);
+    font.setWeight(QFont::DemiBold);
+    for (const QString &month : std::as_const(months)) {
+        const PrintableReport::FittedLine full = PrintableReport::fitLine(month, font, 1000, 0.7, &writer);
+        const PrintableReport::FittedLine fitted = PrintableReport::fitLine(month, font, full.width * 0.71, 0.7, &writer);
+        EXPECT_EQ(fitted.text, month);
+        EXPECT_LE(fitted.width, full.width * 0.71 + 0.01);
+    }
 }

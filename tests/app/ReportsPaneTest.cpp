@@ -4,6 +4,7 @@
 #include "app/reportspane/KPIRow.h"
 #include "app/reportspane/ReportChartView.h"
 #include "app/reportspane/ReportChoices.h"
+#include "app/reportspane/ReportHeader.h"
 #include "app/reportspane/ReportTableView.h"
 #include "app/reportspane/ReportsPane.h"
 #include "app/table/SelectionBar.h"
@@ -22,6 +23,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <QCoreApplication>
@@ -666,6 +669,44 @@ TEST(ReportsPane, AtTheOpeningAndSmallestWindowSizesNothingOverlaps)
             EXPECT_GT(chart.top(), kpis.bottom()) << where;
             EXPECT_LE(chart.top() - kpis.bottom() - 1, 10) << where;
         }
+    });
+}
+
+// One scroll area for the whole report: where the window is too short for the header, the chart
+// area and the table, it scrolls the header away and no more, and the chart then stands over the
+// table's header row and first lines, all in view. Tall enough, nothing scrolls.
+TEST(ReportsPane, OneScrollAreaShowsTheChartWithTheTablesFirstLines)
+{
+    ReportsWindow w(busyState());
+    ASSERT_NO_FATAL_FAILURE(w.open());
+    ReportsPane *pane = w.pane;
+    auto *scroll = pane->findChild<QScrollArea *>(u"reportScroll"_qs);
+    ASSERT_NE(scroll, nullptr);
+
+    w.forEachKindAtBothSizes(2, [&](ReportKind, const std::string &where) {
+        // Nothing but the column scrolls around the chart area and the table.
+        int around = 0;
+        for (QWidget *p = pane->table()->parentWidget(); p && p != pane; p = p->parentWidget())
+            around += qobject_cast<QAbstractScrollArea *>(p) ? 1 : 0;
+        EXPECT_EQ(around, 1) << where;
+
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const QWidget *header = pane->findChild<ReportHeader *>();
+        ASSERT_NE(header, nullptr);
+        EXPECT_LE(bar->maximum(), header->height() + 1) << where;
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QRect view = rectIn(scroll->viewport(), pane);
+        const QRect chart = rectIn(pane->chartView(), pane);
+        ASSERT_TRUE(pane->chartView()->isVisible()) << where;
+        EXPECT_TRUE(view.contains(chart)) << where;
+        QTableView *table = pane->table();
+        ASSERT_GE(table->model()->rowCount(), 3) << where;
+        const QRect firstLines(table->viewport()->mapTo(pane, QPoint(0, 0)),
+                               QSize(table->viewport()->width(), table->rowViewportPosition(2) + table->rowHeight(2)));
+        EXPECT_TRUE(view.contains(rectIn(table->horizontalHeader(), pane))) << where;
+        EXPECT_TRUE(view.contains(firstLines)) << where;
+        bar->setValue(0);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "support/WorkspaceFileFixtures.h"
 
 #include "app/sheets/StatementFile.h"
+#include "app/table/CategoryMenus.h"
 #include "app/table/RowMenu.h"
 
 #include <QDir>
@@ -77,8 +78,9 @@ TEST(RowMenu, OneCheckedRowOfAPdfStatement)
     // Item 4 has "Use Automatic Category"; item 5 does not.
     const QStringList categories = texts(item(menu.get(), u"setCategory"_qs)->menu());
     const QStringList always = texts(item(menu.get(), u"alwaysCategorize"_qs)->menu());
-    EXPECT_EQ(categories.mid(0, 3), (QStringList{u"＋ New Category…"_qs, u"Use Automatic Category"_qs, u"---"_qs}));
-    EXPECT_EQ(always.mid(0, 2), (QStringList{u"＋ New Category…"_qs, u"---"_qs}));
+    const QString newItem = CategoryMenus::newCategoryText(item(menu.get(), u"setCategory"_qs)->menu()->font());
+    EXPECT_EQ(categories.mid(0, 3), (QStringList{newItem, u"Use Automatic Category"_qs, u"---"_qs}));
+    EXPECT_EQ(always.mid(0, 2), (QStringList{newItem, u"---"_qs}));
     EXPECT_EQ(categories.size(), always.size() + 1);
     EXPECT_EQ(categories.mid(3).size(), s.store->allCategories().size());
 

@@ -166,8 +166,9 @@ TEST(RuleTester, NothingMatchedSaysSoWithoutGrid)
     EXPECT_EQ(view.findChild<QWidget *>(u"groupGrid"_qs), nullptr);
 }
 
-// The popover opens beside its button on the trailing side; where the screen has no room there it
-// goes below the rule's row, else above it, and never covers the row's keyword fields.
+// The popover opens level with its button on the trailing side of the rule's row, past the
+// delete button and the list's scroll bar (the row given reaches over both); where the screen has
+// no room there it goes below the row, else above it, and never covers the row.
 TEST(RuleTestView, PopoverPlacementNeverCoversTheRulesRow)
 {
     const QRect screen(0, 0, 1600, 1000);
@@ -182,20 +183,26 @@ TEST(RuleTestView, PopoverPlacementNeverCoversTheRulesRow)
         Side side;
     };
     const Case cases[] = {
-        {"room on the trailing side", QRect(900, 400, 24, 24), QRect(300, 390, 624, 44), false, Trailing},
-        {"button near the right edge", QRect(1250, 400, 24, 24), QRect(600, 390, 674, 44), false, Below},
-        {"near the right and bottom edges", QRect(1250, 900, 24, 24), QRect(600, 890, 674, 44), false, Above},
-        {"right to left, near the left edge", QRect(300, 400, 24, 24), QRect(300, 390, 680, 44), true, Below},
-        {"right to left, room on the left", QRect(700, 400, 24, 24), QRect(700, 390, 680, 44), true, Trailing},
+        // The delete button and the scroll bar take the 76 points after the test button.
+        {"room on the trailing side", QRect(860, 400, 24, 24), QRect(300, 390, 660, 44), false, Trailing},
+        {"button near the right edge", QRect(1200, 400, 24, 24), QRect(600, 390, 700, 44), false, Below},
+        {"near the right and bottom edges", QRect(1200, 900, 24, 24), QRect(600, 890, 700, 44), false, Above},
+        {"right to left, near the left edge", QRect(376, 400, 24, 24), QRect(300, 390, 680, 44), true, Below},
+        {"right to left, room on the left", QRect(776, 400, 24, 24), QRect(700, 390, 680, 44), true, Trailing},
     };
     for (const Case &c : cases) {
         const QRect popover(RuleTestView::placement(c.anchor, c.row, size, screen, c.rtl), size);
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(screen.contains(popover));
         EXPECT_FALSE(popover.intersects(c.row));
+        // Whatever the side, nothing past the button's trailing edge in the row's band is covered.
+        const QRect pastButton = c.rtl ? QRect(QPoint(c.row.left(), c.row.top()), QPoint(c.anchor.left() - 1, 2000))
+                                       : QRect(QPoint(c.anchor.right() + 1, c.row.top()), QPoint(c.row.right(), 2000));
+        EXPECT_FALSE(popover.intersects(pastButton));
         switch (c.side) {
         case Trailing:
-            EXPECT_EQ(c.rtl ? popover.right() + 1 : popover.left(), c.rtl ? c.anchor.left() : c.anchor.right() + 1);
+            EXPECT_EQ(c.rtl ? popover.right() + 1 : popover.left(), c.rtl ? c.row.left() : c.row.right() + 1);
+            EXPECT_NEAR(popover.center().y(), c.anchor.center().y(), 1);
             break;
         case Below:
             EXPECT_EQ(popover.top(), c.row.bottom() + 1);

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,14 @@ TEST(RulesEditor, TesterGetsTheRowsRuleAndEveryRowAboveAsTyped)
     EXPECT_EQ(editor.testing(), editor.rows().at(1).id);
     EXPECT_EQ(texts({editor.tester()->rule()}), (QList<Texts>{{u"Food"_qs, {u"CAFE"_qs, u"GROCER"_qs}}}));
     EXPECT_EQ(texts(editor.tester()->earlierRules()), (QList<Texts>{{u""_qs, {u"STARBUCKS"_qs, u"X"_qs}}}));
+    // The popover leaves the tested row's delete button and the list's trailing edge, where its
+    // scroll bar stands, uncovered.
+    const QRect popover = editor.tester()->frameGeometry();
+    const QToolButton *remove = editor.rowControls(1).remove;
+    EXPECT_FALSE(popover.intersects(QRect(remove->mapToGlobal(QPoint(0, 0)), remove->size())));
+    const int barWidth = editor.list()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    EXPECT_FALSE(popover.intersects(QRect(editor.list()->mapToGlobal(QPoint(editor.list()->width() - barWidth, 0)),
+                                          QSize(barWidth, editor.list()->height()))));
     const QLabel *earlier = editor.tester()->findChild<QLabel *>(u"earlierLine"_qs);
     ASSERT_NE(earlier, nullptr);
     EXPECT_EQ(earlier->text(), u"1 of them go to a rule higher in the list instead."_qs);
@@ -301,4 +312,36 @@ TEST(RulesEditor, KeywordsFieldGrowsFromOneToFourLines)
     EXPECT_GT(four, one + 2 * keywords->fontMetrics().lineSpacing());
     EXPECT_EQ(keywords->height(), four);
     EXPECT_GE(editor.list()->item(0)->sizeHint().height(), four);
+}
+
+// The wheel over a keyword field scrolls the list of rules, never the keywords inside the field,
+// also in a field long enough to scroll on its own.
+TEST(RulesEditor, TheWheelScrollsTheListNotTheKeywordFields)
+{
+    QList<CategoryRule> rules = Categorizer::defaultRules();
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << u"KEYWORD%1"_qs.arg(i);
+    rules.prepend(CategoryRule(u"Long"_qs, many));
+    EditorFixture f(rules);
+    RulesEditor editor(f.store.get());
+    editor.show();
+    processEvents();
+    QScrollBar *listBar = editor.list()->verticalScrollBar();
+    ASSERT_GT(listBar->maximum(), 0);
+
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        listBar->setValue(0);
+        QPlainTextEdit *keywords = editor.rowControls(row).keywords;
+        QWidget *viewport = keywords->viewport();
+        const QPointF at = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        EXPECT_GT(listBar->value(), 0);
+        EXPECT_EQ(keywords->verticalScrollBar()->value(), 0);
+    }
+    // The long field does scroll on its own (by its scroll bar): it is not too short to tell.
+    EXPECT_GT(editor.rowControls(0).keywords->verticalScrollBar()->maximum(), 0);
 }

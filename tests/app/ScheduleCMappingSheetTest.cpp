@@ -1,4 +1,5 @@
 #include "app/sheets/ScheduleCMappingSheet.h"
+#include "app/widgets/ElidedLabel.h"
 
 #include "reports/TaxLine.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,36 @@ TEST(ScheduleCMappingSheet, RowsShowTheLineInForceAndStoreAChoice)
     EXPECT_FALSE(store->state().taxLines.contains(QStringLiteral("Meals")));
     rows = shown(sheet);
     EXPECT_TRUE(byName(QStringLiteral("Meals")).suggested);
+}
+
+// A name too long for its row gives way with "…" before the mark and the picker, and the picker
+// keeps to the list's visible width, clear of the scroll bar.
+TEST(ScheduleCMappingSheet, ALongCategoryNameIsShortenedAndThePickerStaysInSight)
+{
+    StoreHarness h;
+    const auto store = storeWith(h, SavedState());
+    const QString longName =
+        u"Professional Development, Conferences, Continuing Education Courses and Certification Exam Fees"_qs;
+    QList<Row> rows{row("a", "-500", longName)};
+    for (int i = 0; i < 30; ++i)
+        rows << row(QByteArray::number(i).prepend("r").constData(), "-1", u"Category %1"_qs.arg(i));
+    ScheduleCMappingSheet sheet(store.get(), rows);
+    sheet.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet.list()->verticalScrollBar()->isVisible());
+
+    QWidget *first = sheet.list()->itemWidget(sheet.list()->item(0));
+    ASSERT_EQ(sheet.list()->item(0)->data(Qt::UserRole).toString(), longName);
+    auto *name = first->findChild<ElidedLabel *>(u"name"_qs);
+    auto *suggested = first->findChild<QLabel *>(u"suggested"_qs);
+    auto *picker = first->findChild<QComboBox *>(u"linePicker"_qs);
+    ASSERT_TRUE(name && suggested && picker);
+    EXPECT_TRUE(name->shownText().endsWith(u'…')) << name->shownText().toStdString();
+    EXPECT_TRUE(name->shownText().startsWith(u"Professional"_qs));
+    EXPECT_LE(name->geometry().right(), suggested->geometry().left());
+    EXPECT_EQ(picker->width(), 330);
+    QWidget *viewport = sheet.list()->viewport();
+    EXPECT_LE(picker->mapTo(viewport, QPoint(picker->width(), 0)).x(), viewport->width());
 }
 
 TEST(ScheduleCMappingSheet, ConfirmingAllStoresTheListedSuggestionsAsOneStep)

@@ -1,6 +1,8 @@
 #include "TableScenario.h"
 
+#include "app/table/CategoryMenus.h"
 #include "app/table/SelectionBar.h"
+#include "app/widgets/WidgetHelpers.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -123,7 +125,11 @@ TEST(SelectionBar, AlwaysCategorizeOnlyForOneMerchantKey)
     QSignalSpy asked(s.bar, &SelectionBar::merchantCategoryRequested);
     QMenu *menu = s.button("alwaysCategorize")->menu();
     ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->actions().first()->text(), u"＋ New Category…"_qs);
+    const QString newItem = menu->actions().first()->text();
+    EXPECT_EQ(newItem, CategoryMenus::newCategoryText(menu->font()));
+    EXPECT_TRUE(newItem == u"＋ New Category…"_qs || newItem == u"+ New Category…"_qs) << newItem.toStdString();
+    // The full-width plus only where a font has it: never a missing-glyph box.
+    EXPECT_TRUE(fontsDraw(newItem, menu->font()));
     menu->actions().first()->trigger();
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked[0][0].toString(), u"MAVERIK"_qs);

@@ -244,6 +244,8 @@ TEST(StorageProblem, ShownWhilePresentAndClearedByEitherButton)
     Alert *alert = first->storageProblemAlert();
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), QStringLiteral("Problem Saving or Loading"));
+    // The question stands in the alert; the title bar names only the application.
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Brindlewick"));
     EXPECT_EQ(alert->message(), QStringLiteral("The workspace file couldn't be read."));
     EXPECT_EQ(alert->buttonTexts(), (QStringList{u"Show Backups"_qs, u"OK"_qs}));
 

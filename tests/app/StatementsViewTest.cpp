@@ -2,6 +2,7 @@
 #include "support/StoreScenario.h"
 
 #include "app/sheets/MonthsCoveredGrid.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/sheets/StatementFile.h"
 #include "app/sheets/StatementsView.h"
 #include "app/widgets/ElidedLabel.h"
@@ -272,6 +273,31 @@ TEST(MonthsCoveredGrid, EveryRowShowsTheSameYearsAndTheirMonthsInOrder)
 
     grid.setCoverage({});
     EXPECT_TRUE(grid.isHidden());
+}
+
+// A name longer than its column gives way in the middle, keeping the account id at its end in
+// sight and the month cells where every other row has them.
+TEST(MonthsCoveredGrid, ALongAccountNameKeepsItsEnd)
+{
+    const QString name = u"Mountain America Credit Union Everyday Household Checking (3205)"_qs;
+    MonthsCoveredGrid grid;
+    grid.setCoverage({account(u"MACU"_qs, name, y2024, y2024 + 1, {y2024, y2024 + 1}),
+                      account(u"MACU"_qs, u"Savings (0001)"_qs, y2024, y2024 + 1, {y2024, y2024 + 1})});
+    grid.resize(900, 300);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QList<QWidget *> rows = grid.rowWidgets();
+    ASSERT_EQ(rows.size(), 2);
+    auto *label = rows.at(0)->findChild<ElidedLabel *>(u"accountName"_qs);
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(name), label->width());
+    const QString shown = label->shownText();
+    EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(u"(3205)"_qs)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(u"Mountain"_qs)) << shown.toStdString();
+    EXPECT_EQ(label->toolTip(), name);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    EXPECT_EQ(rows.at(0)->findChild<MonthCells *>()->x(), rows.at(1)->findChild<MonthCells *>()->x());
 }
 
 // ---- the sheet -----------------------------------------------------------------------------------

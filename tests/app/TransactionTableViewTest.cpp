@@ -1,5 +1,6 @@
 #include "TableScenario.h"
 
+#include "app/table/CategoryMenus.h"
 #include "app/table/TransactionInspector.h"
 #include "app/table/TransactionTableModel.h"
 #include "app/table/TransactionTableView.h"
@@ -151,7 +152,7 @@ TEST(TransactionTableView, TheCategoryMenuActsOnTheSelectionOrTheRowAloneAndLeav
     s.choose = category;
     s.click(s.view->categoryButtonRect(s.row("b")).center());
     ASSERT_EQ(s.menus.size(), 1);
-    EXPECT_EQ(s.menus[0].mid(0, 3), (QStringList{u"＋ New Category…"_qs, u"Use Automatic Category"_qs, QString()}));
+    EXPECT_EQ(s.menus[0].mid(0, 3), (QStringList{CategoryMenus::newCategoryText(QMenu().font()), u"Use Automatic Category"_qs, QString()}));
     for (const char *id : {"a", "b", "c"})
         EXPECT_EQ(s.store->state().overrides.value(QString::fromLatin1(id)), category) << id;
     EXPECT_FALSE(s.store->state().overrides.contains(u"d"_qs));
@@ -166,7 +167,7 @@ TEST(TransactionTableView, TheCategoryMenuActsOnTheSelectionOrTheRowAloneAndLeav
 
     // "＋ New Category…" asks the window for a name for the targets.
     QSignalSpy asked(s.view, &TransactionTableView::newCategoryRequested);
-    s.choose = u"＋ New Category…"_qs;
+    s.choose = CategoryMenus::newCategoryText(QMenu().font());
     s.click(s.view->categoryButtonRect(s.row("d")).center());
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked[0][0].value<QSet<QString>>(), ids({"d"}));

@@ -19,6 +19,7 @@
 #include <QPieSlice>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
@@ -145,6 +146,57 @@ QImage marker(int index, const QColor &color)
     return image;
 }
 
+// The pie's legend: a swatch and a text per slice, one under the other. Drawn here rather than
+// by the chart library, whose legend reads its texts as markup (folding the two blanks before
+// each share into one) and keeps a wide chart's legend at the chart's edge, far from the ring.
+class PieLegend final : public QWidget
+{
+public:
+    PieLegend(const QStringList &texts, const QList<QColor> &colors, QWidget *parent)
+        : QWidget(parent), m_texts(texts), m_colors(colors)
+    {
+        setObjectName(QStringLiteral("pieLegend"));
+        setFont(Style::captionFont());
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+
+    QStringList texts() const { return m_texts; }
+
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QString &text : m_texts)
+            width = std::max(width, fontMetrics().horizontalAdvance(text));
+        return QSize(swatch + swatchGap + width + 1, rowHeight() * int(m_texts.size()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int row = rowHeight();
+        // Centred on the ring's height.
+        int y = std::max(0, (height() - row * int(m_texts.size())) / 2);
+        for (qsizetype i = 0; i < m_texts.size(); ++i, y += row) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(m_colors.at(i));
+            p.drawEllipse(QRectF(0, y + (row - swatch) / 2.0, swatch, swatch));
+            p.setPen(palette().color(QPalette::WindowText));
+            const QString text = fontMetrics().elidedText(m_texts.at(i), Qt::ElideMiddle, width() - swatch - swatchGap);
+            p.drawText(QPointF(swatch + swatchGap, y + (row - fontMetrics().height()) / 2.0 + fontMetrics().ascent()), text);
+        }
+    }
+
+private:
+    static constexpr int swatch = 8;
+    static constexpr int swatchGap = 6;
+    int rowHeight() const { return fontMetrics().height() + 4; }
+
+    QStringList m_texts;
+    QList<QColor> m_colors;
+};
+
 } // namespace
 
 ReportChartView::ReportChartView(QWidget *parent, bool printing) : QWidget(parent), m_printing(printing)
@@ -248,9 +300,14 @@ QList<double> ReportChartView::ticks(double low, double high, int wanted)
 void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
 {
     // Every drawing starts from an empty chart: the series types differ between the styles.
-    if (m_scroll) {
-        delete m_scroll;
-        m_scroll = nullptr;
+    m_pieLegend = nullptr;
+    // The chart owns the label items; it goes with its view below.
+    m_periodMarks.clear();
+    m_periodLabels.clear();
+    m_periodSeries = nullptr;
+    if (m_holder) {
+        delete m_holder;
+        m_holder = nullptr;
         m_view = nullptr;
     }
     delete m_view;
@@ -303,18 +360,90 @@ void ReportChartView::setChart(const ReportChart &data, ChartStyle style)
         // A short list sits under the headline figures, not centred in a taller area.
         inner->addWidget(m_view, 0, Qt::AlignTop);
         scroll->setWidget(content);
-        m_scroll = scroll;
+        m_holder = scroll;
         layout()->addWidget(scroll);
+    } else if (m_pieLegend) {
+        // Ring and legend side by side, the pair centred; fitPie() sizes the ring.
+        auto *row = new QWidget(this);
+        auto *pair = new QHBoxLayout(row);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(0);
+        pair->addStretch(1);
+        m_view->setParent(row);
+        pair->addWidget(m_view);
+        pair->addSpacing(pieLegendGap);
+        m_pieLegend->setParent(row);
+        pair->addWidget(m_pieLegend);
+        pair->addStretch(1);
+        m_holder = row;
+        layout()->addWidget(row);
+        fitPie();
     } else {
         layout()->addWidget(m_view);
     }
     fitRowNames();
 }
 
+void ReportChartView::markPeriods(const QStringList &labels, QAbstractSeries *series)
+{
+    // The toolkit hides a label that overflows the axis's ends or meets its neighbour, so that a
+    // chart of two years loses its first month. The axis keeps its own labels, invisible, for the
+    // room they take under the plot; every marked label is drawn here at its mark, colliding or not.
+    QChart *chart = m_view->chart();
+    auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal, series).value(0));
+    if (!axis)
+        return;
+    axis->setLabelsColor(Qt::transparent);
+    m_periodSeries = series;
+    m_periodMarks = markedLabels(int(labels.size()), m_printing);
+    for (const int i : std::as_const(m_periodMarks)) {
+        auto *item = new QGraphicsSimpleTextItem(labels.at(i), chart);
+        item->setFont(axis->labelsFont());
+        item->setBrush(axisTextColor(this));
+        item->setZValue(10);
+        m_periodLabels << item;
+    }
+    connect(chart, &QChart::plotAreaChanged, this, &ReportChartView::placePeriodLabels);
+    placePeriodLabels();
+}
+
+void ReportChartView::placePeriodLabels()
+{
+    if (!m_view || !m_periodSeries || m_periodLabels.size() != m_periodMarks.size())
+        return;
+    QChart *chart = m_view->chart();
+    // Where the axis would put its labels: a little below the plot's bottom edge.
+    const double top = chart->plotArea().bottom() + 4;
+    for (qsizetype k = 0; k < m_periodLabels.size(); ++k) {
+        QGraphicsSimpleTextItem *item = m_periodLabels.at(k);
+        const double centre = chart->mapToPosition(QPointF(m_periodMarks.at(k), 0), m_periodSeries).x();
+        item->setPos(centre - item->boundingRect().width() / 2, top);
+    }
+}
+
+QStringList ReportChartView::pieLegendTexts() const
+{
+    const auto *legend = static_cast<const PieLegend *>(m_pieLegend);
+    return legend ? legend->texts() : QStringList();
+}
+
+void ReportChartView::fitPie()
+{
+    if (!m_pieLegend || !m_view)
+        return;
+    // The ring fills its view (no margins): the view is a square as large as the height allows
+    // and the legend's width leaves.
+    const int legendWidth = std::min(m_pieLegend->sizeHint().width(), width() / 2);
+    m_pieLegend->setFixedWidth(legendWidth);
+    const int side = std::max(0, std::min(height(), width() - pieLegendGap - legendWidth));
+    m_view->setFixedSize(side, side);
+}
+
 void ReportChartView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     fitRowNames();
+    fitPie();
 }
 
 void ReportChartView::fitRowNames()
@@ -403,9 +532,16 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     else
         bars = stack ? static_cast<QAbstractBarSeries *>(new QStackedBarSeries)
                      : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    // Side by side within a horizontal row, the toolkit draws the first set lowest: the sets go in
+    // last first so that the first series (the older year) stands at the top, in the order the
+    // legend and the printed page read. The legend is turned back to the series order.
+    const bool sideBySideRows = horizontal && !stack;
+    if (sideBySideRows)
+        std::reverse(sets.begin(), sets.end());
     bars->append(sets);
     bars->setBarWidth(stack ? 0.7 : 0.85);
     chart->addSeries(bars);
+    chart->legend()->setReverseMarkers(sideBySideRows);
 
     auto *categories = new QBarCategoryAxis;
     // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
@@ -429,6 +565,8 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     categories->setLabelsColor(axisTextColor(this));
     chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     bars->attachAxis(categories);
+    if (!horizontal)
+        markPeriods(labels, bars);
 
     QCategoryAxis *amounts = amountAxis(this, low, high);
     chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -480,6 +618,8 @@ void ReportChartView::drawLines(const ReportChart &data)
         line->attachAxis(categories);
         line->attachAxis(amounts);
     }
+    if (!lines.isEmpty())
+        markPeriods(data.labels, lines.first());
     chart->legend()->setVisible(data.seriesCount() >= 2);
 }
 
@@ -507,8 +647,14 @@ void ReportChartView::drawPie(const ReportChart &data)
         slice->setLabelVisible(false);
     }
     chart->addSeries(pie);
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setVisible(false);
+    // The ring reaches the view's edges, so the legend's distance is the gap beside the view.
+    chart->setMargins(QMargins());
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    QStringList texts;
+    for (QPieSlice *slice : pie->slices())
+        texts << slice->label();
+    m_pieLegend = new PieLegend(texts, sliceColors, this);
 }
 
 } // namespace bw

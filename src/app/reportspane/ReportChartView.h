@@ -9,7 +9,9 @@
 
 class QChart;
 class QFontMetrics;
+class QAbstractSeries;
 class QChartView;
+class QGraphicsSimpleTextItem;
 
 namespace bw {
 
@@ -28,6 +30,13 @@ public:
 
     QChart *chart() const;
     QChartView *chartView() const { return m_view; }
+    // The room between the pie's ring and its legend.
+    static constexpr int pieLegendGap = 16;
+    // The pie's legend as drawn, one text per slice; empty for the other drawings.
+    QStringList pieLegendTexts() const;
+    QWidget *pieLegend() const { return m_pieLegend; }
+    // The labels of the category axis of vertical bars and lines, one per mark, as drawn.
+    QList<QGraphicsSimpleTextItem *> periodLabels() const { return m_periodLabels; }
     // The height the horizontal bars take on screen; 0 for the other drawings.
     int contentHeight() const { return m_contentHeight; }
 
@@ -54,12 +63,25 @@ protected:
 private:
     // Shortens the row names of horizontal bars to the room the chart's width leaves them.
     void fitRowNames();
+    // Sizes the pie's ring to the room its legend leaves beside it.
+    void fitPie();
+    // Gives the category axis of vertical bars and lines its marked labels, drawn by the view.
+    void markPeriods(const QStringList &labels, QAbstractSeries *series);
+    // Places those labels under their categories.
+    void placePeriodLabels();
     void drawBars(const ReportChart &chart, bool horizontal);
     void drawLines(const ReportChart &chart);
     void drawPie(const ReportChart &chart);
 
     bool m_printing;
-    QWidget *m_scroll = nullptr;
+    // What holds the chart's view when it is not laid out directly: the scroll area of
+    // horizontal bars, the row of ring and legend of a pie.
+    QWidget *m_holder = nullptr;
+    QWidget *m_pieLegend = nullptr;
+    // The category axis's marks: each label's position among the categories, and its text item.
+    QList<int> m_periodMarks;
+    QList<QGraphicsSimpleTextItem *> m_periodLabels;
+    QAbstractSeries *m_periodSeries = nullptr;
     QChartView *m_view = nullptr;
     int m_contentHeight = 0;
     // The row names of horizontal bars on screen, in the axis's order, and their font.

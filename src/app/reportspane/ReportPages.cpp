@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
@@ -26,6 +27,8 @@ constexpr double landscapeThreshold = 600;
 constexpr double columnAllowance = 8;   // a column's width plus its padding on both sides
 // What pagination allows for the header row and its divider.
 constexpr double tableHeader = 24;
+// The note's size in points.
+constexpr double noteSize = 8;
 
 // Paper is white and print has no colours: secondary text is a lighter black.
 const QColor ink(0, 0, 0);
@@ -41,13 +44,23 @@ QFont printFont(const QPainter &painter, double points, QFont::Weight weight = Q
     return font;
 }
 
+// How much larger than printed text is set (see PrintableReport::drawText()): sizes to a
+// twentieth of a point.
+constexpr double fineScale = 20;
+
+QFont enlarged(QFont font)
+{
+    font.setPointSizeF(font.pointSizeF() * fineScale);
+    return font;
+}
+
 void drawFitted(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
                 double minScale)
 {
     const PrintableReport::FittedLine fitted =
         PrintableReport::fitLine(text, font, rect.width(), minScale, painter.device());
-    painter.setFont(fitted.font);
-    painter.drawText(rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text);
+    PrintableReport::drawText(painter, rect, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, fitted.text,
+                              fitted.font);
 }
 
 double textHeight(const QPainter &painter, const QFont &font)
@@ -57,25 +70,38 @@ double textHeight(const QPainter &painter, const QFont &font)
 
 } // namespace
 
+void PrintableReport::drawText(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font)
+{
+    painter.save();
+    painter.scale(1 / fineScale, 1 / fineScale);
+    painter.setFont(enlarged(font));
+    painter.drawText(QRectF(rect.topLeft() * fineScale, rect.size() * fineScale), flags, text);
+    painter.restore();
+}
+
+double PrintableReport::advance(const QString &text, const QFont &font, QPaintDevice *device)
+{
+    return QFontMetricsF(enlarged(font), device).horizontalAdvance(text) / fineScale;
+}
+
 PrintableReport::FittedLine PrintableReport::fitLine(const QString &text, QFont font, double width, double minScale,
                                                      QPaintDevice *device)
 {
     const double size = font.pointSizeF();
-    const auto advance = [&](const QFont &f) { return QFontMetricsF(f, device).horizontalAdvance(text); };
-    double natural = advance(font);
-    // Glyph widths do not follow the point size exactly (hinting, rounding to device pixels):
-    // shrink, measure again and go on in small steps until the text fits or the smallest size is
-    // reached.
+    double natural = advance(text, font, device);
+    // Glyph widths need not follow the point size exactly: shrink, measure again and go on in
+    // small steps until the text fits or the smallest size is reached.
     double scale = 1;
     while (natural > width && scale > minScale) {
         scale = std::max(minScale, std::min(scale * 0.98, scale * width / natural));
         font.setPointSizeF(size * scale);
-        natural = advance(font);
+        natural = advance(text, font, device);
     }
-    const QFontMetricsF metrics(font, device);
     // Cut only what is still too wide; a hair's breadth of rounding is no reason for an ellipsis.
-    const QString shown = natural <= width + 0.01 ? text : metrics.elidedText(text, Qt::ElideRight, width);
-    return {font, shown};
+    if (natural <= width + 0.01)
+        return {font, text, natural};
+    const QString shown = QFontMetricsF(enlarged(font), device).elidedText(text, Qt::ElideRight, width * fineScale);
+    return {font, shown, advance(shown, font, device)};
 }
 
 bool PrintableReport::landscape() const
@@ -96,11 +122,39 @@ bool PrintableReport::hasChart() const
     return output.chart && !output.chart->points.isEmpty();
 }
 
+double PrintableReport::noteHeight(QPaintDevice *device) const
+{
+    if (!output.note)
+        return 0;
+    // Measured as on a 72-dpi page unless a device is given.
+    QImage page(1, 1, QImage::Format_RGB32);
+    page.setDotsPerMeterX(2835);
+    page.setDotsPerMeterY(2835);
+    QPaintDevice *on = device ? device : &page;
+    QFont font;
+    font.setPointSizeF(noteSize * 72.0 / on->logicalDpiY());
+    const QFontMetricsF metrics(enlarged(font), on);
+    const double width = (pageSize().width() - 2 * margin) * fineScale;
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, *output.note);
+    return std::max(wrapped.height(), metrics.height()) / fineScale;
+}
+
 int PrintableReport::linesOnFirstPage() const
 {
     const double usable = pageSize().height() - 2 * margin - footerHeight;
     const double chart = hasChart() ? chartBlock : 0;
-    const double top = (output.note ? 18 : 0) + (output.kpis.isEmpty() ? 48 : 88);
+    // A note takes 18 points as one line; one that wraps takes its further lines from the table.
+    double noteBlock = 0;
+    if (output.note) {
+        QFont font;
+        font.setPointSizeF(noteSize);
+        QImage page(1, 1, QImage::Format_RGB32);
+        page.setDotsPerMeterX(2835);
+        page.setDotsPerMeterY(2835);
+        const double oneLine = QFontMetricsF(enlarged(font), &page).height() / fineScale;
+        noteBlock = 18 + std::max(0.0, noteHeight() - oneLine);
+    }
+    const double top = noteBlock + (output.kpis.isEmpty() ? 48 : 88);
     return std::max(4, int(std::floor((usable - top - chart - tableHeader) / lineHeight)));
 }
 
@@ -200,9 +254,10 @@ double PrintableReport::drawFirstPageBlock(QPainter &painter, double y, double w
     }
 
     if (output.note) {
-        const QFont noteFont = printFont(painter, 8);
-        const double h = textHeight(painter, noteFont);
-        drawFitted(painter, QRectF(margin, y, width, h), *output.note, noteFont, Qt::AlignLeft, 1);
+        // Wrapped onto as many lines as it needs, as on screen: a tax caveat is not cut short.
+        const double h = noteHeight(painter.device());
+        drawText(painter, QRectF(margin, y, width, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, *output.note,
+                 printFont(painter, noteSize));
         y += h + spacing;
     }
 

@@ -50,6 +50,9 @@ public:
     QSizeF pageSize() const;
     bool hasChart() const;
     int linesOnFirstPage() const;
+    // The height the note takes on page 1, wrapped to the content width: one line (also for an
+    // empty note) or more; 0 without a note.
+    double noteHeight(QPaintDevice *device = nullptr) const;
     int linesOnLaterPages() const;
     // The table lines of each page; always at least one page.
     QList<QList<ReportLine>> pages() const;
@@ -60,13 +63,21 @@ public:
     static QString cellText(const ReportCell &cell, const ReportColumn &column, double scale);
 
     // One line of text for a width: shrunk step by step down to minScale of its size while too
-    // wide, then cut at the end with an ellipsis only when it still does not fit.
+    // wide, then cut at the end with an ellipsis only when it still does not fit. Sizes and widths
+    // are exact to a small fraction of a point (see drawText()).
     struct FittedLine
     {
         QFont font;
         QString text;
+        double width = 0;   // the text's advance in that font
     };
     static FittedLine fitLine(const QString &text, QFont font, double width, double minScale, QPaintDevice *device);
+
+    // Text drawn and measured in fractions of a point: Qt rounds a font's size to whole device
+    // pixels, which on a 72-dpi page are whole points (8.5 points would print at 9, and 70 % of
+    // 8 at 6). The text is set larger on a painter scaled down by as much.
+    static void drawText(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font);
+    static double advance(const QString &text, const QFont &font, QPaintDevice *device);
 
     // Draws page `index` (from 0) with its top-left corner at the painter's origin.
     void drawPage(QPainter &painter, int index) const;

@@ -99,17 +99,29 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     row->addWidget(sidebar);
     row->addWidget(line(QFrame::VLine, this));
 
-    // The report column.
-    auto *column = new QWidget(this);
+    // The report column: the one scroll area of the pane. In a window tall enough for the header,
+    // the chart area and the table, it does not scroll; in a shorter one it scrolls the header
+    // away, and the chart area and the table then share the whole view (fitBody()).
+    m_columnScroll = new QScrollArea(this);
+    m_columnScroll->setObjectName(QStringLiteral("reportScroll"));
+    m_columnScroll->setFrameShape(QFrame::NoFrame);
+    m_columnScroll->setWidgetResizable(true);
+    m_columnScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_columnScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *column = new QWidget(m_columnScroll);
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     m_header = new ReportHeader(store, column);
+    m_header->installEventFilter(this);
     columnLayout->addWidget(m_header);
     columnLayout->addWidget(line(QFrame::HLine, column));
     m_body = new QStackedWidget(column);
-    columnLayout->addWidget(m_body, 1);
-    row->addWidget(column, 1);
+    columnLayout->addWidget(m_body);
+    columnLayout->addStretch(1);
+    m_columnScroll->setWidget(column);
+    m_columnScroll->viewport()->installEventFilter(this);
+    row->addWidget(m_columnScroll, 1);
 
     // The empty message.
     m_empty = new QWidget(m_body);
@@ -133,16 +145,9 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     emptyLayout->addStretch(1);
     m_body->addWidget(m_empty);
 
-    // Chart area over table.
-    // In a short window the split keeps the room its parts need and the body scrolls, rather
-    // than the chart being squeezed until its axis texts run into the table's header.
-    m_bodyScroll = new QScrollArea(m_body);
-    m_bodyScroll->setObjectName(QStringLiteral("reportBodyScroll"));
-    m_bodyScroll->setFrameShape(QFrame::NoFrame);
-    m_bodyScroll->setWidgetResizable(true);
-    m_bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_bodyScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_split = new QSplitter(Qt::Vertical, m_bodyScroll);
+    // Chart area over table. The split keeps the room its parts need, rather than the chart
+    // being squeezed until its axis texts run into the table's header: the column scrolls.
+    m_split = new QSplitter(Qt::Vertical, m_body);
     m_split->setObjectName(QStringLiteral("reportSplit"));
     m_split->setChildrenCollapsible(false);
     m_chartArea = new QWidget(m_split);
@@ -169,8 +174,7 @@ ReportsPane::ReportsPane(Store *store, QSettings &settings, TransactionSelection
     m_split->setStretchFactor(0, 0);
     m_split->setStretchFactor(1, 1);
     m_split->setSizes({320, 400});
-    m_bodyScroll->setWidget(m_split);
-    m_body->addWidget(m_bodyScroll);
+    m_body->addWidget(m_split);
 
     connect(m_table, &ReportTableView::lineActivated, this, &ReportsPane::activate);
     connect(m_header, &ReportHeader::measureChosen, this, &ReportsPane::setMeasure);
@@ -332,7 +336,7 @@ void ReportsPane::refreshNow()
         m_table->setTable({});
         return;
     }
-    m_body->setCurrentWidget(m_bodyScroll);
+    m_body->setCurrentWidget(m_split);
     m_kpis->setKPIs(m_output.kpis);
     m_kpis->setVisible(!m_output.kpis.isEmpty());
     const bool chart = m_output.chart && !m_output.chart->points.isEmpty();
@@ -342,6 +346,7 @@ void ReportsPane::refreshNow()
     m_chartSpace->setVisible(!chart);
     m_table->setTable(m_output.table);
     updateChartAreaMinimum();
+    fitBody();
 }
 
 QString ReportsPane::selectRowsHelp()
@@ -375,13 +380,44 @@ void ReportsPane::showEmptyMessage(ReportSource source)
     }
     m_emptyIcon->setPixmap(style()->standardIcon(icon).pixmap(40, 40));
     m_body->setCurrentWidget(m_empty);
+    fitBody();
 }
 
 bool ReportsPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_chartArea && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         updateChartAreaMinimum();
+    else if ((watched == m_columnScroll->viewport() || watched == m_header) && event->type() == QEvent::Resize)
+        scheduleFitBody();
     return QWidget::eventFilter(watched, event);
+}
+
+void ReportsPane::scheduleFitBody()
+{
+    // After the layout pass that resized the view or the header: fitting the body inside it would
+    // resize the content again before that pass ends.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_fitPending = false;
+        fitBody();
+    }, Qt::QueuedConnection);
+}
+
+void ReportsPane::fitBody()
+{
+    if (!m_body || !m_body->currentWidget())
+        return;
+    const int view = m_columnScroll->viewport()->height();
+    const int least = m_body->currentWidget()->minimumSizeHint().height();
+    // Under the header and its divider when both fit; otherwise the whole view, so that scrolling
+    // the header away shows the chart area and the table's first lines together.
+    int height = view - m_header->height() - 1;
+    if (height < least)
+        height = std::max(least, view);
+    if (m_body->minimumHeight() != height || m_body->maximumHeight() != height)
+        m_body->setFixedHeight(height);
 }
 
 void ReportsPane::updateChartAreaMinimum()
@@ -398,8 +434,10 @@ void ReportsPane::updateChartAreaMinimum()
     }
     needed += m_chart->isHidden() ? 0 : chartMinimum;
     const int minimum = std::max(chartAreaMinimum, needed);
-    if (m_chartArea->minimumHeight() != minimum)
+    if (m_chartArea->minimumHeight() != minimum) {
         m_chartArea->setMinimumHeight(minimum);
+        scheduleFitBody();
+    }
 }
 
 QWidget *ReportsPane::currentBody() const

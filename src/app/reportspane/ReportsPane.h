@@ -95,6 +95,11 @@ private:
     void scheduleRefresh();
     void showEmptyMessage(ReportSource source);
     void updateChartAreaMinimum();
+    // Gives the body the room under the header, or in a short window the whole view once the
+    // header is scrolled away.
+    void fitBody();
+    void scheduleFitBody();
+    bool m_fitPending = false;
 
     Store *m_store;
     TransactionSelection *m_selection;
@@ -114,12 +119,12 @@ private:
 
     QListWidget *m_kinds;
     ReportHeader *m_header;
-    QStackedWidget *m_body;
+    QStackedWidget *m_body = nullptr;
     QWidget *m_empty;
     QLabel *m_emptyIcon;
     QLabel *m_emptyTitle;
     QLabel *m_emptyText;
-    QScrollArea *m_bodyScroll;
+    QScrollArea *m_columnScroll;
     QSplitter *m_split;
     QWidget *m_chartArea;
     KPIRow *m_kpis;

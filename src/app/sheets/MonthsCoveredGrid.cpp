@@ -1,6 +1,7 @@
 #include "MonthsCoveredGrid.h"
 
 #include "app/table/TableStyle.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/PlainText.h"
 #include "app/widgets/Style.h"
 #include "app/widgets/WidgetHelpers.h"
@@ -131,7 +132,9 @@ void MonthsCoveredGrid::setCoverage(const QList<AccountCoverage> &coverage)
         auto *labelLayout = new QVBoxLayout(label);
         labelLayout->setContentsMargins(0, 0, 0, 0);
         labelLayout->setSpacing(1);
-        auto *name = plainLabel(account.name, font(), label);
+        // A long name gives way in its middle: its end ("… (3205)") tells accounts of one bank apart.
+        auto *name = new ElidedLabel(account.name, Qt::ElideMiddle, label);
+        name->setFont(font());
         name->setObjectName(QStringLiteral("accountName"));
         labelLayout->addWidget(name);
 

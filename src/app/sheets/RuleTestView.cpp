@@ -217,8 +217,9 @@ QPoint RuleTestView::placement(const QRect &anchor, const QRect &row, const QSiz
     const auto clampX = [&](int x) { return std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())); };
     const auto clampY = [&](int y) { return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())); };
 
-    // Beside the button on its trailing side, centred on it.
-    const int trailing = rightToLeft ? anchor.left() - size.width() : anchor.right() + 1;
+    // Beside the row on its trailing side, centred on the button: the delete button after the
+    // test button and the list's scroll bar stay uncovered.
+    const int trailing = rightToLeft ? row.left() - size.width() : row.right() + 1;
     if (trailing >= screen.left() && trailing + size.width() <= screen.right() + 1)
         return {trailing, clampY(anchor.center().y() - size.height() / 2)};
 
@@ -238,11 +239,11 @@ QPoint RuleTestView::placement(const QRect &anchor, const QRect &row, const QSiz
     return {x, clampY(below ? row.bottom() + 1 : row.top() - size.height())};
 }
 
-void RuleTestView::popUp(QWidget *anchor, QWidget *row)
+void RuleTestView::popUp(QWidget *anchor, const QRect &row)
 {
     adjustSize();
     const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QRect r = row ? QRect(row->mapToGlobal(QPoint(0, 0)), row->size()) : a;
+    const QRect r = row.isValid() ? row : a;
     const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
     QRect room(QPoint(-100000, -100000), QSize(200000, 200000));
     if (QScreen *screen = anchor->screen())

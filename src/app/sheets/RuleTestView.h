@@ -51,13 +51,14 @@ public:
     static QString note(const Group &group);
     static QString headline(const QString &category, int count);
 
-    // Where the popover of the given size goes (global coordinates): on the trailing side of the
-    // button, centred on it; where the screen has no room there, below or above the rule's row,
-    // never over it.
+    // Where the popover of the given size goes (global coordinates). `row` is what it must leave
+    // in sight: the rule's row with its buttons, and the list's scroll bar beside it. On the
+    // trailing side of that, level with the button; where the screen has no room there, below or
+    // above the row, ending at the button's trailing edge; never over the row.
     static QPoint placement(const QRect &anchor, const QRect &row, const QSize &size, const QRect &screen,
                             bool rightToLeft);
-    // Opens as a popover beside the anchor (the row's test button) by placement().
-    void popUp(QWidget *anchor, QWidget *row = nullptr);
+    // Opens as a popover beside the anchor (the row's test button) by placement(); `row` as there.
+    void popUp(QWidget *anchor, const QRect &row);
 
     const CategoryRule &rule() const { return m_rule; }
     const QList<CategoryRule> &earlierRules() const { return m_earlier; }

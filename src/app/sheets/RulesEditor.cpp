@@ -261,8 +261,13 @@ void RulesEditor::testRow(const QUuid &id)
             m_testing.reset();
     });
     QWidget *anchor = rowControls(int(index)).test;
-    QWidget *row = m_list->itemWidget(m_list->item(int(index)));
-    tester->popUp(anchor ? anchor : static_cast<QWidget *>(this), row);
+    QRect keepClear;
+    if (QWidget *row = m_list->itemWidget(m_list->item(int(index)))) {
+        // The row across the whole list, its scroll bar and frame included.
+        const QPoint top = row->mapToGlobal(QPoint(0, 0));
+        keepClear = QRect(m_list->mapToGlobal(QPoint(0, 0)).x(), top.y(), m_list->width(), row->height());
+    }
+    tester->popUp(anchor ? anchor : static_cast<QWidget *>(this), keepClear);
 }
 
 void RulesEditor::save()
@@ -305,6 +310,14 @@ bool RulesEditor::eventFilter(QObject *watched, QEvent *event)
                 m_save->click();
                 return true;
             }
+        }
+    } else if (event->type() == QEvent::Wheel) {
+        // The wheel moves the list of rules: a keyword field that took it would scroll its own
+        // text instead, leaving the rule showing only its later keywords.
+        if (auto *owner = qobject_cast<QPlainTextEdit *>(watched->parent());
+            owner && owner->viewport() == watched && m_list) {
+            QCoreApplication::sendEvent(m_list->viewport(), event);
+            return true;
         }
     } else if (event->type() == QEvent::Resize) {
         if (auto *owner = qobject_cast<QPlainTextEdit *>(watched->parent());

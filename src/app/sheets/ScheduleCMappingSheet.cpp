@@ -1,5 +1,6 @@
 #include "ScheduleCMappingSheet.h"
 
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Style.h"
 #include "app/widgets/WidgetHelpers.h"
 
@@ -178,7 +179,12 @@ QWidget *ScheduleCMappingSheet::makeRow(const Item &item)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(1);
-    text->addWidget(plainLabel(item.name, row));
+    // A long name gives way at its end with "…", so the row keeps the list's width and its
+    // picker stays clear of the scroll bar.
+    auto *nameLabel = new ElidedLabel(item.name, Qt::ElideRight, row);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    text->addWidget(nameLabel);
     const QString money = Fmt::currency(item.net);
     auto *detail = plainLabel(QString::number(item.count) + QStringLiteral(" transactions · ")
                                   + (money.isEmpty() ? item.net.toString() : money),
@@ -187,8 +193,8 @@ QWidget *ScheduleCMappingSheet::makeRow(const Item &item)
     detail->setFont(Style::captionFont());
     Style::makeSecondary(detail);
     text->addWidget(detail);
-    layout->addLayout(text);
-    layout->addStretch(1);
+    // The name column takes the room the mark and the picker leave (the flexible space).
+    layout->addLayout(text, 1);
 
     if (!mapped) {
         auto *suggested = plainLabel(QStringLiteral("suggested"), row);

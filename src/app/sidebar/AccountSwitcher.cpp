@@ -1,6 +1,7 @@
 #include "AccountSwitcher.h"
 
 #include "app/widgets/Alert.h"
+#include "app/widgets/ElidedComboBox.h"
 #include "app/widgets/PlainText.h"
 #include "app/widgets/SegmentedPicker.h"
 #include "app/widgets/Style.h"
@@ -37,7 +38,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 AccountSwitcher::AccountSwitcher(Store *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_layout(new QVBoxLayout(this)), m_institution(new QComboBox(this)),
-      m_accountMenu(new QComboBox(this)), m_note(new QLabel(this)), m_renameLink(new QPushButton(QStringLiteral("Rename…"), this))
+      m_accountMenu(new ElidedComboBox(this)), m_note(new QLabel(this)), m_renameLink(new QPushButton(QStringLiteral("Rename…"), this))
 {
     setObjectName(QStringLiteral("accountSwitcher"));
     m_layout->setContentsMargins(12, 10, 12, 10);
@@ -154,7 +155,8 @@ void AccountSwitcher::refreshNow()
         const QSignalBlocker block(m_accountMenu);
         m_accountMenu->clear();
         for (int i = 0; i < accounts.size(); ++i) {
-            m_accountMenu->addItem(labels.at(i), accounts.at(i));
+            // The menu has the room the segments lack: full names, "All Accounts" included.
+            m_accountMenu->addItem(accounts.at(i), accounts.at(i));
             m_accountMenu->setItemData(i, accounts.at(i), Qt::ToolTipRole);
         }
         fitAccounts();

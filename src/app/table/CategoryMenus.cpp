@@ -1,6 +1,7 @@
 #include "CategoryMenus.h"
 
 #include "app/widgets/PlainText.h"
+#include "app/widgets/WidgetHelpers.h"
 
 #include "store/Store.h"
 
@@ -9,9 +10,10 @@
 
 namespace bw::CategoryMenus {
 
-QString newCategoryText()
+QString newCategoryText(const QFont &font)
 {
-    return QStringLiteral("＋ New Category…");
+    static const QString wide = QStringLiteral("＋");
+    return (fontsDraw(wide, font) ? wide : QStringLiteral("+")) + QStringLiteral(" New Category…");
 }
 
 QString automaticText()
@@ -22,7 +24,7 @@ QString automaticText()
 void addCategoryChoices(QMenu *menu, Store *store, std::function<void()> onNew, std::function<void()> onAutomatic,
                         std::function<void(const QString &)> pick)
 {
-    menu->addAction(newCategoryText(), menu, std::move(onNew));
+    menu->addAction(newCategoryText(menu->font()), menu, std::move(onNew));
     if (onAutomatic)
         menu->addAction(automaticText(), menu, std::move(onAutomatic));
     menu->addSeparator();
@@ -50,7 +52,7 @@ void addAlwaysCategorizeList(QMenu *menu, Store *store, const QString &merchantK
                              std::function<void(const QString &)> onNew)
 {
     QPointer<Store> guarded(store);
-    menu->addAction(newCategoryText(), menu, [onNew, merchantKey] { onNew(merchantKey); });
+    menu->addAction(newCategoryText(menu->font()), menu, [onNew, merchantKey] { onNew(merchantKey); });
     menu->addSeparator();
     for (const QString &name : store->allCategories()) {
         menu->addAction(PlainText::menuText(name), menu, [guarded, merchantKey, name] {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QFont;
 class QMenu;
 class QWidget;
 
@@ -18,8 +19,9 @@ class Store;
 // written ("&" is not a shortcut mark).
 namespace CategoryMenus {
 
-// "＋ New Category…"
-QString newCategoryText();
+// "＋ New Category…" with the full-width plus when the font draws it, else with "+": many
+// systems have no font with the full-width sign and would show a missing-glyph box.
+QString newCategoryText(const QFont &font);
 // "Use Automatic Category"
 QString automaticText();
 

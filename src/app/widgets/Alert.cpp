@@ -12,7 +12,10 @@ namespace bw {
 
 Alert::Alert(const QString &title, const QString &message, QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(title);
+    // The question is the alert's bold title; the window's title bar names only the application,
+    // so a long question is not repeated there cut short. A title equal to the application's
+    // display name gets no " — Brindlewick" added by the platform.
+    setWindowTitle(QStringLiteral("Brindlewick"));
     setMinimumWidth(500);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 16);

@@ -1,8 +1,10 @@
 #include "WidgetHelpers.h"
 
 #include <QFrame>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPalette>
+#include <QTextLayout>
 
 namespace bw {
 
@@ -46,6 +48,23 @@ void setTextColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+}
+
+bool fontsDraw(const QString &text, const QFont &font)
+{
+    // Laid out as it would be drawn, fallback fonts included: what no font has comes out as
+    // glyph 0, the font's "missing" box.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.contains(0u))
+            return false;
+    }
+    return !runs.isEmpty() || text.isEmpty();
 }
 
 } // namespace bw

@@ -21,6 +21,10 @@ QFrame *divider(QWidget *parent);
 // A one-pixel rule in the palette's mid tone, lighter than divider(): the window's detail column.
 QFrame *hairline(QWidget *parent);
 
+// Whether the font, or a font the platform falls back to for it, has a glyph for every character
+// of the text: a character no installed font has would be drawn as a missing-glyph box.
+bool fontsDraw(const QString &text, const QFont &font);
+
 // The colour of a widget's text: labels draw with WindowText, editable and item text with Text,
 // so both are set.
 void setTextColor(QWidget *widget, const QColor &color);

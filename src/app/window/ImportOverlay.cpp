@@ -13,7 +13,6 @@ ImportOverlay::ImportOverlay(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("importOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -44,8 +43,9 @@ void ImportOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor material = palette().color(QPalette::Window);
-    material.setAlphaF(0.96);
+    // Opaque: without the blur of a desktop's material, any of the table's text left showing
+    // through would run into "Reading statements…". The parent still shows at the rounded corners.
+    const QColor material = palette().color(QPalette::Window);
     QColor edge = palette().color(QPalette::WindowText);
     edge.setAlphaF(0.15);
     p.setPen(QPen(edge, 1));

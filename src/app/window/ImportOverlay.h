@@ -5,7 +5,7 @@
 namespace bw {
 
 // The note that floats over the middle of a main window while statements are read: a busy
-// indicator and "Reading statements…" on a translucent rounded panel. It takes no clicks, so
+// indicator and "Reading statements…" on an opaque rounded panel. It takes no clicks, so
 // nothing under it is blocked.
 class ImportOverlay final : public QWidget
 {
