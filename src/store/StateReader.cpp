@@ -1,5 +1,7 @@
 #include "StateReader.h"
 
+#include "DataFolder.h"
+
 #include "kit/Json.h"
 #include "kit/UtcCalendar.h"
 
@@ -755,11 +757,8 @@ bool isLoadableText(QByteArrayView bytes, QString *error)
 std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!DataFolder::openRegularFile(file, error))
         return std::nullopt;
-    }
     const qint64 size = file.size();
     constexpr qint64 pieceSize = 4 << 20;
     if (size < 2 * pieceSize || file.isSequential()) {
@@ -1082,8 +1081,10 @@ std::optional<SavedState> readInPieces(QByteArrayView text, int pieceCount)
 
 std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const ListSplitting &splitting)
 {
-    if (utf8.startsWith(utf8ByteOrderMark))
-        utf8.remove(0, utf8ByteOrderMark.size());
+    // A fault's place is given in the file as it is, mark included.
+    const qsizetype markSize = utf8.startsWith(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+    if (markSize)
+        utf8.remove(0, markSize);
     if (utf8.size() >= splitting.minimumSize) {
         const int pieces = splitting.pieces > 0 ? splitting.pieces : 4 * QThreadPool::globalInstance()->maxThreadCount();
         if (auto state = readInPieces(utf8, std::max(pieces, 1))) {
@@ -1105,7 +1106,7 @@ std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const
         if (error) {
             *error = QStringLiteral("it is not valid JSON: %1 (at byte %2)")
                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
-                         .arg(result.Offset());
+                         .arg(result.Offset() + size_t(markSize));
         }
         return std::nullopt;
     }
