@@ -1,6 +1,7 @@
 #include "ReportModel.h"
 
 #include "ReportText.h"
+#include "store/Fmt.h"
 
 #include <algorithm>
 #include <mutex>
@@ -211,7 +212,12 @@ ReportCell ReportCell::percent(const Decimal &value, const Decimal &base)
 {
     if (base.isZero())
         return ReportCell(QString());
-    const double q = (value / base * Decimal(100)).toDouble();
+    const Decimal share = value / base * Decimal(100);
+    // A share of a figure that cannot be held, or of one that is too large to hold, is no
+    // figure either: it is marked, not left blank like a share of nothing.
+    if (share.isNaN())
+        return ReportCell(Fmt::noFigure(), share);
+    const double q = share.toDouble();
     const QString digits = ReportText::oneDecimal(q);
     const std::optional<Decimal> number = Decimal::fromString(digits);
     if (digits.isEmpty() || !number)

@@ -161,7 +161,8 @@ struct ReportCell
 
     // The value as a percentage of the base, one decimal: "33.3%" carrying 33.3. The number is
     // read back from the text, so what is shown, copied and exported agree. A base of zero
-    // gives an empty cell without a number.
+    // gives an empty cell without a number; a share that is not a number (of a figure too
+    // large to hold, or too large itself) reads "–" and carries the not-a-number value.
     static ReportCell percent(const Decimal &value, const Decimal &base);
 
     bool operator==(const ReportCell &other) const = default;
