@@ -4,6 +4,7 @@
 #include "store/Fmt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -231,6 +232,22 @@ int ReportChart::seriesCount() const
     for (const ReportChartPoint &p : points)
         names.insert(p.series);
     return int(names.size());
+}
+
+QStringList ReportChart::shownLabels(const QStringList &labels) const
+{
+    QSet<QString> unheld;
+    for (const ReportChartPoint &p : points) {
+        if (std::isnan(p.value))
+            unheld.insert(p.label);
+    }
+    if (unheld.isEmpty())
+        return labels;
+    QStringList shown;
+    shown.reserve(labels.size());
+    for (const QString &label : labels)
+        shown.append(unheld.contains(label) ? label + QStringLiteral(" (") + Fmt::noFigure() + u')' : label);
+    return shown;
 }
 
 QList<ReportChartPoint> ReportChart::pieSlices() const
