@@ -2,12 +2,12 @@
 
 #include "app/application/Application.h"
 #include "app/application/SingleInstance.h"
+#include "app/application/StartNotices.h"
 #include "app/widgets/Symbols.h"
 #include "app/window/MainWindow.h"
 
 #include <QApplication>
-
-#include <cstdio>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -26,21 +26,18 @@ int main(int argc, char **argv)
     environment.dataFolder = bw::Store::defaultSupportDir();
     environment.arguments = QApplication::arguments();
     bw::SingleInstance instance(environment.dataFolder);
-    switch (instance.claim(bw::LaunchRequest::fromArguments(environment.arguments))) {
-    case bw::SingleInstance::Outcome::Primary:
-        break;
-    case bw::SingleInstance::Outcome::Forwarded:
-        return 0;
-    case bw::SingleInstance::Outcome::Unreachable:
-    case bw::SingleInstance::Outcome::Failed:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.problem()));
-        return 1;
-    }
+    const auto outcome = instance.claim(bw::LaunchRequest::fromArguments(environment.arguments));
+    if (const auto status = bw::StartNotices::exitStatus(outcome, instance.problem()))
+        return *status;
 
     // The store is made, loaded and given the launch options before the first window opens,
     // so that window already shows the workspace.
     bw::Application app(std::move(environment));
     instance.setHandler([&app](const bw::LaunchRequest &request) { app.applyLaunchRequest(request); });
-    app.newMainWindow();
+    bw::MainWindow *window = app.newMainWindow();
+    if (const auto problem = instance.listenProblem()) {
+        // Once the window is up, so that the alert stands on it.
+        QTimer::singleShot(0, window, [window, text = *problem] { bw::StartNotices::showListenProblem(window, text); });
+    }
     return QApplication::exec();
 }

@@ -7,6 +7,8 @@
 #include "ReportScope.h"
 #include "ReportText.h"
 
+#include "store/Fmt.h"
+
 #include <algorithm>
 
 namespace bw {
@@ -79,17 +81,18 @@ ReportOutput ReportEngine::incomeExpense() const
 
     const QList<NamedTotal> &groups = sums.counted;
     QList<NamedTotal> income, expenses;
+    // A figure that cannot be held is listed too, or the others would read as the whole.
     for (const NamedTotal &g : groups) {
-        if (g.st.moneyIn.isPositive())
+        if (g.st.moneyIn.isPositive() || g.st.moneyIn.isNaN())
             income.append(g);
-        if (g.st.spent.isPositive())
+        if (g.st.spent.isPositive() || g.st.spent.isNaN())
             expenses.append(g);
     }
     std::stable_sort(income.begin(), income.end(), [](const NamedTotal &a, const NamedTotal &b) {
-        return a.st.moneyIn > b.st.moneyIn;
+        return largerFirst(a.st.moneyIn, b.st.moneyIn);
     });
     std::stable_sort(expenses.begin(), expenses.end(),
-                     [](const NamedTotal &a, const NamedTotal &b) { return a.st.spent > b.st.spent; });
+                     [](const NamedTotal &a, const NamedTotal &b) { return largerFirst(a.st.spent, b.st.spent); });
     const QList<PeriodTotal> &periods = sums.periods;
     const ReportStats totals = sumOf(periods);
     const Decimal net = totals.moneyIn - totals.spent;
@@ -167,10 +170,10 @@ ReportOutput ReportEngine::incomeExpense() const
         {.title = QStringLiteral("Expenses"), .value = ReportText::money(totals.spent)},
         {.title = QStringLiteral("Net"), .value = ReportText::money(net)},
     };
-    if (totals.moneyIn.isPositive()) {
+    if (totals.moneyIn.isPositive() || totals.moneyIn.isNaN()) {
         const Decimal kept = net / totals.moneyIn * Decimal(100);
-        out.kpis.append(
-            {.title = QStringLiteral("Kept of Income"), .value = ReportText::percent(kept.toDouble())});
+        out.kpis.append({.title = QStringLiteral("Kept of Income"),
+                         .value = kept.isNaN() ? Fmt::noFigure() : ReportText::percent(kept.toDouble())});
     }
 
     ReportChart chart;

@@ -227,10 +227,10 @@ ReportOutput ReportEngine::largest() const
              + ReportText::plainCount(candidates.size())},
         {.title = QStringLiteral("Their Total"), .value = ReportText::money(shownTotal.abs())},
     };
-    if (allTotal.isPositive()) {
+    if (allTotal.isPositive() || allTotal.isNaN()) {
         const Decimal share = shownTotal.abs() / allTotal * Decimal(100);
         out.kpis.append({.title = QStringLiteral("Share of All"),
-                         .value = ReportText::percent(share.toDouble())});
+                         .value = share.isNaN() ? Fmt::noFigure() : ReportText::percent(share.toDouble())});
     }
     return out;
 }

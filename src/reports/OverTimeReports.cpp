@@ -5,6 +5,8 @@
 #include "ReportText.h"
 #include "ReportScope.h"
 
+#include "store/Fmt.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -56,7 +58,12 @@ ReportOutput ReportEngine::overTime() const
             if (measured(periods[i].st) < measured(periods[lowest].st))
                 lowest = i;
         }
+        // A period whose figure cannot be held might be either: no period is named then.
+        const bool ranked = std::none_of(periods.cbegin(), periods.cend(),
+                                         [this](const PeriodTotal &p) { return measured(p.st).isNaN(); });
         const auto named = [&](qsizetype i) {
+            if (!ranked)
+                return Fmt::noFigure();
             return ReportText::money(measured(periods[i].st)) + QStringLiteral("  (") + labels[i]
                 + u')';
         };

@@ -37,6 +37,7 @@ struct Item
     QDate last;
     bool steady = false;
     double estimate = 0;   // the yearly estimate as a double, to order items quickly
+    bool unheld = false;   // the yearly estimate is not a number: too large to hold
 
     // What the merchant costs per year: spent spread over the span, then times 12. Divided
     // first, at the decimal's full precision. Such a division is slow, and only the listed
@@ -56,8 +57,14 @@ private:
 // how the grouping happened to store them. The doubles decide when they are clearly apart
 // (their error is some 1e-16 of the value, the decimals' far less); closer values are
 // compared as the exact decimals.
+// An estimate that cannot be held comes first (see ReportEngine::largerFirst).
 bool comesBefore(const Item &a, const Item &b)
 {
+    if (a.unheld || b.unheld) {
+        if (a.unheld != b.unheld)
+            return a.unheld;
+        return NameOrder::lessThan(a.name, b.name);
+    }
     const double scale = std::max(std::abs(a.estimate), std::abs(b.estimate));
     if (std::abs(a.estimate - b.estimate) > scale * 1e-9)
         return a.estimate > b.estimate;
@@ -243,6 +250,8 @@ ReportOutput ReportEngine::recurring() const
         item.span = span;
         item.spent = merchant.paid.value();
         item.estimate = item.spent.toDouble() / span * 12;
+        // Only an estimate near the end of the decimal's range may fail to be held.
+        item.unheld = !(std::abs(item.estimate) < 1e36) && item.yearly().isNaN();
         item.last = QDate::fromJulianDay(merchant.lastDay);
         item.steady = isSteady(values, item.months);
         items.append(std::move(item));

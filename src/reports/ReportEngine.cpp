@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bw {
 
@@ -73,12 +74,27 @@ QList<ReportEngine::NamedTotal> ReportEngine::grouped(const KeyFunction &key,
     return groupedBy(all, [&keys](qsizetype i) { return QStringView(keys[i]); }, sortBy);
 }
 
+bool ReportEngine::largerFirst(const Decimal &a, const Decimal &b)
+{
+    if (a.isNaN() || b.isNaN())
+        return a.isNaN() && !b.isNaN();
+    return a > b;
+}
+
+bool ReportEngine::largerFirst(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && !std::isnan(b);
+    return a > b;
+}
+
 void ReportEngine::sortGroups(QList<NamedTotal> &groups, ReportMeasure by)
 {
     std::stable_sort(groups.begin(), groups.end(), [by](const NamedTotal &a, const NamedTotal &b) {
-        const std::partial_ordering c = a.st.value(by) <=> b.st.value(by);
-        if (c != 0)
-            return c > 0;
+        if (largerFirst(a.st.value(by), b.st.value(by)))
+            return true;
+        if (largerFirst(b.st.value(by), a.st.value(by)))
+            return false;
         return NameOrder::lessThan(a.name, b.name);
     });
 }

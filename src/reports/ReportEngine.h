@@ -103,6 +103,12 @@ struct ReportEngine
     // Rows that only move money between the user's own accounts or between owner and business.
     static bool isMoneyMoved(const QString &category);
 
+    // Larger figures first, and a figure that is not a number (one too large to hold) before
+    // every other: it cannot be placed by size, and at the top it is not missed. A strict weak
+    // order: figures that are not numbers are equivalent, for the caller's tie-break.
+    static bool largerFirst(const Decimal &a, const Decimal &b);
+    static bool largerFirst(double a, double b);
+
 private:
     // The rows one report adds up, with the refund test asked once per row: every builder
     // makes several passes over them. Defined in ReportScope.h.

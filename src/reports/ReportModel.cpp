@@ -1,8 +1,10 @@
 #include "ReportModel.h"
 
 #include "ReportText.h"
+#include "store/Fmt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -211,7 +213,12 @@ ReportCell ReportCell::percent(const Decimal &value, const Decimal &base)
 {
     if (base.isZero())
         return ReportCell(QString());
-    const double q = (value / base * Decimal(100)).toDouble();
+    const Decimal share = value / base * Decimal(100);
+    // A share of a figure that cannot be held, or of one that is too large to hold, is no
+    // figure either: it is marked, not left blank like a share of nothing.
+    if (share.isNaN())
+        return ReportCell(Fmt::noFigure(), share);
+    const double q = share.toDouble();
     const QString digits = ReportText::oneDecimal(q);
     const std::optional<Decimal> number = Decimal::fromString(digits);
     if (digits.isEmpty() || !number)
@@ -225,6 +232,22 @@ int ReportChart::seriesCount() const
     for (const ReportChartPoint &p : points)
         names.insert(p.series);
     return int(names.size());
+}
+
+QStringList ReportChart::shownLabels(const QStringList &labels) const
+{
+    QSet<QString> unheld;
+    for (const ReportChartPoint &p : points) {
+        if (std::isnan(p.value))
+            unheld.insert(p.label);
+    }
+    if (unheld.isEmpty())
+        return labels;
+    QStringList shown;
+    shown.reserve(labels.size());
+    for (const QString &label : labels)
+        shown.append(unheld.contains(label) ? label + QStringLiteral(" (") + Fmt::noFigure() + u')' : label);
+    return shown;
 }
 
 QList<ReportChartPoint> ReportChart::pieSlices() const

@@ -161,7 +161,8 @@ struct ReportCell
 
     // The value as a percentage of the base, one decimal: "33.3%" carrying 33.3. The number is
     // read back from the text, so what is shown, copied and exported agree. A base of zero
-    // gives an empty cell without a number.
+    // gives an empty cell without a number; a share that is not a number (of a figure too
+    // large to hold, or too large itself) reads "–" and carries the not-a-number value.
     static ReportCell percent(const Decimal &value, const Decimal &base);
 
     bool operator==(const ReportCell &other) const = default;
@@ -357,6 +358,10 @@ struct ReportChart
 
     // The number of distinct series names; the chart view decides on a legend by it.
     int seriesCount() const;
+    // The axis texts of the given labels: a label with a point whose value is not a number
+    // (a figure too large to hold, which no mark can show) is followed by " (–)", so that its
+    // missing mark does not read as nothing.
+    QStringList shownLabels(const QStringList &labels) const;
     // The pie's slices, on screen and in print alike: positive values only (a not-a-number
     // value is no slice and adds to none), the nine largest by value, and one "All others"
     // slice, last, holding the rest and the engine's own "All others".

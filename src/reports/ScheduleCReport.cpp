@@ -108,7 +108,7 @@ ReportOutput ReportEngine::scheduleC() const
         });
         QList<NamedTotal> details = members;
         std::stable_sort(details.begin(), details.end(),
-                         [](const NamedTotal &a, const NamedTotal &b) { return a.st.net > b.st.net; });
+                         [](const NamedTotal &a, const NamedTotal &b) { return largerFirst(a.st.net, b.st.net); });
         for (const NamedTotal &g : std::as_const(details)) {
             lines.append(detailLine(g.name, g.st.count, g.st.net, ReportText::emptyCell(),
                                     Direction::Both));
@@ -137,7 +137,7 @@ ReportOutput ReportEngine::scheduleC() const
         Decimal amount;
         int count = 0;
         for (const NamedTotal &g : std::as_const(kept)) {
-            if (g.st.moneyIn.isPositive())
+            if (g.st.moneyIn.isPositive() || g.st.moneyIn.isNaN())
                 moneyInUnderExpenses.append(g);
             amount += g.st.spent;
             count += g.st.outCount;
@@ -161,7 +161,7 @@ ReportOutput ReportEngine::scheduleC() const
                 details.append(g);
         }
         std::stable_sort(details.begin(), details.end(), [](const NamedTotal &a, const NamedTotal &b) {
-            return a.st.spent > b.st.spent;
+            return largerFirst(a.st.spent, b.st.spent);
         });
         for (const NamedTotal &g : std::as_const(details)) {
             lines.append(detailLine(g.name, g.st.outCount, g.st.spent, ReportText::emptyCell(),
@@ -190,7 +190,7 @@ ReportOutput ReportEngine::scheduleC() const
             return;
         lines.append(sectionLine(heading));
         std::stable_sort(listed.begin(), listed.end(), [amountOf](const NamedTotal &a, const NamedTotal &b) {
-            return amountOf(a.st).abs() > amountOf(b.st).abs();
+            return largerFirst(amountOf(a.st).abs(), amountOf(b.st).abs());
         });
         for (const NamedTotal &g : std::as_const(listed)) {
             lines.append(detailLine(g.name, countOf(g.st), amountOf(g.st),
@@ -227,7 +227,7 @@ ReportOutput ReportEngine::scheduleC() const
     };
 
     std::stable_sort(chart.points.begin(), chart.points.end(),
-                     [](const ReportChartPoint &a, const ReportChartPoint &b) { return a.value > b.value; });
+                     [](const ReportChartPoint &a, const ReportChartPoint &b) { return largerFirst(a.value, b.value); });
     for (const ReportChartPoint &p : std::as_const(chart.points))
         chart.labels.append(p.label);
     chart.styles = {ChartStyle::bar, ChartStyle::pie};

@@ -92,7 +92,7 @@ struct AccountPart
 };
 
 // Under net every group counts; under spent or money in, a group that adds nothing to the
-// measure is left out.
+// measure is left out (one whose figure is not a number adds something that cannot be held).
 QList<ReportEngine::NamedTotal> nonZero(QList<ReportEngine::NamedTotal> groups,
                                         ReportMeasure measure)
 {
@@ -101,6 +101,15 @@ QList<ReportEngine::NamedTotal> nonZero(QList<ReportEngine::NamedTotal> groups,
             [measure](const ReportEngine::NamedTotal &g) { return g.st.value(measure).isZero(); });
     }
     return groups;
+}
+
+// The name of the first of the sorted totals from `first` on, which spend the most; "–" when
+// there are none, or when the first one's spending cannot be held: its size is unknown, and
+// naming it, or the next one, would claim a rank nobody can tell.
+QString topName(QList<ReportEngine::NamedTotal>::const_iterator first,
+                QList<ReportEngine::NamedTotal>::const_iterator end)
+{
+    return first == end || first->st.spent.isNaN() ? enDash : first->name;
 }
 
 QList<ReportColumn> withFirstColumn(const QString &title, QList<ReportColumn> columns)
@@ -136,26 +145,26 @@ ReportOutput ReportEngine::summary() const
         });
     const QList<PeriodTotal> &months = sums.months;
     const ReportStats totals = sumOf(months);
+    // A category whose spending cannot be held stays listed: left out, the others would read
+    // as the whole of the spending.
+    const auto spends = [](const NamedTotal &g) { return g.st.spent.isPositive() || g.st.spent.isNaN(); };
     QList<NamedTotal> &spending = sums.spending;
-    spending.removeIf([](const NamedTotal &g) { return !g.st.spent.isPositive(); });
+    spending.removeIf([&](const NamedTotal &g) { return !spends(g); });
     const QList<NamedTotal> &merchants = sums.merchants;
 
     ReportOutput out;
 
     const Decimal perMonth =
         months.isEmpty() ? Decimal() : totals.spent / Decimal(int(months.size()));
-    const auto topMerchant = std::find_if(merchants.cbegin(), merchants.cend(),
-                                          [](const NamedTotal &g) { return g.st.spent.isPositive(); });
+    const auto topMerchant = std::find_if(merchants.cbegin(), merchants.cend(), spends);
     out.kpis = {
         {.title = QStringLiteral("Spent"), .value = ReportText::money(totals.spent)},
         {.title = QStringLiteral("Money In"), .value = ReportText::money(totals.moneyIn)},
         {.title = QStringLiteral("Net"), .value = ReportText::money(totals.net)},
         {.title = QStringLiteral("Transactions"), .value = ReportText::groupedCount(totals.count)},
         {.title = QStringLiteral("Avg. Spent / Month"), .value = ReportText::money(perMonth)},
-        {.title = QStringLiteral("Top Category"),
-         .value = spending.isEmpty() ? enDash : spending.first().name},
-        {.title = QStringLiteral("Top Merchant"),
-         .value = topMerchant == merchants.cend() ? enDash : topMerchant->name},
+        {.title = QStringLiteral("Top Category"), .value = topName(spending.cbegin(), spending.cend())},
+        {.title = QStringLiteral("Top Merchant"), .value = topName(topMerchant, merchants.cend())},
     };
 
     ReportChart chart;

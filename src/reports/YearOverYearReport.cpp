@@ -54,9 +54,10 @@ ReportOutput ReportEngine::yearOverYear() const
         return yearCount > 0 ? c.values[latest] : Decimal();
     };
     std::sort(categories.begin(), categories.end(), [&](const Category &a, const Category &b) {
-        const std::partial_ordering order = latestValue(a) <=> latestValue(b);
-        if (order != 0)
-            return order > 0;
+        if (largerFirst(latestValue(a), latestValue(b)))
+            return true;
+        if (largerFirst(latestValue(b), latestValue(a)))
+            return false;
         return NameOrder::lessThan(a.name, b.name);
     });
     if (measure != ReportMeasure::net)

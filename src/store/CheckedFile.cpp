@@ -1,5 +1,7 @@
 #include "CheckedFile.h"
 
+#include "DataFolder.h"
+
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -44,11 +46,8 @@ bool isLoadableText(QByteArrayView bytes, QString *error)
 std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    if (!DataFolder::openRegularFile(file, error))
         return std::nullopt;
-    }
     const qint64 size = file.size();
     constexpr qint64 pieceSize = 4 << 20;
     if (size < 2 * pieceSize || file.isSequential()) {

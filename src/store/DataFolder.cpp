@@ -5,6 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace bw::DataFolder {
 
 std::optional<QString> linkOnPath(const QString &root, const QString &path)
@@ -51,12 +58,99 @@ bool writeAll(QFileDevice &file, QByteArrayView bytes, QString *error)
     return true;
 }
 
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+bool openRegularFile(QFile &file, QString *error)
+{
+    const QByteArray name = QFile::encodeName(file.fileName());
+    int fd = -1;
+    do {
+        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (error)
+            *error = systemReason(errno);
+        return false;
+    }
+    struct stat st {};
+    QString refusal;
+    if (::fstat(fd, &st) != 0)
+        refusal = systemReason(errno);
+    else if (S_ISDIR(st.st_mode))
+        refusal = QStringLiteral("it is a folder, not a file");
+    else if (S_ISFIFO(st.st_mode))
+        refusal = QStringLiteral("it is a pipe, not a file");
+    else if (S_ISSOCK(st.st_mode))
+        refusal = QStringLiteral("it is a socket, not a file");
+    else if (!S_ISREG(st.st_mode))
+        refusal = QStringLiteral("it is a device, not a file");
+    else if (const int flags = ::fcntl(fd, F_GETFL); flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        refusal = systemReason(errno);
+    if (refusal.isEmpty() && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        refusal = file.errorString();
+    if (refusal.isEmpty())
+        return true;
+    ::close(fd);
+    if (error)
+        *error = refusal;
+    return false;
+}
+
+bool copyRegularFile(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!openRegularFile(source, error))
+        return false;
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = target.errorString();
+        return false;
+    }
+    bool copied = true;
+    QString why;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0) {
+            why = source.errorString();
+            copied = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(target, QByteArrayView(buffer, n), &why)) {
+            copied = false;
+            break;
+        }
+    }
+    if (copied && !target.flush()) {
+        why = target.errorString();
+        copied = false;
+    }
+    target.close();
+    if (copied) {
+        target.setPermissions(source.permissions());
+        return true;
+    }
+    target.remove();
+    if (error)
+        *error = why;
+    return false;
+}
+
 std::optional<QString> fileHash(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openRegularFile(file, nullptr))
         return std::nullopt;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
@@ -26,6 +27,15 @@ std::optional<QString> linkReason(const QString &root, const QString &path);
 // at the write that met it and its reason is the system's own ("No space left on device"),
 // not a later flush's "Unknown error".
 bool writeAll(QFileDevice &file, QByteArrayView bytes, QString *error);
+
+// Opens `file` (its name set) for reading when it is a regular file. A pipe, socket or device
+// there is refused with a reason, and never blocks: the open itself does not wait for a
+// writer, and the kind is told from the opened descriptor, so nothing can be swapped in between.
+bool openRegularFile(QFile &file, QString *error);
+
+// Copies the regular file at `from` to `to`, which must not exist yet (as QFile::copy). The
+// source is opened as openRegularFile() does; a copy that fails half-way is removed.
+bool copyRegularFile(const QString &from, const QString &to, QString *error);
 
 // The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when it is not a file or
 // cannot be read.

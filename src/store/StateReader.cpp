@@ -30,8 +30,10 @@ int piecesFor(const ListSplitting &splitting)
 
 std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const ListSplitting &splitting)
 {
-    if (utf8.startsWith(utf8ByteOrderMark))
-        utf8.remove(0, utf8ByteOrderMark.size());
+    // A fault's place is given in the file as it is, mark included.
+    const qsizetype markSize = utf8.startsWith(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+    if (markSize)
+        utf8.remove(0, markSize);
     if (utf8.size() >= splitting.minimumSize) {
         const int pieces = piecesFor(splitting);
         if (auto state = pieces > 0 ? readInPieces(utf8, pieces) : std::nullopt) {
@@ -53,7 +55,7 @@ std::optional<SavedState> readCheckedText(QByteArray utf8, QString *error, const
         if (error) {
             *error = QStringLiteral("it is not valid JSON: %1 (at byte %2)")
                          .arg(QString::fromUtf8(rapidjson::GetParseError_En(result.Code())))
-                         .arg(result.Offset());
+                         .arg(result.Offset() + size_t(markSize));
         }
         return std::nullopt;
     }

@@ -62,14 +62,14 @@ void Store::makeDailyBackup()
 
     bool complete = QDir().mkpath(day + QStringLiteral("/Workspaces"));
     if (complete)
-        complete = QFile::copy(index, day + QStringLiteral("/workspaces.json"));
+        complete = DataFolder::copyRegularFile(index, day + QStringLiteral("/workspaces.json"), nullptr);
     if (complete) {
         const QString workspaces = workspacesDir();
         const QStringList names = QDir(workspaces).entryList(QDir::Files, QDir::Name);
         for (const QString &name : names) {
             if (QFileInfo(name).suffix() != u"json" || name.contains(u".unreadable-"))
                 continue;
-            if (!QFile::copy(workspaces + u'/' + name, day + QStringLiteral("/Workspaces/") + name)) {
+            if (!DataFolder::copyRegularFile(workspaces + u'/' + name, day + QStringLiteral("/Workspaces/") + name, nullptr)) {
                 complete = false;
                 break;
             }

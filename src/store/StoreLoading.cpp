@@ -51,14 +51,14 @@ void Store::loadWorkspaceIndex()
         const QString earlier = QFileInfo(support).absolutePath() + QStringLiteral("/Ottermere/data.json");
         const QString legacy = QFileInfo::exists(here) ? here : QFileInfo::exists(earlier) ? earlier : QString();
         if (!legacy.isEmpty()) {
-            QFile file(legacy);
             const auto link = DataFolder::linkReason(support, workspacePath);
-            if (link || !file.copy(workspacePath)) {
+            QString copyError;
+            if (link || !DataFolder::copyRegularFile(legacy, workspacePath, &copyError)) {
                 // The earlier data stay where they are, but without a word the user would only
                 // see an empty workspace, and the next start would not try again.
                 reportStorageProblem(QStringLiteral("Your data from an earlier version couldn't be copied from %1 (%2), "
                                                     "so the workspace “Main” starts empty; the file itself is unchanged.")
-                                         .arg(QDir::toNativeSeparators(legacy), reasonFragment(link ? *link : file.errorString())));
+                                         .arg(QDir::toNativeSeparators(legacy), reasonFragment(link ? *link : copyError)));
             }
         }
 
@@ -81,10 +81,8 @@ void Store::loadWorkspaceIndex()
     std::optional<QList<Workspace>> read;
     {
         QFile file(indexPath);
-        if (file.open(QIODevice::ReadOnly))
+        if (DataFolder::openRegularFile(file, &reason))
             read = Workspace::indexFromJson(file.readAll(), &reason);
-        else
-            reason = file.errorString();
     }
     if (read && read->isEmpty()) {
         reason = QStringLiteral("it lists no workspaces");

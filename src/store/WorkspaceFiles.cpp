@@ -38,14 +38,12 @@ QString key(const QString &path)
 // name (the same second) with the same bytes counts as made.
 bool copyAside(const QString &path, const QString &aside, QString *error)
 {
-    QFile file(path);
-    if (file.copy(aside))
+    QString why;
+    if (DataFolder::copyRegularFile(path, aside, &why))
         return true;
-    const QString why = file.errorString();
     QFile a(aside);
     QFile b(path);
-    if (QFileInfo(aside).isFile() && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)
-        && a.readAll() == b.readAll())
+    if (DataFolder::openRegularFile(a, nullptr) && DataFolder::openRegularFile(b, nullptr) && a.readAll() == b.readAll())
         return true;
     if (error)
         *error = why;
@@ -148,12 +146,7 @@ bool WorkspaceFiles::copyBeforeMigration(const QString &id, const QString &path,
     // A copy from an earlier attempt holds the file as it was before any migration ran.
     if (QFileInfo(target).isFile())
         return true;
-    QFile file(path);
-    if (file.copy(target))
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return DataFolder::copyRegularFile(path, target, error);
 }
 
 std::optional<QString> WorkspaceFiles::refusal(const SavedState &state, const QString &path) const

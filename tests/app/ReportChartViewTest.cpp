@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QApplication>
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
@@ -15,6 +16,8 @@
 #include <QPieSeries>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace bw;
 
@@ -44,9 +47,44 @@ TEST(ReportChartView, ShortMoney)
         {0, "$0"},          {-0.0, "$0"},        {-0.4, "-$0"},      {999.6, "$1000"},    {999'999, "$1000K"},
         {9'999, "$10.0K"},  {10'000, "$10K"},    {1'234, "$1.2K"},   {-2'500, "-$2.5K"},  {1'000'000, "$1.0M"},
         {-1'234'567, "-$1.2M"}, {1'500'000, "$1.5M"},
+        // Past where the millions' digits would be the double's noise, and no figure at all.
+        {4e37, "$4.0e37"},  {-1.5e20, "-$1.5e20"}, {std::nan(""), "\u2013"},
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(ReportChartView::shortMoney(value), QString::fromUtf8(text)) << value;
+}
+
+// A figure too large to hold has no mark; its label says so, and the amount axis is made of
+// the marks that can be drawn.
+TEST(ReportChartView, AValueThatIsNotANumberHasNoMarkAndItsLabelSaysSo)
+{
+    const double nan = std::nan("");
+    const ReportChart chart = chartOf({{"Jan", "Spent", 4e37}, {"Jan", "Money In", 0}, {"Feb", "Spent", 10},
+                                       {"Feb", "Money In", 1000}, {"Mar", "Spent", nan}, {"Mar", "Money In", 0}});
+    EXPECT_EQ(chart.shownLabels(chart.labels), (QStringList{u"Jan"_qs, u"Feb"_qs, u"Mar (\u2013)"_qs}));
+    for (const ChartStyle style : {ChartStyle::bar, ChartStyle::line}) {
+        SCOPED_TRACE(int(style));
+        ReportChartView view;
+        view.resize(600, 300);
+        view.setChart(chart, style);
+        QStringList amounts, categories;
+        for (QAbstractAxis *axis : view.chartView()->chart()->axes()) {
+            if (auto *a = qobject_cast<QCategoryAxis *>(axis))
+                amounts = a->categoriesLabels();
+            else if (auto *c = qobject_cast<QBarCategoryAxis *>(axis))
+                categories = c->categories();
+        }
+        EXPECT_EQ(amounts, (QStringList{u"$0"_qs, u"$1.0e37"_qs, u"$2.0e37"_qs, u"$3.0e37"_qs, u"$4.0e37"_qs}));
+        EXPECT_EQ(categories, (QStringList{u"Jan"_qs, u"Feb"_qs, u"Mar (\u2013)"_qs}));
+        for (QAbstractSeries *series : view.chartView()->chart()->series()) {
+            if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+                for (QBarSet *set : bars->barSets()) {
+                    for (int i = 0; i < set->count(); ++i)
+                        EXPECT_FALSE(std::isnan(set->at(i)));
+                }
+            }
+        }
+    }
 }
 
 TEST(ReportChartView, ColorsRepeatAfterThirteen)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace bw;
 using namespace bw::testing;
 
@@ -189,4 +191,79 @@ TEST(DataFolder, AnUnreadableFileIsSetAsideOncePerContent)
     h.clock = h.clock.addSecs(3600);
     h.makeStore()->start();
     EXPECT_EQ(asides().size(), 2);
+}
+
+// A pipe, socket or device where the data folder has a file is refused at once: opened the
+// ordinary way, a pipe waits for a writer that never comes, and the start hangs.
+TEST(DataFolder, OnlyRegularFilesAreOpenedOrCopied)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"file.json"_qs);
+    const QString pipe = dir.filePath(u"pipe.json"_qs);
+    ASSERT_TRUE(writeBytes(file, "[1]"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"folder.json"_qs));
+
+    struct Case { const char *name; const char *reason; /* nullptr: opens */ };
+    const Case cases[] = {
+        {"file.json", nullptr},
+        {"pipe.json", "it is a pipe, not a file"},
+        {"folder.json", "it is a folder, not a file"},
+        {"missing.json", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        QString reason;
+        EXPECT_EQ(DataFolder::openRegularFile(f, &reason), !c.reason);
+        if (c.reason) {
+            EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+            EXPECT_FALSE(f.isOpen());
+        } else {
+            EXPECT_EQ(f.readAll(), "[1]");
+        }
+
+        const QString copy = dir.filePath(u"copy-"_qs + QString::fromLatin1(c.name));
+        reason.clear();
+        EXPECT_EQ(DataFolder::copyRegularFile(path, copy, &reason), !c.reason);
+        EXPECT_EQ(QFileInfo::exists(copy), !c.reason) << "a failed copy leaves nothing behind";
+        if (c.reason)
+            EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+        else
+            EXPECT_EQ(readBytes(copy), "[1]");
+        EXPECT_EQ(DataFolder::fileHash(path).has_value(), !c.reason);
+    }
+    // Like QFile::copy, a copy never replaces what is there.
+    QString reason;
+    EXPECT_FALSE(DataFolder::copyRegularFile(file, dir.filePath(u"copy-file.json"_qs), &reason));
+    EXPECT_FALSE(reason.isEmpty());
+}
+
+// The start goes on with a pipe in place of the index or of a workspace file; the daily backup
+// copies the regular files and leaves the pipes out.
+TEST(DataFolder, APipeInPlaceOfTheIndexOrAWorkspaceFileDoesNotHoldTheStart)
+{
+    StoreHarness h;
+    ASSERT_TRUE(writeWorkspace(h, workspaceId(1), oneCafe()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(indexPath(h)).constData(), 0600), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(workspacePath(h, workspaceId(2))).constData(), 0600), 0);
+
+    const auto store = h.makeStore();
+    store->start();
+    // Only the readable workspace file is listed (a pipe is no workspace file).
+    EXPECT_EQ(store->workspaces(), (QList<Workspace>{{workspaceId(1), u"Workspace 1"_qs}}));
+    EXPECT_EQ(store->state().transactions.size(), 1);
+    const QString text = problemText(*store);
+    EXPECT_TRUE(text.contains(u"it is a pipe, not a file"_qs)) << text.toStdString();
+    // The index couldn't be copied either, so today's backup is not there; the pipes are as they were.
+    EXPECT_FALSE(QFileInfo::exists(backupsPath(h) + u"/2024-06-01"_qs));
+    EXPECT_FALSE(QFileInfo(indexPath(h)).isFile());
+
+    // With a readable index the backup is made, of the regular files only.
+    ASSERT_TRUE(QFile::remove(indexPath(h)));
+    ASSERT_TRUE(writeIndex(h, {Workspace{workspaceId(1), u"Main"_qs}}));
+    h.makeStore()->makeDailyBackup();
+    EXPECT_EQ(entries(backupsPath(h) + u"/2024-06-01/Workspaces"_qs), QStringList{workspaceId(1) + u".json"_qs});
+    EXPECT_TRUE(QFileInfo(workspacePath(h, workspaceId(2))).exists());
 }

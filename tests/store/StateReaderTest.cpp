@@ -220,3 +220,16 @@ TEST(StateReader, CategoryNamesAreReadAsTheLoadReadsTheTextWithTheTransactionsPa
     }
     EXPECT_EQ(readCategoryNamesAt(dir.filePath(u"none.json"_qs)), std::nullopt);
 }
+
+// The place of a fault is given in the file as it is on disk, a byte order mark included: it
+// is what a person looking at the set-aside file will count.
+TEST(StateReader, AFaultsPlaceCountsTheByteOrderMark)
+{
+    const QByteArray text = R"({"transactions": [}])";
+    const qsizetype fault = text.indexOf('}');
+    for (const QByteArray &mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        QString error;
+        EXPECT_FALSE(readWorkspaceFile(mark + text, &error));
+        EXPECT_TRUE(error.endsWith(u"(at byte %1)"_qs.arg(mark.size() + fault))) << error.toStdString();
+    }
+}

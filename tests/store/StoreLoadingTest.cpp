@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace bw;
@@ -191,16 +193,20 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
     const QByteArray cutOff = QByteArray(olderFile).left(120);
     const qint64 seconds = QDateTime(QDate(2024, 6, 1), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
     const QString asideName = workspaceId(1) + u".unreadable-"_qs + QString::number(seconds) + u".json"_qs;
+    enum class There { bytes, folder, pipe };   // the last two cannot be read at all
     struct Case {
         const char *name;
-        bool fileIsFolder;       // something is there that cannot be read at all
+        There there;
         bool asideIsTaken;       // setting it aside fails
         QString expected;        // the sentence after the reason
     };
+    const QString notCopied = u"It couldn't be set aside as "_qs + asideName + u" either ("_qs;
     const QList<Case> cases = {
-        {"cut off", false, false, u"The file was set aside as "_qs + asideName + u", so this workspace starts empty."_qs},
-        {"a folder", true, false, u"It couldn't be set aside as "_qs + asideName + u" either ("_qs},
-        {"set-aside fails", false, true, u"It couldn't be set aside as "_qs + asideName + u" either ("_qs},
+        {"cut off", There::bytes, false, u"The file was set aside as "_qs + asideName + u", so this workspace starts empty."_qs},
+        {"a folder", There::folder, false, notCopied},
+        // A pipe would hold the start for ever if it were opened to wait for a writer.
+        {"a pipe", There::pipe, false, u"couldn't be read (it is a pipe, not a file)"_qs},
+        {"set-aside fails", There::bytes, true, notCopied},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,10 +214,12 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         ASSERT_TRUE(writeIndex(h, {Workspace{workspaceId(1), u"Business"_qs}}));
         const QString path = workspacePath(h, workspaceId(1));
         const QString aside = h.dataFolder() + u"/Workspaces/"_qs + asideName;
-        if (c.fileIsFolder) {
+        if (c.there == There::folder) {
             ASSERT_TRUE(QDir().mkpath(path));
-        }
-        else
+        } else if (c.there == There::pipe) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else
             ASSERT_TRUE(writeBytes(path, cutOff));
         if (c.asideIsTaken) {
             ASSERT_TRUE(QDir().mkpath(aside));
@@ -225,7 +233,10 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         EXPECT_TRUE(text.startsWith(u"“Business” couldn't be read ("_qs)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.expected)) << text.toStdString();
         EXPECT_TRUE(text.endsWith(hint)) << text.toStdString();
-        if (!c.fileIsFolder && !c.asideIsTaken) {
+        if (c.there == There::pipe) {
+            EXPECT_TRUE(text.contains(notCopied)) << text.toStdString();
+        }
+        if (c.there == There::bytes && !c.asideIsTaken) {
             EXPECT_EQ(readBytes(aside), cutOff);
         }
 
@@ -236,10 +247,12 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         store->setState(s);
         store->save();
         EXPECT_TRUE(store->storageProblem());
-        if (c.fileIsFolder) {
+        if (c.there == There::folder) {
             EXPECT_TRUE(QFileInfo(path).isDir());
-        }
-        else
+        } else if (c.there == There::pipe) {
+            EXPECT_FALSE(QFileInfo(path).isFile());
+            EXPECT_TRUE(QFileInfo(path).exists());
+        } else
             EXPECT_EQ(readBytes(path), cutOff);
     }
 }

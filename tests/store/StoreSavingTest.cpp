@@ -1,6 +1,7 @@
 // Saving off the main thread: snapshots written in order by one writer thread, the newest
 // waiting snapshot replacing an older one, failures reported back, nothing lost at the end.
 
+#include "support/ChildProcess.h"
 #include "support/StoreScenario.h"
 #include "support/StoreTesting.h"
 #include "support/SyntheticWorkspace.h"
@@ -239,6 +240,7 @@ TEST(StoreSaving, AProcessKilledAtAnyMomentLeavesAWholeWorkspaceFile)
     const int count = 10000;
     for (int round = 0; round < 6; ++round) {
         QProcess helper;
+        endWithTest(helper);
         helper.start(QStringLiteral(BW_SAVE_LOOP_HELPER), {dir.path(), workspace, QString::number(count)});
         ASSERT_TRUE(helper.waitForStarted());
         ASSERT_TRUE(helper.waitForReadyRead(20000));

@@ -86,8 +86,11 @@ struct AppHarness
 
     ~AppHarness()
     {
-        if (reading->gated)
-            reading->gate.release(1000);
+        {
+            QMutexLocker lock(&reading->mutex);
+            reading->gated = false;
+        }
+        reading->gate.release(1000);
         app.reset();
     }
 
@@ -129,14 +132,19 @@ struct AppHarness
     }
 
     // Reading in the background, every file held until releaseReading().
+    // The flag is read by readers on the pool's threads, under the mutex.
     void holdReading()
     {
         synchronous = false;
+        QMutexLocker lock(&reading->mutex);
         reading->gated = true;
     }
     void releaseReading()
     {
-        reading->gated = false;
+        {
+            QMutexLocker lock(&reading->mutex);
+            reading->gated = false;
+        }
         reading->gate.release();
     }
 

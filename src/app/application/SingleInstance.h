@@ -10,6 +10,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <sys/types.h>
 
 class QLocalServer;
 class QLocalSocket;
@@ -20,6 +23,10 @@ namespace bw {
 // it exits, listening on a local connection named after the folder; a later start on the same
 // folder hands its launch options over that connection and leaves without reading or writing
 // anything there. A lock left by a process that no longer runs is taken over.
+//
+// The connection lives in the user's private runtime folder, where no other user can put one
+// first, and each side checks that the other runs as this user: the options name workspaces
+// and files, and a start must not take another user's answer for the running application's.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -53,20 +60,36 @@ public:
 
     // Why claim() did not give Primary or Forwarded, as a sentence.
     QString problem() const { return m_problem; }
+    // Why a Primary claim cannot take later starts' options, as a sentence; nothing when it can.
+    std::optional<QString> listenProblem() const { return m_listenProblem; }
+
+    // The user a peer must run as: this process's own unless a test sets another, which makes
+    // every real peer one that is refused.
+    void setPeerUser(uid_t user) { m_peerUser = user; }
 
     // Where requests from later starts go. Requests that arrived before a handler was set are
     // handed to it, in order, when it is set.
     void setHandler(std::function<void(const LaunchRequest &)> handler);
 
-    // The lock file and the local connection name of a data folder (derived from its canonical
-    // path, so two folders never share one and the name is safe for the system).
+    // The lock file and the local connection's name of a data folder (derived from its
+    // canonical path, so two folders never share one and the name is safe for the system).
     static QString lockFilePath(const QString &dataFolder);
     static QString serverName(const QString &dataFolder);
+    // Where the connection of a data folder lives: serverName() in privateRuntimeFolder().
+    static std::optional<QString> serverPath(const QString &dataFolder, QString *problem);
+
+    // The user's private runtime folder: XDG_RUNTIME_DIR when it is a folder of this user's
+    // that no one else may enter, else a folder of that kind in the temporary folder, made
+    // when missing. Nothing, and why, when neither is private.
+    static std::optional<QString> privateRuntimeFolder(QString *problem);
+    // The user the process at the other end of a connected local socket runs as.
+    static std::optional<uid_t> peerUser(qintptr socketDescriptor);
 
 private:
-    enum class Sent { Confirmed, Refused, Unanswered, NotReached };
-    Sent send(const QByteArray &message, std::chrono::milliseconds confirm);
-    void listen();
+    enum class Sent { Confirmed, Refused, Unanswered, NotReached, OtherUser };
+    Sent send(const QString &path, const QByteArray &message, std::chrono::milliseconds confirm);
+    bool isOwnPeer(qintptr socketDescriptor) const;
+    void listen(const std::optional<QString> &path, const QString &pathProblem);
     void accept();
     void deliver(const LaunchRequest &request);
 
@@ -74,6 +97,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     QString m_problem;
+    std::optional<QString> m_listenProblem;
+    uid_t m_peerUser;
     std::function<void(const LaunchRequest &)> m_handler;
     QList<LaunchRequest> m_waiting;
 };

@@ -1,5 +1,7 @@
 #include "ReportChartView.h"
 
+#include "store/Fmt.h"
+
 #include "app/widgets/Style.h"
 
 #include <QBarCategoryAxis>
@@ -214,10 +216,15 @@ QChart *ReportChartView::chart() const
 
 QString ReportChartView::shortMoney(double value)
 {
+    if (!std::isfinite(value))
+        return Fmt::noFigure();
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const double a = std::abs(value);
     QString number;
-    if (a >= 1'000'000)
+    // Past a thousand million millions the millions' digits are the double's rounding noise.
+    if (a >= 1e15)
+        number = QString::number(a, 'e', 1).remove(u'+');
+    else if (a >= 1'000'000)
         number = QString::asprintf("%.1f", a / 1'000'000) + u'M';
     else if (a >= 1'000)
         number = QString::asprintf(a < 10'000 ? "%.1f" : "%.0f", a / 1'000) + u'K';
@@ -505,7 +512,8 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     QList<double> up(labels.size(), 0), down(labels.size(), 0);
     for (const ReportChartPoint &point : data.points) {
         const qsizetype at = labels.indexOf(point.label);
-        if (at < 0)
+        // A value that is not a number has no bar; its label says so (shownLabels).
+        if (at < 0 || std::isnan(point.value))
             continue;
         QBarSet *set = sets.at(series.indexOf(point.series));
         set->replace(int(at), set->at(int(at)) + point.value);
@@ -543,6 +551,7 @@ void ReportChartView::drawBars(const ReportChart &data, bool horizontal)
     chart->addSeries(bars);
     chart->legend()->setReverseMarkers(sideBySideRows);
 
+    labels = data.shownLabels(labels);
     auto *categories = new QBarCategoryAxis;
     // Labels are drawn whole; the toolkit would otherwise shorten them to "..." when crowded.
     categories->setTruncateLabels(false);
@@ -595,7 +604,7 @@ void ReportChartView::drawLines(const ReportChart &data)
     double low = 0, high = 0;
     for (const ReportChartPoint &point : data.points) {
         const qsizetype at = data.labels.indexOf(point.label);
-        if (at < 0)
+        if (at < 0 || std::isnan(point.value))
             continue;
         lines.at(series.indexOf(point.series))->append(double(at), point.value);
         low = std::min(low, point.value);
@@ -606,7 +615,7 @@ void ReportChartView::drawLines(const ReportChart &data)
 
     auto *categories = new QBarCategoryAxis;
     categories->setTruncateLabels(false);
-    categories->append(thinnedLabels(data.labels, m_printing));
+    categories->append(thinnedLabels(data.shownLabels(data.labels), m_printing));
     categories->setLabelsFont(Style::caption2Font());
     categories->setLabelsColor(axisTextColor(this));
     categories->setGridLineColor(gridColor(this));

@@ -74,7 +74,7 @@ std::pair<double, double> extent(const ReportChart &chart, bool stacking, const 
     double low = 0, high = 0;
     QHash<QString, std::pair<double, double>> stacks;
     for (const ReportChartPoint &p : chart.points) {
-        if (!shown.contains(p.label))
+        if (!shown.contains(p.label) || std::isnan(p.value))
             continue;
         if (stacking) {
             auto &s = stacks[p.label];
@@ -118,6 +118,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
         labels = labels.mid(0, horizontalRowLimit);
     const bool stacking = style == ChartStyle::bar && (chart.stacked || series.size() == 1);
     const auto [low, high] = extent(chart, stacking, labels);
+    const QStringList shownLabels = chart.shownLabels(labels);
     const QList<double> tickValues = ticks(low, high);
     const double axisLow = tickValues.constFirst(), axisHigh = tickValues.constLast();
 
@@ -127,7 +128,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
 
     double labelWidth = 0;
     if (horizontal) {
-        for (const QString &l : labels)
+        for (const QString &l : shownLabels)
             labelWidth = std::max(labelWidth, metrics.horizontalAdvance(l));
         labelWidth = std::min(labelWidth + 6, area.width() / 3);
     } else {
@@ -171,10 +172,10 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
         const double c = (horizontal ? plot.top() : plot.left()) + band * (double(i) + 0.5);
         if (horizontal)
             painter.drawText(QRectF(area.left(), c - band / 2, labelWidth - 6, band), Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(labels.at(i), Qt::ElideRight, labelWidth - 6));
+                             metrics.elidedText(shownLabels.at(i), Qt::ElideRight, labelWidth - 6));
         else
             painter.drawText(QRectF(c - band * step / 2, plot.bottom() + 2, band * step, metrics.height()),
-                             Qt::AlignHCenter, metrics.elidedText(labels.at(i), Qt::ElideRight, band * step));
+                             Qt::AlignHCenter, metrics.elidedText(shownLabels.at(i), Qt::ElideRight, band * step));
     }
 
     const auto seriesIndex = [&](const QString &name) { return series.indexOf(name); };
@@ -184,7 +185,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
             QList<QPointF> marks;
             for (const ReportChartPoint &p : chart.points) {
                 const qsizetype i = labels.indexOf(p.label);
-                if (p.series != series.at(s) || i < 0)
+                if (p.series != series.at(s) || i < 0 || std::isnan(p.value))
                     continue;
                 const QPointF at(plot.left() + band * (double(i) + 0.5), valuePos(p.value));
                 if (marks.isEmpty())
@@ -207,7 +208,7 @@ void drawBarsOrLines(QPainter &painter, QRectF area, const ReportChart &chart, C
     const double inner = band * 0.8;
     for (const ReportChartPoint &p : chart.points) {
         const qsizetype i = labels.indexOf(p.label);
-        if (i < 0)
+        if (i < 0 || std::isnan(p.value))
             continue;
         double from = 0, to = p.value;
         double offset = band * i + (band - inner) / 2, thickness = inner;
