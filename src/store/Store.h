@@ -84,7 +84,7 @@ struct StoreEnvironment
     QStringList arguments;
     // Passes over the rows are made in ranges of this many rows on the pool's threads once
     // there are three ranges or more. A test makes it small to reach that way with few rows.
-    qsizetype rowsPerPoolRange = 16384;
+    qsizetype rowsPerPoolRange = figuresRangeSize;
 };
 
 // The one application state object: the current workspace's saved state and the rows built
