@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -50,6 +51,32 @@ qsizetype inPoolRanges(qsizetype count, qsizetype rangeSize, Work work, QThreadP
 inline qsizetype poolRangeCount(qsizetype count, qsizetype rangeSize)
 {
     return count < 3 * rangeSize ? 1 : (count + rangeSize - 1) / rangeSize;
+}
+
+// The positions in [0, count) for which keep(i) holds, ascending: tested in ranges as
+// inPoolRanges() makes them, each range's positions put after the last one's.
+template<typename Keep>
+QList<qsizetype> positionsInPoolRanges(qsizetype count, qsizetype rangeSize, Keep keep)
+{
+    std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(count, rangeSize)));
+    inPoolRanges(count, rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+        QList<qsizetype> &part = parts[size_t(range)];
+        part.reserve(end - begin);
+        for (qsizetype i = begin; i < end; ++i) {
+            if (keep(i))
+                part.append(i);
+        }
+    });
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    qsizetype total = 0;
+    for (const QList<qsizetype> &part : parts)
+        total += part.size();
+    QList<qsizetype> positions;
+    positions.reserve(total);
+    for (const QList<qsizetype> &part : parts)
+        positions.append(part);
+    return positions;
 }
 
 } // namespace bw

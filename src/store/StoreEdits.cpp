@@ -188,31 +188,19 @@ QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
     // address of that text. Ids that share no row's text are then looked for by their text.
     // Ids of a good part of the list (every shown row, say) are looked for by their text at
     // once, on the pool's threads: making the map of their addresses would cost more.
-    if (ids.size() > m_rows.size() / 16 + 1024) {
-        std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(m_rows.size(), 16384)));
-        inPoolRanges(m_rows.size(), 16384, [&](qsizetype range, qsizetype begin, qsizetype end) {
-            QList<qsizetype> &part = parts[size_t(range)];
-            for (qsizetype i = begin; i < end; ++i) {
-                if (ids.contains(m_rows.at(i).id()))
-                    part.append(i);
-            }
-        });
-        QList<qsizetype> positions;
-        for (const QList<qsizetype> &part : parts)
-            positions.append(part);
-        return positions;
-    }
+    if (ids.size() > m_rows.size() / 16 + 1024)
+        return positionsInPoolRanges(m_rows.size(), m_env.rowsPerPoolRange,
+                                     [&](qsizetype i) { return ids.contains(m_rows.at(i).id()); });
     QHash<const QChar *, const QString *> byAddress;
     byAddress.reserve(ids.size());
     for (const QString &id : ids)
         byAddress.insert(id.constData(), &id);
     QList<qsizetype> positions;
-    const auto test = [&](QList<qsizetype> &found, qsizetype i, const QChar *address) {
+    const auto test = [&](qsizetype i, const QChar *address) {
         const auto it = byAddress.constFind(address);
         // The same characters at the same address, of the same length, are the same text: the
         // row keeps them alive.
-        if (it != byAddress.cend() && (*it)->size() == m_rows.at(i).id().size())
-            found.append(i);
+        return it != byAddress.cend() && (*it)->size() == m_rows.at(i).id().size();
     };
     // The search index of these rows lists the addresses side by side, far quicker to read
     // than the rows; it is usually at hand, made on a worker after the rows last changed.
@@ -225,14 +213,9 @@ QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
     if (m_rowIdsUnique.value_or(false)) {
         // The map is only read here: ranges of rows are looked up on the pool's threads.
         const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
-        std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(m_rows.size(), 16384)));
-        inPoolRanges(m_rows.size(), 16384, [&](qsizetype range, qsizetype begin, qsizetype end) {
-            QList<qsizetype> &part = parts[size_t(range)];
-            for (qsizetype i = begin; i < end; ++i)
-                test(part, i, indexed ? addresses.at(i) : m_rows.at(i).id().constData());
+        positions = positionsInPoolRanges(m_rows.size(), m_env.rowsPerPoolRange, [&](qsizetype i) {
+            return test(i, indexed ? addresses.at(i) : m_rows.at(i).id().constData());
         });
-        for (const QList<qsizetype> &part : parts)
-            positions.append(part);
     }
     // Every id was found once when the ids are unique: an address found is one id's.
     if (positions.size() == ids.size())

@@ -156,26 +156,7 @@ QList<qsizetype> Store::computePositionsPassing(const PositionsQuestion &questio
     const qsizetype n = m_rows.size();
     // The test only reads the rows and the search index: large lists are tested in chunks on
     // the pool's threads, each chunk's positions ascending.
-    const qsizetype chunkSize = m_env.rowsPerPoolRange;
-    std::vector<QList<qsizetype>> parts(size_t(poolRangeCount(n, chunkSize)));
-    inPoolRanges(n, chunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
-        QList<qsizetype> &part = parts[size_t(chunk)];
-        part.reserve(end - begin);
-        for (qsizetype i = begin; i < end; ++i) {
-            if (test.passes(m_rows[i], i))
-                part.append(i);
-        }
-    });
-    if (parts.size() == 1)
-        return std::move(parts.front());
-    qsizetype total = 0;
-    for (const QList<qsizetype> &part : parts)
-        total += part.size();
-    QList<qsizetype> positions;
-    positions.reserve(total);
-    for (const QList<qsizetype> &part : parts)
-        positions.append(part);
-    return positions;
+    return positionsInPoolRanges(n, m_env.rowsPerPoolRange, [&](qsizetype i) { return test.passes(m_rows.at(i), i); });
 }
 
 void Store::carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed)
