@@ -2,6 +2,7 @@
 
 #include "RowFigures.h"
 
+#include "KeyIndex.h"
 #include "PoolRanges.h"
 
 #include <QtConcurrent/QtConcurrentMap>
@@ -157,13 +158,8 @@ void CategoryFigures::addUp(const QList<Row> &rows, int slot)
 
 void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize)
 {
-    if (positions.size() < 3 * rangeSize) {
-        resetInOnePass(rows, positions);
-        return;
-    }
     // Each range of positions is sorted by category on a pool thread, with its sums; the ranges
-    // are then put together in order, so every category's positions ascend. Rows share the few
-    // category texts, so a category is found by the address of its text first.
+    // are then put together in order, so every category's positions ascend.
     struct Part
     {
         QList<QString> names;
@@ -174,27 +170,15 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
     std::vector<Part> parts(size_t(poolRangeCount(positions.size(), rangeSize)));
     inPoolRanges(positions.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
         Part &part = parts[size_t(range)];
-        QHash<const QChar *, qsizetype> byAddress;
-        QHash<QString, qsizetype> byText;
+        KeyIndex<QStringView> categories;
         for (qsizetype k = begin; k < end; ++k) {
             const qsizetype i = positions.at(k);
             const Row &row = rows.at(i);
-            const QString &category = row.category;
-            qsizetype slot;
-            if (const auto known = byAddress.constFind(category.constData());
-                known != byAddress.cend() && !category.isEmpty()) {
-                slot = *known;
-            } else {
-                auto it = byText.constFind(category);
-                if (it == byText.cend()) {
-                    it = byText.insert(category, part.names.size());
-                    part.names.append(category);
-                    part.positions.append(QList<qsizetype>());
-                    part.sums.append(Decimal());
-                }
-                slot = *it;
-                if (!category.isEmpty())
-                    byAddress.insert(category.constData(), slot);
+            const qsizetype slot = categories.index(row.category);
+            if (slot == part.names.size()) {
+                part.names.append(row.category);
+                part.positions.append(QList<qsizetype>());
+                part.sums.append(Decimal());
             }
             part.positions[slot].append(i);
             const Decimal &amount = row.amount();
@@ -220,12 +204,16 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
         }
     }
     int *const slotAt = m_slotAt.data();
-    QList<int> slots(m_categories.size());
-    std::iota(slots.begin(), slots.end(), 0);
-    QtConcurrent::blockingMap(slots, [&](const int &slot) {
+    const auto markSlot = [&](const int &slot) {
         for (qsizetype i : m_categories.at(slot).positions)
             slotAt[i] = slot;
-    });
+    };
+    QList<int> slots(m_categories.size());
+    std::iota(slots.begin(), slots.end(), 0);
+    if (parts.size() > 1)
+        QtConcurrent::blockingMap(slots, markSlot);
+    else
+        std::for_each(slots.cbegin(), slots.cend(), markSlot);
     if (!small) {
         // Some amount is large or fine enough for the order of the additions to matter.
         for (int slot = 0; slot < m_categories.size(); ++slot)
@@ -235,31 +223,6 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
     m_totals.reserve(m_categories.size());
     for (int slot = 0; slot < m_categories.size(); ++slot)
         m_totals.insert(m_categories.at(slot).name, CategoryTotal{m_categories.at(slot).positions.size(), sums.at(slot)});
-}
-
-void CategoryFigures::resetInOnePass(const QList<Row> &rows, const QList<qsizetype> &positions)
-{
-    m_slotAt.assign(size_t(rows.size()), -1);
-    m_categories.clear();
-    m_slots.clear();
-    m_totals.clear();
-    // Rows of one category share its text, so the category is usually found by the address
-    // of the text met just before.
-    const QChar *lastText = nullptr;
-    int lastSlot = -1;
-    for (qsizetype i : positions) {
-        const QString &category = rows.at(i).category;
-        int slot = lastSlot;
-        if (category.constData() != lastText || lastText == nullptr) {
-            slot = slotOf(category);
-            lastText = category.constData();
-            lastSlot = slot;
-        }
-        m_slotAt[size_t(i)] = slot;
-        m_categories[slot].positions.append(i);
-    }
-    for (int slot = 0; slot < m_categories.size(); ++slot)
-        addUp(rows, slot);
 }
 
 void CategoryFigures::recategorize(const QList<Row> &rows, const QList<qsizetype> &positions,

@@ -82,7 +82,6 @@ private:
         QString name;
         QList<qsizetype> positions;
     };
-    void resetInOnePass(const QList<Row> &rows, const QList<qsizetype> &positions);
     int slotOf(const QString &category);
     void addUp(const QList<Row> &rows, int slot);
 

@@ -1,6 +1,7 @@
 #include "GroupRows.h"
 
 #include "store/Fmt.h"
+#include "store/KeyIndex.h"
 
 #include "kit/NameOrder.h"
 
@@ -14,30 +15,19 @@ namespace bw::GroupRows {
 namespace {
 
 // The rows at the positions, grouped by key in the order their keys are first met. Rows share
-// the text of their merchant key (and of a month, made once per day below): a key is found by
-// the address of its text before its text is read.
+// the text of their merchant key (and of a month, made once per day below), which the index
+// finds by its address.
 template<typename KeyOf>
 QList<GroupRow> grouped(const QList<Row> &rows, const QList<qsizetype> &positions, KeyOf keyOf)
 {
-    QHash<const QChar *, qsizetype> byAddress;
-    QHash<QString, qsizetype> index;
+    KeyIndex<QStringView> index;
     QList<GroupRow> lines;
     for (qsizetype at : positions) {
         const Row &row = rows.at(at);
         const QString &key = keyOf(row);
-        qsizetype slot;
-        if (const auto known = byAddress.constFind(key.constData()); known != byAddress.cend() && !key.isEmpty()) {
-            slot = *known;
-        } else {
-            auto it = index.constFind(key);
-            if (it == index.cend()) {
-                it = index.insert(key, lines.size());
-                lines.append(GroupRow{key, 0, Decimal()});
-            }
-            slot = *it;
-            if (!key.isEmpty())
-                byAddress.insert(key.constData(), slot);
-        }
+        const qsizetype slot = index.index(key);
+        if (slot == lines.size())
+            lines.append(GroupRow{key, 0, Decimal()});
         GroupRow &line = lines[slot];
         ++line.count;
         line.total += row.amount();
