@@ -1,5 +1,7 @@
 #include "AccountCoverage.h"
 
+#include "Fmt.h"
+
 namespace bw {
 
 AccountCoverage::Month AccountCoverage::status(int month) const
@@ -21,6 +23,17 @@ QList<int> AccountCoverage::missing() const
             months.append(int(m));
     }
     return months;
+}
+
+QString AccountCoverage::monthName(int monthIndex)
+{
+    int year = monthIndex / 12;
+    int month = monthIndex % 12;
+    if (month < 0) {
+        month += 12;
+        --year;
+    }
+    return Fmt::shortMonthSymbol(month + 1) + u' ' + QString::number(year);
 }
 
 } // namespace bw

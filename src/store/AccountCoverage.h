@@ -34,6 +34,9 @@ struct AccountCoverage
     QList<int> missing() const;
 
     bool operator==(const AccountCoverage &other) const = default;
+
+    // "Feb 2024" for the month index 24289.
+    static QString monthName(int monthIndex);
 };
 
 } // namespace bw

@@ -11,6 +11,7 @@
 #include "SavedState.h"
 #include "SearchMatcher.h"
 #include "Workspace.h"
+#include "WorkspaceRows.h"
 
 #include "kit/BankCSVParser.h"
 #include "kit/Categorizer.h"
@@ -133,7 +134,7 @@ public:
 
     // One row per transaction of state().transactions, in the same order, as of the last
     // rebuild().
-    const QList<Row> &rows() const { return m_rows; }
+    const QList<Row> &rows() const { return m_workspaceRows.list(); }
 
     // Compiles the workspace's rules and builds every row: the hand-set category of the
     // transaction id when there is one, else the rules' answer. Called after every change that
@@ -349,12 +350,9 @@ public:
     // Every list here is computed from the current state and filters on each call (the last
     // pass over the rows is reused while nothing it reads has changed).
 
-    static inline const QString allInstitutions = QStringLiteral("All");
-    static inline const QString allAccounts = QStringLiteral("All Accounts");
+    static inline const QString &allInstitutions = RowChoices::allInstitutions;
+    static inline const QString &allAccounts = RowChoices::allAccounts;
 
-    // A card refund that counts as spending returned rather than income: a card refund whose
-    // category is not income, uncategorized, a transfer or a payment app.
-    static bool isSpendingRefund(const Row &row);
     // The rows that pass every filter, with the given direction in place of the current one,
     // in the order of rows().
     QList<Row> filteredRows(Direction direction) const;
@@ -423,8 +421,6 @@ public:
     QList<AccountCoverage> coverage() const;
     // A statement has warnings, or an account misses a month.
     bool statementsNeedAttention() const;
-    // "Feb 2024" for the month index 24289.
-    static QString monthName(int monthIndex);
 
     // ==== import and labelling ==================================================================
     //
@@ -571,7 +567,8 @@ private:
     std::unique_ptr<QSettings> m_ownSettings;
 
     SavedState m_state;
-    QList<Row> m_rows;
+    // The rows of the state and every figure drawn from them.
+    WorkspaceRows m_workspaceRows;
     bool m_isImporting = false;
     QStringList m_importMessages;
     QStringList m_pendingLabels;
@@ -592,7 +589,6 @@ private:
     ReportSource m_reportSource = ReportSource::Shown;
     QSet<QString> m_selectedCategories;
     QSet<QString> m_viewCategories;
-    Categorizer m_categorizer = Categorizer::defaultCategorizer();
     QSet<QString> m_otherWorkspaceCategories;
 
     // Reads, migrates, sets aside and writes the workspace files; it remembers the files that
@@ -612,11 +608,8 @@ private:
     // The rows, the account choice and the file after a change of the state that `scope`
     // describes (from an edit, an undo or a redo). stateChanged() has been emitted.
     void afterChange(const EditScope &scope);
-    // Builds again the rows of the transactions with these ids (their hand-set category
-    // changed); every other row stays as it is.
-    void updateCategoryChoices(const QSet<QString> &ids);
-    // Brings everything kept of the rows to their new version, then announces the change.
-    void announceRowsChange(const RowsChange &change);
+    // Announces a change the rows have made, if any.
+    void announceRowsChange(const std::optional<RowsChange> &change);
     // Lets tests raise the importing flag without reading files.
     friend struct testing::StoreAccess;
     enum class UndoMove { None, Undo, Redo };
@@ -628,111 +621,13 @@ private:
     // An undo or redo refused while an import is read, taken back once its stack has moved.
     UndoMove m_refusedMove = UndoMove::None;
 
-    // ---- filters, periods and search ----
+    // ---- filters and periods ----
+    // The filter of the rows shown, with this direction, narrowed to the viewed categories
+    // when `viewedOnly`.
+    RowFilter filterFor(Direction direction, bool viewedOnly) const;
     QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
-
-    // Everything positionsPassing() reads. At start-up several views ask for the same pass over
-    // 100,000 rows; the last answer is kept for as long as its question stays the same.
-    struct PositionsQuestion
-    {
-        quint64 rowsGeneration = 0;
-        const Row *rowsData = nullptr;
-        qsizetype rowsSize = 0;
-        Direction direction = Direction::Both;
-        bool viewedOnly = false;
-        bool hideOwnTransfers = false;
-        QString institution;
-        QString account;
-        QString search;
-        std::optional<DateRange> range;
-        QSet<QString> viewCategories;
-
-        bool operator==(const PositionsQuestion &other) const = default;
-    };
-    mutable std::optional<std::pair<PositionsQuestion, QList<qsizetype>>> m_lastPositions;
-    PositionsQuestion questionFor(Direction direction, bool viewedOnly) const;
-
-    // ---- figures drawn from the rows ----
-    // The category totals, for the base question they last answered; the rows recategorized
-    // since then are brought in at the next read.
-    mutable CategoryFigures m_categoryFigures;
-    mutable std::optional<PositionsQuestion> m_categoryFiguresQuestion;
-    mutable QList<qsizetype> m_recategorizedSinceFigures;
-    // Counts the changes of the rows that may have changed more than categories: amounts,
-    // ids and the list itself stay the same between two such changes.
-    quint64 m_rowsContentGeneration = 0;
-    struct ShownFigures
-    {
-        quint64 contentGeneration = 0;
-        QList<qsizetype> positions;
-        ShownTotals totals;
-    };
-    mutable std::optional<ShownFigures> m_shownFigures;
-    struct CheckedFigures
-    {
-        quint64 contentGeneration = 0;
-        QSet<QString> checked;
-        QList<qsizetype> positions;   // ascending
-        Decimal sum;
-    };
-    mutable std::optional<CheckedFigures> m_checkedFigures;
-    // The lists drawn from the transactions alone, for the transactions and statement
-    // information they were made from (held, so that a change of either detaches from them).
-    struct TransactionLists
-    {
-        QList<Transaction> transactions;
-        QMap<QString, SourceInfo> sourceInfo;
-        QString institution;
-        std::optional<QStringList> institutions;
-        std::optional<QStringList> accounts;
-        std::optional<QList<AccountCoverage>> coverage;
-        std::optional<bool> needAttention;
-        std::optional<QStringList> periods;
-    };
-    mutable TransactionLists m_transactionLists;
-    // The lists for the current transactions, emptied when those changed.
-    TransactionLists &transactionLists() const;
-    QStringList computeInstitutions() const;
-    QStringList computeAccounts() const;
-    QList<AccountCoverage> computeCoverage() const;
-    QStringList computePeriods() const;
-    class RowTest;
-    QList<qsizetype> computePositionsPassing(const PositionsQuestion &question) const;
-    // The rows of version `previous` changed only at these positions (ascending), and only in
-    // their categories: the caches of that version become those of the current one.
-    void carryRowCachesOver(quint64 previous, const QList<qsizetype> &changed);
-    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
     std::optional<DateRange> dateRange() const;
-    // The rows' version counts rowsChanged. The index of each version is made on a worker as
-    // soon as the rows change, so that it is ready before the user has typed a search; a
-    // search that comes sooner waits for it, and one for rows no worker indexes makes it.
-    mutable RowSearchIndex m_searchIndex;
-    quint64 m_rowsGeneration = 0;
-    QFutureWatcher<RowSearchIndex> m_searchIndexBuild;
-    quint64 m_searchIndexBuildGeneration = 0;
-    // The positions whose categories alone changed since the rows the worker indexes; nothing
-    // once anything else of the rows changed.
-    mutable std::optional<QList<qsizetype>> m_recategorizedSinceIndexing;
-    mutable bool m_searchIndexTaken = false;
-    // Whether no two rows have the same id text, as the last index made for these ids found;
-    // unknown once the rows are made anew. Edits of categories keep the ids and so the answer.
-    mutable std::optional<bool> m_rowIdsUnique;
-    // Takes the worker's index once it is made (before its signal, which comes through the
-    // event loop), patched at the rows recategorized since.
-    void adoptIndexedRows() const;
-    // Starts indexing the current rows unless a worker is at it; that one starts the next.
-    void indexRowsForSearch();
-    void startIndexingRows();
-    // The index of the current rows.
-    const RowSearchIndex &searchIndex() const;
-    // The index of the current rows when it is made (or its worker has just finished), else
-    // null: the search then reads the rows themselves.
-    const RowSearchIndex *readySearchIndex() const;
-
-    // Merchant text -> key. The key depends on the text alone, and a workspace repeats the
-    // same few thousand merchants across its transactions, so every rebuild after the first
-    // finds nearly all of them here.
-    QHash<QString, QString> m_merchantKeys;
+    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
 
     // ---- import and labelling ----
     // A labelling answer, with the parked batch it answers.
@@ -771,10 +666,6 @@ private:
     // Carries out the answers that waited for the batches being read.
     void carryOutWaitingAnswers();
     QString workspaceNameOf(const QString &id) const;
-    // The row of a transaction with the current categorizer and category choices.
-    Row rowFor(const Transaction &transaction);
-    // The rows of every transaction, in order, as rowFor() makes them; large lists on a few threads.
-    QList<Row> rowsFor(const QList<Transaction> &transactions);
 
     int m_batchesReading = 0;
     QList<ReadBatch> m_mergeQueue;

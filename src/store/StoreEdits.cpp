@@ -103,7 +103,7 @@ void Store::afterChange(const EditScope &scope)
     case EditScope::Rows::Unchanged:
         break;
     case EditScope::Rows::CategoryChoices:
-        updateCategoryChoices(scope.ids);
+        announceRowsChange(m_workspaceRows.updateCategoryChoices(m_state, scope.ids));
         break;
     case EditScope::Rows::All:
         rebuild();
@@ -121,123 +121,15 @@ Store::EditScope Store::scopeOfChange(const SavedState &before) const
     // of an edit's time, is spared.
     const bool onlyChoices = before.transactions.constData() == m_state.transactions.constData()
         && before.transactions.size() == m_state.transactions.size()
-        && m_rows.size() == m_state.transactions.size() && m_categorizer.rules() == m_state.rules;
+        && m_workspaceRows.builtFrom(m_state.transactions, m_state.rules);
     if (!onlyChoices)
         return EditScope::allRows();
-
-    QSet<QString> changed;
-    if (!(before.overrides.size() == m_state.overrides.size() && before.overrides.isSharedWith(m_state.overrides))) {
-        for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
-            const auto now = m_state.overrides.constFind(it.key());
-            if (now == m_state.overrides.cend() || *now != it.value())
-                changed.insert(it.key());
-        }
-        for (auto it = m_state.overrides.cbegin(); it != m_state.overrides.cend(); ++it) {
-            if (!before.overrides.contains(it.key()))
-                changed.insert(it.key());
-        }
-    }
-    return EditScope::categoryChoicesOf(std::move(changed));
-}
-
-void Store::updateCategoryChoices(const QSet<QString> &ids)
-{
-    if (ids.isEmpty())
-        return;
-    // The rows must be those of the transactions, as rebuild() leaves them; else only a whole
-    // rebuild makes them so.
-    if (m_rows.size() != m_state.transactions.size() || m_categorizer.rules() != m_state.rules) {
-        rebuild();
-        return;
-    }
-    // The categories are worked out on the pool's threads for many rows (taking choices away
-    // categorizes them all again), then put in place here.
-    const QList<qsizetype> positions = positionsOf(ids);
-    std::vector<QString> categories(size_t(positions.size()));
-    const QList<Row> &rows = m_rows;
-    const QHash<QString, QString> &overrides = m_state.overrides;
-    const Categorizer &categorizer = m_categorizer;
-    inPoolRanges(positions.size(), 4096, [&](qsizetype, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            const Row &row = rows.at(positions.at(k));
-            const auto chosen = overrides.constFind(row.id());
-            categories[size_t(k)] = chosen != overrides.cend() ? *chosen : categorizer.category(row.txn);
-        }
-    });
-    QList<qsizetype> changed;
-    for (qsizetype k = 0; k < positions.size(); ++k) {
-        const qsizetype i = positions.at(k);
-        QString &category = categories[size_t(k)];
-        if (category == std::as_const(m_rows)[i].category)
-            continue;
-        // Only the category is new: copying the rest of the row, a transaction of some twenty
-        // shared texts, would cost more than all the rest of an edit of many rows.
-        m_rows[i].category = std::move(category);
-        changed.append(i);
-    }
-    if (changed.isEmpty())
-        return;
-    announceRowsChange(RowsChange::recategorized(std::move(changed)));
+    return EditScope::categoryChoicesOf(changedChoices(before.overrides, m_state.overrides));
 }
 
 QList<qsizetype> Store::positionsOf(const QSet<QString> &ids) const
 {
-    // Reading the text of 100,000 ids costs more than all the rest of an edit of a thousand
-    // rows. The ids of an edit mostly come from the rows themselves (the table's selection, an
-    // undo step's choices) and share their text with the row's id: such a row is found by the
-    // address of that text. Ids that share no row's text are then looked for by their text.
-    // Ids of a good part of the list (every shown row, say) are looked for by their text at
-    // once, on the pool's threads: making the map of their addresses would cost more.
-    if (ids.size() > m_rows.size() / 16 + 1024)
-        return positionsInPoolRanges(m_rows.size(), m_env.rowsPerPoolRange,
-                                     [&](qsizetype i) { return ids.contains(m_rows.at(i).id()); });
-    QHash<const QChar *, const QString *> byAddress;
-    byAddress.reserve(ids.size());
-    for (const QString &id : ids)
-        byAddress.insert(id.constData(), &id);
-    QList<qsizetype> positions;
-    const auto test = [&](qsizetype i, const QChar *address) {
-        const auto it = byAddress.constFind(address);
-        // The same characters at the same address, of the same length, are the same text: the
-        // row keeps them alive.
-        return it != byAddress.cend() && (*it)->size() == m_rows.at(i).id().size();
-    };
-    // The search index of these rows lists the addresses side by side, far quicker to read
-    // than the rows; it is usually at hand, made on a worker after the rows last changed.
-    // Where two rows may have the same id text (a file edited by hand), or nobody knows yet,
-    // every id is looked for by its text instead.
-    adoptIndexedRows();
-    const bool indexed = m_searchIndex.isFor(m_rowsGeneration) && m_searchIndex.idAddresses().size() == m_rows.size();
-    if (indexed)
-        m_rowIdsUnique = m_searchIndex.idsUnique();
-    if (m_rowIdsUnique.value_or(false)) {
-        // The map is only read here: ranges of rows are looked up on the pool's threads.
-        const QList<const QChar *> &addresses = m_searchIndex.idAddresses();
-        positions = positionsInPoolRanges(m_rows.size(), m_env.rowsPerPoolRange, [&](qsizetype i) {
-            return test(i, indexed ? addresses.at(i) : m_rows.at(i).id().constData());
-        });
-    }
-    // Every id was found once when the ids are unique: an address found is one id's.
-    if (positions.size() == ids.size())
-        return positions;
-
-    QSet<const QChar *> found;
-    for (qsizetype i : std::as_const(positions))
-        found.insert(m_rows[i].id().constData());
-    QSet<QString> rest;
-    for (const QString &id : ids) {
-        if (!found.contains(id.constData()))
-            rest.insert(id);
-    }
-    QList<qsizetype> byText;
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (rest.contains(m_rows[i].id()))
-            byText.append(i);
-    }
-    QList<qsizetype> merged;
-    merged.reserve(positions.size() + byText.size());
-    std::merge(positions.cbegin(), positions.cend(), byText.cbegin(), byText.cend(), std::back_inserter(merged));
-    return merged;
+    return m_workspaceRows.positionsOf(ids);
 }
 
 void Store::takeBackRefusedUndoMove()

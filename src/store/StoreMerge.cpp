@@ -8,8 +8,6 @@
 #include "ImportMerge.h"
 #include "WorkspaceFiles.h"
 
-#include "kit/MerchantKey.h"
-
 #include <QFutureWatcher>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,24 +42,6 @@ struct Store::MergeOutcome
 
 namespace {
 
-// Store::rowFor without the store, for a worker.
-struct RowMaker
-{
-    const QHash<QString, QString> &overrides;
-    const Categorizer &categorizer;
-    QHash<QString, QString> &merchantKeys;
-
-    Row operator()(const Transaction &t) const
-    {
-        const auto chosen = overrides.constFind(t.id);
-        QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
-        auto key = merchantKeys.constFind(t.merchant);
-        if (key == merchantKeys.cend())
-            key = merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-        return Row(t, std::move(category), *key);
-    }
-};
-
 // Everything the merge of a batch needs, taken on the main thread; copies share their data.
 struct MergeInput
 {
@@ -88,7 +68,8 @@ Store::MergeOutcome mergeBatch(MergeInput input)
 
     // A categorizer of its own: the main thread keeps using its one meanwhile.
     Categorizer categorizer(out.state.rules);
-    const RowMaker rowFor{out.state.overrides, categorizer, out.merchantKeys};
+    addMerchantKeys(out.merchantKeys, out.state.transactions);
+    const RowMaker rowFor(out.state.overrides, categorizer, out.merchantKeys);
     const QList<Row> &old = input.rows;
 
     // The rows must be those of the state before, categorized with the same rules; otherwise
@@ -103,19 +84,7 @@ Store::MergeOutcome mergeBatch(MergeInput input)
         out.categorizer = categorizer;
     } else {
         // The choices the merge carried over; every other row keeps its category.
-        const SavedState &before = input.base;
-        QSet<QString> choicesChanged;
-        if (!before.overrides.isSharedWith(out.state.overrides)) {
-            for (auto it = before.overrides.cbegin(); it != before.overrides.cend(); ++it) {
-                const auto now = out.state.overrides.constFind(it.key());
-                if (now == out.state.overrides.cend() || *now != it.value())
-                    choicesChanged.insert(it.key());
-            }
-            for (auto it = out.state.overrides.cbegin(); it != out.state.overrides.cend(); ++it) {
-                if (!before.overrides.contains(it.key()))
-                    choicesChanged.insert(it.key());
-            }
-        }
+        const QSet<QString> choicesChanged = changedChoices(input.base.overrides, out.state.overrides);
         // Categorizing every transaction again is most of a rebuild; a batch of a few
         // thousand transactions merged into 100,000 needs only its own categorized.
         for (qsizetype i = 0; i < out.state.transactions.size(); ++i) {
@@ -164,16 +133,16 @@ void Store::startNextMerge()
     m_merging = true;
     const ReadBatch &batch = m_mergeQueue.constFirst();
     MergeInput input{m_state,
-                     m_rows,
-                     m_categorizer.rules(),
-                     m_merchantKeys,
+                     m_workspaceRows.list(),
+                     m_workspaceRows.categorizer().rules(),
+                     m_workspaceRows.merchantKeys(),
                      batch.results,
                      batch.rereading,
                      workspaceNameOf(batch.workspaceID),
                      now(),
                      !m_undoStack.isNull()};
     SavedState base = m_state;
-    const quint64 rowsGeneration = m_rowsGeneration;
+    const quint64 rowsGeneration = m_workspaceRows.generation();
 
     if (m_env.synchronousReading || m_mergeRetries >= mergeRetriesOffThread) {
         finishMerge(mergeBatch(std::move(input)), std::move(base), rowsGeneration);
@@ -195,7 +164,7 @@ void Store::startNextMerge()
 
 void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGeneration)
 {
-    if (rowsGeneration != m_rowsGeneration || !(m_state == base)) {
+    if (rowsGeneration != m_workspaceRows.generation() || !(m_state == base)) {
         // The user changed something while the batch merged: the merge is made again from the
         // state as it is now, so that no change is lost.
         ++m_mergeRetries;
@@ -214,17 +183,17 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     Q_EMIT stateChanged();
     setImportMessages(std::move(outcome.messages));
     setImporting(m_batchesReading > 0);
-    if (outcome.categorizer) {
-        m_categorizer = std::move(*outcome.categorizer);
+    const bool newCategorizer = outcome.categorizer.has_value();
+    const bool rowsChanged = outcome.rowsChanged;
+    std::optional<QList<Row>> rows;
+    if (rowsChanged)
+        rows = std::move(outcome.rows);
+    QList<Row> previousRows =
+        m_workspaceRows.adopt(std::move(rows), std::move(outcome.merchantKeys), std::move(outcome.categorizer));
+    if (newCategorizer)
         Q_EMIT categorizerChanged();
-    }
-    m_merchantKeys = std::move(outcome.merchantKeys);
-    QList<Row> previousRows;
-    if (outcome.rowsChanged) {
-        previousRows = std::exchange(m_rows, std::move(outcome.rows));
-        m_rowIdsUnique.reset();
+    if (rowsChanged)
         announceRowsChange(RowsChange::whole());
-    }
     resetCustomRange();
     normalizeAccountSelection();
     save();

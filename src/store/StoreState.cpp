@@ -7,17 +7,13 @@
 
 #include "WorkspaceWriter.h"
 
-#include "kit/MerchantKey.h"
 
 #include <QSettings>
 #include <QTimeZone>
 #include <QUndoStack>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <memory>
 
-#include <cstring>
-#include <vector>
 
 namespace bw {
 
@@ -36,7 +32,7 @@ bool assign(T &field, U &&value)
 } // namespace
 
 Store::Store(StoreEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_undoStack(m_env.undoStack),
+    : QObject(parent), m_env(std::move(environment)), m_workspaceRows(m_env.rowsPerPoolRange), m_undoStack(m_env.undoStack),
       m_files(std::make_unique<WorkspaceFiles>(m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder))
 {
     m_customFrom = now();
@@ -64,37 +60,12 @@ Store::Store(StoreEnvironment environment, QObject *parent)
                 shownRowsInputChanged();
         });
     }
-    connect(&m_searchIndexBuild, &QFutureWatcherBase::finished, this, [this] {
-        adoptIndexedRows();
-        // The rows changed again while the worker indexed them (unless an edit of categories
-        // brought the index up to date meanwhile).
-        if (m_searchIndexBuildGeneration != m_rowsGeneration && !m_searchIndex.isFor(m_rowsGeneration))
-            startIndexingRows();
-    });
 }
 
-void Store::announceRowsChange(const RowsChange &change)
+void Store::announceRowsChange(const std::optional<RowsChange> &change)
 {
-    const quint64 previous = m_rowsGeneration++;
-    if (!change.isWhole()) {
-        const QList<qsizetype> &changed = *change.recategorizedAt;
-        carryRowCachesOver(previous, changed);
-        // The category totals take these rows in at their next read.
-        if (m_categoryFiguresQuestion && m_categoryFiguresQuestion->rowsGeneration == previous) {
-            m_categoryFiguresQuestion->rowsGeneration = m_rowsGeneration;
-            m_categoryFiguresQuestion->rowsData = m_rows.constData();
-            m_categoryFiguresQuestion->rowsSize = m_rows.size();
-            m_recategorizedSinceFigures.append(changed);
-        } else {
-            m_categoryFiguresQuestion.reset();
-        }
-    } else {
-        ++m_rowsContentGeneration;
-        m_categoryFiguresQuestion.reset();
-        m_recategorizedSinceIndexing.reset();
-        indexRowsForSearch();
-    }
-    Q_EMIT rowsChanged(change);
+    if (change)
+        Q_EMIT rowsChanged(*change);
 }
 
 Store::~Store()
@@ -123,111 +94,11 @@ void Store::setState(SavedState state)
     Q_EMIT stateChanged();
 }
 
-Row Store::rowFor(const Transaction &t)
-{
-    const auto chosen = m_state.overrides.constFind(t.id);
-    QString category = chosen != m_state.overrides.cend() ? *chosen : m_categorizer.category(t);
-    // After categorizing, the merchant text is in the cache for this lookup.
-    auto key = m_merchantKeys.constFind(t.merchant);
-    if (key == m_merchantKeys.cend())
-        key = m_merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-    return Row(t, std::move(category), *key);
-}
-
-QList<Row> Store::rowsFor(const QList<Transaction> &transactions)
-{
-    // Categorizing is most of building 100,000 rows. The categorizer is immutable and the shared
-    // maps are only read while the chunks are built, so chunks run on the pool's threads.
-    constexpr qsizetype chunkSize = 4096;
-    QList<Row> rows;
-    rows.reserve(transactions.size());
-    if (transactions.size() < 3 * chunkSize) {
-        for (const Transaction &t : transactions)
-            rows.append(rowFor(t));
-        return rows;
-    }
-
-    // Making a merchant key costs as much as categorizing, and a merchant recurs all over the
-    // list: the merchants met are gathered first and each is keyed once, instead of once in
-    // every chunk that meets it.
-    // Each chunk also touches its part of the list's fresh memory, so that the pool's threads
-    // take its page faults side by side; the list is then only written.
-    char *const storage = reinterpret_cast<char *>(rows.data());
-    const QHash<QString, QString> &knownKeys = m_merchantKeys;
-    std::vector<QSet<QString>> newMerchants(size_t(poolRangeCount(transactions.size(), chunkSize)));
-    inPoolRanges(transactions.size(), chunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
-        std::memset(storage + begin * qsizetype(sizeof(Row)), 0, size_t(end - begin) * sizeof(Row));
-        const QString *previous = nullptr;
-        for (qsizetype i = begin; i < end; ++i) {
-            const QString &merchant = transactions[i].merchant;
-            if (previous && merchant == *previous)
-                continue;
-            previous = &merchant;
-            if (!knownKeys.contains(merchant))
-                newMerchants[size_t(chunk)].insert(merchant);
-        }
-    });
-    QSet<QString> merchants;
-    for (QSet<QString> &met : newMerchants)
-        merchants.unite(std::exchange(met, {}));
-    const QStringList fresh(merchants.cbegin(), merchants.cend());
-    const QStringList freshKeys = QtConcurrent::blockingMapped(fresh, [](const QString &merchant) {
-        return MerchantKey::normalize(merchant);
-    });
-    for (qsizetype i = 0; i < fresh.size(); ++i)
-        m_merchantKeys.insert(fresh[i], freshKeys[i]);
-
-    rows.resize(transactions.size());
-    Row *const out = rows.data();
-    const QHash<QString, QString> &overrides = m_state.overrides;
-    const Categorizer &categorizer = m_categorizer;
-    inPoolRanges(transactions.size(), chunkSize, [&](qsizetype, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i) {
-            const Transaction &t = transactions[i];
-            const auto chosen = overrides.constFind(t.id);
-            QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
-            out[i] = Row(t, std::move(category), knownKeys.value(t.merchant));
-        }
-    });
-    return rows;
-}
-
 void Store::rebuild()
 {
-    m_categorizer = Categorizer(m_state.rules);
+    const std::optional<RowsChange> change = m_workspaceRows.rebuild(m_state);
     Q_EMIT categorizerChanged();
-
-    const QList<Transaction> &transactions = m_state.transactions;
-
-    if (m_rows.size() != transactions.size()) {
-        m_rows = rowsFor(transactions);
-        m_rowIdsUnique.reset();
-        announceRowsChange(RowsChange::whole());
-        return;
-    }
-
-    // Same length: after most edits only a few rows differ. Writing just those keeps the tens of
-    // megabytes of the row list from being allocated, faulted in and freed again each time.
-    // New rules change categories alone: then the change is told by its positions.
-    QList<qsizetype> changed;
-    bool categoriesOnly = true;
-    for (qsizetype i = 0; i < transactions.size(); ++i) {
-        Row row = rowFor(transactions[i]);
-        const Row &old = std::as_const(m_rows)[i];
-        if (old == row)
-            continue;
-        categoriesOnly = categoriesOnly && old.txn == row.txn && old.merchantKey == row.merchantKey;
-        m_rows[i] = std::move(row);
-        changed.append(i);
-    }
-    if (changed.isEmpty())
-        return;
-    if (categoriesOnly)
-        announceRowsChange(RowsChange::recategorized(std::move(changed)));
-    else {
-        m_rowIdsUnique.reset();
-        announceRowsChange(RowsChange::whole());
-    }
+    announceRowsChange(change);
 }
 
 void Store::setImporting(bool importing)

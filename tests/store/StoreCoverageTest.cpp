@@ -187,8 +187,8 @@ TEST(StoreCoverage, AnEmptyWorkspaceHasNoCoverageAndNeedsNoAttention)
 
 TEST(StoreCoverage, MonthNamesAreShortNameAndYear)
 {
-    EXPECT_EQ(Store::monthName(24288), u"Jan 2024");
-    EXPECT_EQ(Store::monthName(24289), u"Feb 2024");
-    EXPECT_EQ(Store::monthName(24287), u"Dec 2023");
+    EXPECT_EQ(AccountCoverage::monthName(24288), u"Jan 2024");
+    EXPECT_EQ(AccountCoverage::monthName(24289), u"Feb 2024");
+    EXPECT_EQ(AccountCoverage::monthName(24287), u"Dec 2023");
     EXPECT_EQ(UtcCalendar::monthIndex(QDate(2024, 1, 31)), 24288);
 }

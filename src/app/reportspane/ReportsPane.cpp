@@ -308,7 +308,7 @@ void ReportsPane::refreshNow()
     ReportEngine engine;
     engine.rows = m_store->rows();
     engine.positions = sourcePositions();
-    engine.isRefund = &Store::isSpendingRefund;
+    engine.isRefund = &bw::isSpendingRefund;
     engine.measure = m_measure;
     engine.grouping = m_choices->grouping();
     engine.topN = m_choices->topN();

@@ -178,7 +178,7 @@ QString MonthsCoveredGrid::secondLine(const AccountCoverage &account)
     QStringList months;
     months.reserve(missing.size());
     for (int m : missing)
-        months << Store::monthName(m);
+        months << AccountCoverage::monthName(m);
     return account.bank + QStringLiteral(" · missing ") + months.join(QStringLiteral(", "));
 }
 
@@ -199,7 +199,7 @@ QString MonthsCoveredGrid::stateText(AccountCoverage::Month state, const QString
 
 QString MonthsCoveredGrid::cellToolTip(const AccountCoverage &account, int monthIndex)
 {
-    return Store::monthName(monthIndex) + QStringLiteral(": ") + stateText(account.status(monthIndex), account.bank);
+    return AccountCoverage::monthName(monthIndex) + QStringLiteral(": ") + stateText(account.status(monthIndex), account.bank);
 }
 
 QColor MonthsCoveredGrid::red(const QPalette &palette)
