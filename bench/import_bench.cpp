@@ -21,7 +21,9 @@
 //                      worker; the swap-in, the custom range, the account choice and the save
 //                      stay on the main thread). `...WithoutWriting` leaves the save out.
 
+#include "store/DataFolder.h"
 #include "store/Store.h"
+#include "support/StoreAccess.h"
 
 #include "kit/StatementParser.h"
 #include "support/PdfReading.h"
@@ -159,8 +161,8 @@ struct Fixture
     {
         auto s = std::make_unique<Store>(environment(synchronous, std::move(reader)));
         s->setWorkspaceID(id);
-        s->setState(workspace);
-        s->rebuild();
+        bw::testing::StoreAccess::setState(*s, workspace);
+        bw::testing::StoreAccess::rebuild(*s);
         return s;
     }
 };
@@ -190,7 +192,7 @@ void readOneFile(benchmark::State &state)
         ParsedStatement s = StatementParser::parse(path, label != f.labels.cend() ? std::optional(*label) : std::nullopt,
                                                    f.names.value(path));
         benchmark::DoNotOptimize(s);
-        benchmark::DoNotOptimize(Store::fileHash(path));
+        benchmark::DoNotOptimize(DataFolder::fileHash(path));
     }
 }
 

@@ -3,6 +3,7 @@
 // thread and in pieces on several — beside a bare rapidjson pretty write of the same document.
 
 #include "support/SyntheticWorkspace.h"
+#include "support/StoreAccess.h"
 
 #include "store/Store.h"
 #include "store/WorkspaceWriter.h"
@@ -44,8 +45,8 @@ struct Fixture
         env.undoStack = &undoStack;
         store = std::make_unique<Store>(env);
         store->setWorkspaceID(u"6F9619FF-8B86-D011-B42D-00C04FC96401"_qs);
-        store->setState(workspace);
-        store->rebuild();
+        bw::testing::StoreAccess::setState(*store, workspace);
+        bw::testing::StoreAccess::rebuild(*store);
         store->save();
         store->waitForSaves();
         for (const Transaction &t : std::as_const(workspace.transactions))

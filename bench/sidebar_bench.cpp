@@ -84,7 +84,7 @@ void makeSidebar(benchmark::State &state)
 void addUpByCategory(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const QList<qsizetype> positions = f.store->baseFilteredPositions();
+    const QList<qsizetype> positions = f.store->positionsFiltered(f.store->direction(), false);
     CategoryFigures figures;
     for (auto _ : state) {
         figures.reset(f.store->rows(), positions);
@@ -108,7 +108,7 @@ void typeSearch(benchmark::State &state, bool withSidebar)
         f.store->setSearch(keystrokes.at(i++ % keystrokes.size()));
         // What a view reads on the next turn; the sidebar reads it itself.
         if (!withSidebar)
-            benchmark::DoNotOptimize(f.store->baseFilteredPositions());
+            benchmark::DoNotOptimize(f.store->positionsFiltered(f.store->direction(), false));
         Fixture::settle();
     }
     f.store->setSearch(QString());

@@ -9,6 +9,7 @@
 // as on every start of a day but the first.
 
 #include "support/SyntheticWorkspace.h"
+#include "support/StoreAccess.h"
 
 #include "app/application/Application.h"
 #include "app/widgets/Symbols.h"
@@ -107,7 +108,7 @@ void prepare(const QString &folder)
     store.start();
     // In the order a file the application wrote keeps them (by date, then statement), which the
     // start-up's passes over the transactions rely on to look a statement's account up once.
-    store.setState(testing::storedSyntheticWorkspace(transactionCount));
+    bw::testing::StoreAccess::setState(store, testing::storedSyntheticWorkspace(transactionCount));
     store.save();
     // A returning user: the welcome window has been accepted and does not open.
     settings.setValue(u"acceptedTerms"_s, true);

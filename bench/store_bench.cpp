@@ -5,6 +5,7 @@
 // the same transactions alone. The workspace: 100,000 transactions, 40 rules, 2,000 choices.
 
 #include "support/SyntheticWorkspace.h"
+#include "support/StoreAccess.h"
 
 #include "store/StateReader.h"
 #include "store/Store.h"
@@ -59,10 +60,10 @@ struct Fixture
     {
         Store store(environment());
         store.setWorkspaceID(id);
-        store.setState(workspace);
+        bw::testing::StoreAccess::setState(store, workspace);
         store.save();
         store.waitForSaves();
-        path = *store.workspaceFilePath(id);
+        path = *bw::testing::StoreAccess::workspaceFilePath(store, id);
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         bytes = f.readAll();
@@ -161,7 +162,7 @@ void saveWorkspace(benchmark::State &state)
     Fixture &f = fixture();
     Store store(f.environment());
     store.setWorkspaceID(f.id);
-    store.setState(f.workspace);
+    bw::testing::StoreAccess::setState(store, f.workspace);
     // The whole write, as the writer thread does it: JSON, file, sync, rename.
     for (auto _ : state) {
         store.save();
@@ -194,9 +195,9 @@ void rebuildCold(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<Store>(f.environment());
-        store->setState(f.workspace);
+        bw::testing::StoreAccess::setState(*store, f.workspace);
         state.ResumeTiming();
-        store->rebuild();
+        bw::testing::StoreAccess::rebuild(*store);
         benchmark::DoNotOptimize(store->rows().size());
         state.PauseTiming();
         store.reset();
@@ -209,10 +210,10 @@ void rebuildAfterEdit(benchmark::State &state)
 {
     Fixture &f = fixture();
     Store store(f.environment());
-    store.setState(f.workspace);
-    store.rebuild();
+    bw::testing::StoreAccess::setState(store, f.workspace);
+    bw::testing::StoreAccess::rebuild(store);
     for (auto _ : state) {
-        store.rebuild();
+        bw::testing::StoreAccess::rebuild(store);
         benchmark::DoNotOptimize(store.rows().size());
     }
 }

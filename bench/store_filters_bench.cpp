@@ -4,6 +4,7 @@
 // well under a tenth of a second. All of it over 100,000 generated transactions.
 
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 #include "support/SyntheticWorkspace.h"
 
 #include "store/Store.h"
@@ -52,7 +53,7 @@ void filteredDefault(benchmark::State &state)
     resetFilters(store);
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<Row> rows = store.filtered();
+        const QList<Row> rows = testing::shownRows(store);
         shown = rows.size();
         benchmark::DoNotOptimize(rows.constData());
     }
@@ -76,10 +77,10 @@ void filteredSearch(benchmark::State &state)
     Store &store = *fixture().store;
     resetFilters(store);
     store.setSearch(searchText);
-    benchmark::DoNotOptimize(store.filtered().size());   // the first search indexes the rows
+    benchmark::DoNotOptimize(testing::shownRows(store).size());   // the first search indexes the rows
     qsizetype shown = 0;
     for (auto _ : state) {
-        const QList<Row> rows = store.filtered();
+        const QList<Row> rows = testing::shownRows(store);
         shown = rows.size();
         benchmark::DoNotOptimize(rows.constData());
     }
@@ -98,7 +99,7 @@ void filteredSearchAfterRebuild(benchmark::State &state)
         state.PauseTiming();
         store.setCategory(n++ % 2 ? u"Bench A"_qs : u"Bench B"_qs, {store.rows().first().id()});   // new rows
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.filtered().size());
+        benchmark::DoNotOptimize(testing::shownRows(store).size());
     }
     resetFilters(store);
 }
@@ -116,13 +117,13 @@ void filteredSearchAfterLoading(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        store.setState(n++ % 2 ? original : other);
-        store.rebuild();
+        bw::testing::StoreAccess::setState(store, n++ % 2 ? original : other);
+        bw::testing::StoreAccess::rebuild(store);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(store.filtered().size());
+        benchmark::DoNotOptimize(testing::shownRows(store).size());
     }
-    store.setState(original);
-    store.rebuild();
+    bw::testing::StoreAccess::setState(store, original);
+    bw::testing::StoreAccess::rebuild(store);
     resetFilters(store);
 }
 
@@ -143,8 +144,8 @@ void firstSearchAfterLoad(benchmark::State &state, bool immediately)
     for (auto _ : state) {
         state.PauseTiming();
         store.setSearch(QString());
-        store.setState(n++ % 2 ? loaded : other);
-        store.rebuild();   // every search text is new
+        bw::testing::StoreAccess::setState(store, n++ % 2 ? loaded : other);
+        bw::testing::StoreAccess::rebuild(store);   // every search text is new
         if (!immediately) {
             for (int k = 0; k < 400; ++k) {   // the user's first keystroke, 0.4 s later at most
                 QCoreApplication::processEvents();
@@ -153,11 +154,11 @@ void firstSearchAfterLoad(benchmark::State &state, bool immediately)
         }
         state.ResumeTiming();
         store.setSearch(searchText);
-        benchmark::DoNotOptimize(store.filtered().size());
+        benchmark::DoNotOptimize(testing::shownRows(store).size());
     }
     store.setSearch(QString());
-    store.setState(original);
-    store.rebuild();
+    bw::testing::StoreAccess::setState(store, original);
+    bw::testing::StoreAccess::rebuild(store);
     resetFilters(store);
 }
 
@@ -179,7 +180,7 @@ void filteredPeriodAndAccount(benchmark::State &state)
     store.setPeriod(u"2023 – March"_qs);
     store.setAccount(u"Checking (0773)"_qs);
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.filtered().size());
+        benchmark::DoNotOptimize(testing::shownRows(store).size());
     resetFilters(store);
 }
 
@@ -215,8 +216,8 @@ void setCategoryOfThousandAfterLoad(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        store.setState(n % 2 ? original : other);
-        store.rebuild();
+        bw::testing::StoreAccess::setState(store, n % 2 ? original : other);
+        bw::testing::StoreAccess::rebuild(store);
         for (int k = 0; k < 400; ++k) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
@@ -224,8 +225,8 @@ void setCategoryOfThousandAfterLoad(benchmark::State &state)
         state.ResumeTiming();
         store.setCategory(n++ % 2 ? u"Travel"_qs : u"Dining"_qs, ids);
     }
-    store.setState(original);
-    store.rebuild();
+    bw::testing::StoreAccess::setState(store, original);
+    bw::testing::StoreAccess::rebuild(store);
     fixture().harness.undoStack.clear();
 }
 

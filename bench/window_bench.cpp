@@ -8,6 +8,7 @@
 // gigabytes of generated data and a minute of set-up).
 
 #include "support/SyntheticWorkspace.h"
+#include "support/StoreAccess.h"
 
 #include "app/application/Application.h"
 #include "app/table/TransactionSelection.h"
@@ -167,7 +168,7 @@ struct Fixture
             StoreEnvironment env = environment();
             Store store(std::move(env));
             store.start();
-            store.setState(testing::storedSyntheticWorkspace(transactions));
+            bw::testing::StoreAccess::setState(store, testing::storedSyntheticWorkspace(transactions));
             store.save();
             store.waitForSaves();
         }

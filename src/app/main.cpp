@@ -1,5 +1,6 @@
 // Brindlewick: statements in, one categorized list of transactions out.
 
+#include "store/DataFolder.h"
 #include "app/application/Application.h"
 #include "app/application/SingleInstance.h"
 #include "app/application/StartNotices.h"
@@ -23,7 +24,7 @@ int main(int argc, char **argv)
     // start hands its options to the running process and leaves; the lock is held until this
     // function returns, after the store and everything it writes are gone.
     bw::StoreEnvironment environment;
-    environment.dataFolder = bw::Store::defaultSupportDir();
+    environment.dataFolder = bw::DataFolder::defaultLocation();
     environment.arguments = QApplication::arguments();
     bw::SingleInstance instance(environment.dataFolder);
     const auto outcome = instance.claim(bw::LaunchRequest::fromArguments(environment.arguments));

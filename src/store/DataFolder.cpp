@@ -1,5 +1,7 @@
 #include "DataFolder.h"
 
+#include <QStandardPaths>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,11 @@
 #include <unistd.h>
 
 namespace bw::DataFolder {
+
+QString defaultLocation()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Brindlewick");
+}
 
 std::optional<QString> linkOnPath(const QString &root, const QString &path)
 {

@@ -10,6 +10,9 @@
 
 namespace bw::DataFolder {
 
+// "Brindlewick" in the user's application-data folder (not created).
+QString defaultLocation();
+
 // The data folder's own folders and files ("Workspaces", "Backups", a day's backup, the index
 // and the workspace files) are written only where they are real: a symbolic link among them
 // may lead anywhere, and writing or pruning through it would change another folder's files.

@@ -128,18 +128,10 @@ public:
     // ---- saved state and rows --------------------------------------------------------------
 
     const SavedState &state() const { return m_state; }
-    // Replaces the state as loading does: no undo step, no save, no rebuild (call rebuild()).
-    // Always notifies. An edit of the user's goes through edit().
-    void setState(SavedState state);
 
     // One row per transaction of state().transactions, in the same order, as of the last
     // rebuild().
     const QList<Row> &rows() const { return m_workspaceRows.list(); }
-
-    // Compiles the workspace's rules and builds every row: the hand-set category of the
-    // transaction id when there is one, else the rules' answer. Called after every change that
-    // can alter a category; setting check marks does not need it.
-    void rebuild();
 
     // ---- import progress -------------------------------------------------------------------
 
@@ -184,10 +176,6 @@ public:
     // operations is undoable; creating, switching, deleting the current workspace and moving a
     // statement file clear the undo history.
 
-    // Copies the index and every workspace file into Backups/<UTC date>, at most once a day
-    // and only once an index exists; then keeps the 14 newest dated folders. A backup that
-    // could not be completed is taken away again and prunes nothing. Never reports.
-    void makeDailyBackup();
 
     // The name of the current workspace's index entry, "Main" when there is none.
     QString workspaceName() const;
@@ -254,18 +242,11 @@ public:
     // failures. Leaving a workspace, moving a statement file, the daily backup and the end of
     // the store wait this way.
     void waitForSaves();
-
-    // The application's folder and its "Backups" and "Workspaces" folders, each created (with
-    // missing parents) on every call; a failure to create is not reported here, the write
-    // that follows fails and says so.
-    QString supportDir() const;
+    // The "Backups" folder of the application's folder, created (with missing parents) on
+    // every call; a failure to create is not reported here, the write that follows fails and
+    // says so.
     QString backupsDir() const;
-    QString workspacesDir() const;
-    // The file of a workspace, or nothing when the id is not a UUID text: an id that came from
-    // a file or the user defaults never becomes a path of its own choosing.
-    std::optional<QString> workspaceFilePath(const QString &id) const;
-    // "Brindlewick" in the user's application-data folder (not created).
-    static QString defaultSupportDir();
+
 
     // ==== edits and undo ========================================================================
     //
@@ -303,8 +284,6 @@ public:
     // Applied to the live saved state; says what it touched.
     using Change = std::function<EditScope(SavedState &state)>;
 
-    // Removes every step from the undo stack (a workspace switch or a moved statement file).
-    void clearUndoSteps();
 
     // ---- Schedule C mapping ----------------------------------------------------------------
     // "Set Schedule C Line": puts the category on the line with the given code (TaxLine's raw
@@ -336,11 +315,6 @@ public:
     // transaction bears exactly that name. Nothing for a blank or unchanged new name, or a
     // name no transaction bears.
     void renameAccount(const QString &oldName, const QString &newName, const QString &institution);
-    // The same at the institution currently chosen: the account switcher's rename.
-    void renameAccount(const QString &oldName, const QString &newName)
-    {
-        renameAccount(oldName, newName, m_institution);
-    }
     // "Remove All Data": transactions, statements, labels, check marks and category choices.
     // Rules, groups, account renames and the Schedule C mapping stay.
     void removeAllData();
@@ -353,26 +327,15 @@ public:
     static inline const QString &allInstitutions = RowChoices::allInstitutions;
     static inline const QString &allAccounts = RowChoices::allAccounts;
 
-    // The rows that pass every filter, with the given direction in place of the current one,
-    // in the order of rows().
-    QList<Row> filteredRows(Direction direction) const;
-    QList<Row> baseFiltered() const { return filteredRows(m_direction); }
-    // The positions in rows() of baseFiltered(), ascending: for views that add the rows up
-    // and need no copy of them.
-    QList<qsizetype> baseFilteredPositions() const { return positionsPassing(m_direction, false); }
-    // baseFiltered() narrowed to viewCategories() when that is not empty.
-    QList<Row> filtered() const;
-    // The positions in rows() of filtered(), ascending. Copying 100,000 rows takes about a
-    // frame's time; a table that shows them can hold positions instead.
-    QList<qsizetype> filteredPositions() const;
-    // The positions in rows() of filteredRows(direction), ascending, narrowed to
-    // viewCategories() when viewedOnly is set and that is not empty.
+    // The positions in rows() of the rows that pass every filter, with the given direction in
+    // place of the current one, ascending; narrowed to viewCategories() when viewedOnly is set
+    // and that is not empty. Views hold positions: copying 100,000 rows takes about a frame.
     QList<qsizetype> positionsFiltered(Direction direction, bool viewedOnly) const
     {
         return positionsPassing(direction, viewedOnly);
     }
-    // Every checked row, whatever the filters.
-    QList<Row> checkedRows() const;
+    // The rows the window shows: positionsFiltered(direction(), true).
+    QList<qsizetype> filteredPositions() const { return positionsPassing(m_direction, true); }
     // The positions in rows() of the rows of these ids, ascending. Ids taken from the rows are
     // found by the address of their text, without reading the text of every row.
     QList<qsizetype> positionsOf(const QSet<QString> &ids) const;
@@ -381,17 +344,10 @@ public:
     // "All Accounts", then one name per account of the chosen institution (the name on its
     // newest transaction): institutions A to Z, within one the account ids from the highest.
     QStringList accounts() const;
-    // Keeps account() on an account that accounts() offers: the first one with the same
-    // account id (a renamed account stays chosen), else "All Accounts".
-    void normalizeAccountSelection();
     // "All Accounts", "All MACU Accounts" or the chosen account.
     QString scopeLabel() const;
     // Every category name known here or in the other workspaces, in name order.
     QStringList allCategories() const;
-    // Puts back the institution and account remembered for the current workspace (the
-    // institution only when the workspace still has it), then normalizes the account. Loading
-    // a workspace calls it once the workspace's state is in place.
-    void restoreRememberedSelection();
 
     // ==== figures drawn from the rows ============================================================
     //
@@ -459,10 +415,6 @@ public:
     // transactions, in plain text order: what the labelling sheet suggests.
     QStringList knownInstitutions() const;
     QStringList knownAccounts(const QString &institution) const;
-    // The SHA-256 of a file's bytes as 64 lower-case hex digits; nothing when unreadable.
-    static std::optional<QString> fileHash(const QString &path);
-    // Batches started and not yet merged.
-    int batchesReading() const { return m_batchesReading; }
 
     // Reads a batch as its background task does, touching no store: sorted by path, each file
     // with the label stored for its path and the source name chosen for it, then fingerprinted.
@@ -477,9 +429,6 @@ public:
 
     // ==== launch options ========================================================================
 
-    // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
-    // as the environment's arguments give them. Part of start().
-    void applyLaunchOptions();
     // The same for options given otherwise (a later start on this data folder hands its own to
     // the running process).
     void applyLaunchOptions(const LaunchOptions &options);
@@ -522,6 +471,37 @@ Q_SIGNALS:
     void shownRowsChanged();
 
 private:
+    // Copies the index and every workspace file into Backups/<UTC date>, at most once a day
+    // and only once an index exists; then keeps the 14 newest dated folders. A backup that
+    // could not be completed is taken away again and prunes nothing. Never reports.
+    void makeDailyBackup();
+    // The application's folder and its "Workspaces" folder, created as backupsDir() is.
+    QString supportDir() const;
+    QString workspacesDir() const;
+    // The file of a workspace, or nothing when the id is not a UUID text: an id that came from
+    // a file or the user defaults never becomes a path of its own choosing.
+    std::optional<QString> workspaceFilePath(const QString &id) const;
+    // Removes every step from the undo stack (a workspace switch or a moved statement file).
+    void clearUndoSteps();
+    // Keeps account() on an account that accounts() offers: the first one with the same
+    // account id (a renamed account stays chosen), else "All Accounts".
+    void normalizeAccountSelection();
+    // Puts back the institution and account remembered for the current workspace (the
+    // institution only when the workspace still has it), then normalizes the account. Loading
+    // a workspace calls it once the workspace's state is in place.
+    void restoreRememberedSelection();
+    // Batches started and not yet merged.
+    int batchesReading() const { return m_batchesReading; }
+    // "--workspace", then "--reread", then "--import" (with "--institution" and "--account"),
+    // as the environment's arguments give them. Part of start().
+    void applyLaunchOptions();
+    // Replaces the state as loading does: no undo step, no save, no rebuild (call rebuild()).
+    // Always notifies. An edit of the user's goes through edit().
+    void setState(SavedState state);
+    // Compiles the workspace's rules and builds every row: the hand-set category of the
+    // transaction id when there is one, else the rules' answer. Called after every change that
+    // can alter a category; setting check marks does not need it.
+    void rebuild();
     // Writes a state to a workspace file atomically on the calling thread, after every queued
     // write; on failure sets storageProblem() and gives false, leaving the previous file whole.
     bool write(const SavedState &state, const QString &path);
@@ -627,7 +607,6 @@ private:
     RowFilter filterFor(Direction direction, bool viewedOnly) const;
     QList<qsizetype> positionsPassing(Direction direction, bool viewedOnly) const;
     std::optional<DateRange> dateRange() const;
-    QList<Row> rowsAt(const QList<qsizetype> &positions) const;
 
     // ---- import and labelling ----
     // A labelling answer, with the parked batch it answers.

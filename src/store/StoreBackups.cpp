@@ -43,7 +43,7 @@ constexpr int keptBackups = 14;
 
 void Store::makeDailyBackup()
 {
-    const QString support = m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder;
+    const QString support = m_env.dataFolder.isEmpty() ? DataFolder::defaultLocation() : m_env.dataFolder;
     const QString index = support + QStringLiteral("/workspaces.json");
     // Before the first index there is nothing worth keeping, and no Backups folder is made.
     if (!QFileInfo::exists(index))

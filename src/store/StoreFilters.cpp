@@ -25,43 +25,6 @@ QList<qsizetype> Store::positionsPassing(Direction direction, bool viewedOnly) c
     return m_workspaceRows.positionsPassing(filterFor(direction, viewedOnly));
 }
 
-QList<Row> Store::rowsAt(const QList<qsizetype> &positions) const
-{
-    // Reserved up front: a growing list of rows copies every row at each step.
-    QList<Row> rows;
-    rows.reserve(positions.size());
-    for (qsizetype i : positions)
-        rows.append(m_workspaceRows.list().at(i));
-    return rows;
-}
-
-QList<Row> Store::filteredRows(Direction direction) const
-{
-    return rowsAt(positionsPassing(direction, false));
-}
-
-QList<Row> Store::filtered() const
-{
-    return rowsAt(positionsPassing(m_direction, true));
-}
-
-QList<qsizetype> Store::filteredPositions() const
-{
-    return positionsPassing(m_direction, true);
-}
-
-QList<Row> Store::checkedRows() const
-{
-    QList<Row> out;
-    if (m_state.checked.isEmpty())
-        return out;
-    for (const Row &row : rows()) {
-        if (m_state.checked.contains(row.id()))
-            out.append(row);
-    }
-    return out;
-}
-
 QStringList Store::institutions() const
 {
     return m_workspaceRows.institutions(m_state);

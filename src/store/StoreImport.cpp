@@ -139,13 +139,8 @@ bool Store::fileChanged(const QString &path) const
     // A label stored for a path that no statement holds (its reading found nothing) is trusted.
     if (!held)
         return false;
-    const auto fingerprint = fileHash(path);
+    const auto fingerprint = DataFolder::fileHash(path);
     return !fingerprint || !fingerprints.contains(*fingerprint);
-}
-
-std::optional<QString> Store::fileHash(const QString &path)
-{
-    return DataFolder::fileHash(path);
 }
 
 void Store::finishLabeling(const QHash<QString, BankCSVLabel> &labels, const std::optional<ImportTarget> &target)
@@ -366,7 +361,7 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
             for (Transaction &t : statement.transactions)
                 t.sourceFile = *name;
         }
-        return ReadResult{path, std::move(statement), fileHash(path)};
+        return ReadResult{path, std::move(statement), DataFolder::fileHash(path)};
     };
 
     if (!parallel || paths.size() < 2) {

@@ -25,14 +25,9 @@ QString ensureFolder(const QString &path)
 
 } // namespace
 
-QString Store::defaultSupportDir()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Brindlewick");
-}
-
 QString Store::supportDir() const
 {
-    return ensureFolder(m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder);
+    return ensureFolder(m_env.dataFolder.isEmpty() ? DataFolder::defaultLocation() : m_env.dataFolder);
 }
 
 QString Store::backupsDir() const

@@ -2,6 +2,7 @@
 
 #include "Store.h"
 
+#include "DataFolder.h"
 #include "PoolRanges.h"
 #include "WorkspaceFiles.h"
 
@@ -33,7 +34,7 @@ bool assign(T &field, U &&value)
 
 Store::Store(StoreEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment)), m_workspaceRows(m_env.rowsPerPoolRange), m_undoStack(m_env.undoStack),
-      m_files(std::make_unique<WorkspaceFiles>(m_env.dataFolder.isEmpty() ? defaultSupportDir() : m_env.dataFolder))
+      m_files(std::make_unique<WorkspaceFiles>(m_env.dataFolder.isEmpty() ? DataFolder::defaultLocation() : m_env.dataFolder))
 {
     m_customFrom = now();
     m_customTo = m_customFrom;

@@ -36,6 +36,16 @@ bool isSpendingRefund(const Row &row)
         && c != Categorizer::otherTransfer && c != paymentApps;
 }
 
+QList<Row> rowsAt(const QList<Row> &rows, const QList<qsizetype> &positions)
+{
+    // Reserved up front: a growing list of rows copies every row at each step.
+    QList<Row> out;
+    out.reserve(positions.size());
+    for (qsizetype i : positions)
+        out.append(rows.at(i));
+    return out;
+}
+
 QString RowMaker::category(const Transaction &t) const
 {
     const auto chosen = m_choices.constFind(t.id);

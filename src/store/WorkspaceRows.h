@@ -51,6 +51,9 @@ bool isAtInstitution(const Transaction &t, const QString &institution);
 // category is not income, uncategorized, a transfer or a payment app.
 bool isSpendingRefund(const Row &row);
 
+// The rows at these positions, in their order.
+QList<Row> rowsAt(const QList<Row> &rows, const QList<qsizetype> &positions);
+
 // Makes the row of a transaction: its hand-set category when it has one, else the
 // categorizer's; and its merchant key. Every way of building rows makes them here. Only reads
 // what it is given, so it runs on any thread; a merchant without a key in `merchantKeys` gets

@@ -1,4 +1,5 @@
 #include "app/application/AboutPanel.h"
+#include "support/StoreAccess.h"
 #include "app/window/WelcomeWindow.h"
 
 #include "support/AppTesting.h"
@@ -134,8 +135,8 @@ TEST(Application, RemoveAllImportedDataAsksFirst)
     SavedState state;
     state.transactions = {transaction(QDate(2024, 3, 1), "-1", u"SHOP"_qs)};
     state.groups.insert(u"Trips"_qs, {u"Fuel"_qs});
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
 
     QString title, message;
     answerNextAlert(u"removeConfirmation"_qs, u"Cancel"_qs, &title, &message);
@@ -168,8 +169,8 @@ TEST(Application, UndoIsSharedAndSurvivesClosingAWindow)
     auto store = &app.store();
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"SHOP"_qs)};
-    store->setState(state);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, state);
+    bw::testing::StoreAccess::rebuild(*store);
 
     store->setCategory(u"Fuel"_qs, {u"a"_qs});
     EXPECT_EQ(app.undoAction()->text(), QStringLiteral("Undo Set Category"));
@@ -254,8 +255,8 @@ TEST(Application, QuitAfterAnUndoableStepKeepsTheStepAndTearsDownCleanly)
     app.newMainWindow();
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"SHOP"_qs)};
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
     app.store().setCategory(u"Fuel"_qs, {u"a"_qs});
     ASSERT_TRUE(app.undoAction()->isEnabled());
     const QString workspace = app.store().workspaceID();

@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "support/StoreAccess.h"
 
 #include "support/WorkspaceFileFixtures.h"
 
@@ -144,7 +145,7 @@ TEST(CategorySidebar, CheckBoxesTickAndRowsViewIndependently)
     s.click(s.sidebar->categoryButton(u"Dining"_qs));
     EXPECT_EQ(s.viewed(), names({"Dining"}));
     EXPECT_EQ(s.ticked(), names({"Rent", "Salary"}));
-    EXPECT_EQ(s.store->filtered().size(), 2);
+    EXPECT_EQ(shownRows(*s.store).size(), 2);
 
     s.click(panel->showButton());
     EXPECT_EQ(s.viewed(), names({"Rent", "Salary"}));

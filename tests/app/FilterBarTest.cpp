@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "support/StoreAccess.h"
 
 #include "app/widgets/SegmentedPicker.h"
 #include "app/window/FilterBar.h"
@@ -157,7 +158,7 @@ TEST(FilterBar, PeriodsFollowTheWorkspaceYears)
     // A workspace without transactions offers only the two fixed labels; the chosen period
     // that is no longer offered is not shown as another one.
     s.store->setPeriod(u"2024 – March"_qs);
-    s.store->setState(SavedState());
+    bw::testing::StoreAccess::setState(*s.store, SavedState());
     settle();
     ASSERT_EQ(picker->count(), 2);
     EXPECT_EQ(picker->currentIndex(), -1);

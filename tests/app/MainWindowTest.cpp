@@ -1,4 +1,5 @@
 #include "app/table/RowMenu.h"
+#include "support/StoreAccess.h"
 #include "app/table/SelectionBar.h"
 #include "app/table/TransactionInspector.h"
 #include "app/table/TransactionTableView.h"
@@ -74,9 +75,9 @@ TEST(MainWindow, EmptyWorkspaceShowsTheInvitationInEveryMode)
     // Once transactions exist the mode picked meanwhile takes effect.
     SavedState state;
     state.transactions = {transaction(QDate(2024, 3, 5), "-1", u"SHOP"_qs)};
-    app.store().setState(state);
+    bw::testing::StoreAccess::setState(app.store(), state);
     EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Reports));
-    app.store().setState(SavedState());
+    bw::testing::StoreAccess::setState(app.store(), SavedState());
     EXPECT_EQ(window->currentContent(), window->emptyState());
 }
 
@@ -131,7 +132,7 @@ TEST(MainWindow, StatementsButtonWarnsWhenStatementsNeedAttention)
     SourceInfo info;
     info.warnings = {QStringLiteral("March.pdf: the balances don't add up.")};
     state.sourceInfo.insert(QStringLiteral("March.pdf"), info);
-    app.store().setState(state);
+    bw::testing::StoreAccess::setState(app.store(), state);
     EXPECT_EQ(window->toolbarAction(u"statements"_qs)->toolTip(),
               QStringLiteral("Some statements didn't check out against their balances, or months are missing"));
 }
@@ -309,8 +310,8 @@ TEST(MainWindow, ExportWritesTheShownRowsInTheTableOrder)
     state.transactions = {transaction(QDate(2024, 3, 1), "-1.5", u"OLD"_qs),
                           transaction(QDate(2024, 3, 9), "-2", u"NEW"_qs),
                           transaction(QDate(2024, 3, 5), "3", u"PAY"_qs)};
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
     app.store().setDirection(Direction::Out);
     window->setSelection({state.transactions[0].id});
     window->setMode(ViewMode::Reports);
@@ -357,8 +358,8 @@ TEST(MainWindow, SelectionDropsRowsThatFiltersHide)
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"COFFEE"_qs), txn("b", QDate(2024, 3, 2), "-2", u"FUEL"_qs),
                           txn("c", QDate(2024, 3, 3), "-3", u"COFFEE BEANS"_qs)};
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
     processEvents();
 
     window->setSelection({u"a"_qs, u"b"_qs});
@@ -383,8 +384,8 @@ TEST(MainWindow, TheTableAndItsBarsReachTheWindow)
     MainWindow *window = app.newMainWindow();
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"COFFEE"_qs), txn("b", QDate(2024, 3, 2), "-2", u"FUEL"_qs)};
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
     processEvents();
     EXPECT_EQ(window->currentContent(), window->modeView(ViewMode::Transactions));
 

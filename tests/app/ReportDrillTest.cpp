@@ -44,8 +44,8 @@ struct DrillScenario
         };
         state.overrides = {{u"a"_qs, u"Groceries"_qs}, {u"b"_qs, u"Groceries"_qs}, {u"c"_qs, u"Income & Deposits"_qs},
                            {u"d"_qs, u"Dining"_qs}};
-        store().setState(state);
-        store().rebuild();
+        bw::testing::StoreAccess::setState(store(), state);
+        bw::testing::StoreAccess::rebuild(store());
         store().setCustomFrom(QDateTime(QDate(2024, 1, 2), QTime(), Qt::UTC));
         store().setCustomTo(QDateTime(QDate(2024, 2, 3), QTime(), Qt::UTC));
         store().setSearch(u"grocer"_qs);
@@ -58,7 +58,7 @@ struct DrillScenario
     QStringList shownIds()
     {
         QStringList ids;
-        for (const Row &row : store().filtered())
+        for (const Row &row : shownRows(store()))
             ids << row.id();
         ids.sort();
         return ids;

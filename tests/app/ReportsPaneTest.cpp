@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "support/StoreAccess.h"
 #include "support/AppTesting.h"
 
 #include "app/reportspane/KPIRow.h"
@@ -506,8 +507,8 @@ struct ReportsWindow
 
     explicit ReportsWindow(const SavedState &state) : app(harness.start())
     {
-        app.store().setState(state);
-        app.store().rebuild();
+        bw::testing::StoreAccess::setState(app.store(), state);
+        bw::testing::StoreAccess::rebuild(app.store());
     }
 
     Store &store() { return app.store(); }

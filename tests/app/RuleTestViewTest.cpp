@@ -1,4 +1,5 @@
 #include "app/sheets/RuleTestView.h"
+#include "support/StoreAccess.h"
 
 #include "kit/MerchantKey.h"
 #include "store/Fmt.h"
@@ -146,7 +147,7 @@ TEST(RuleTester, ShowsHeadlineOrangeLineAndAtMostEightyRows)
     EXPECT_EQ(view.width(), 520);
 
     // Drawn again from the store's new state: a new matching transaction.
-    store->setState([&] {
+    bw::testing::StoreAccess::setState(*store, [&] {
         SavedState s = store->state();
         s.transactions.removeIf([](const Transaction &t) { return t.id != u"m0"_qs; });
         return s;

@@ -1,4 +1,5 @@
 #include "app/sheets/SuggestField.h"
+#include "support/StoreAccess.h"
 
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
@@ -273,8 +274,8 @@ TEST(NewCategory, CreatesForRowsOrAMerchantWithTheNameTrimmed)
     Application &app = *h.app;
     SavedState state;
     state.transactions = {txn("a", QDate(2024, 3, 1), "-1", u"SHOP"_qs), txn("b", QDate(2024, 3, 2), "-2", u"CAFE"_qs)};
-    app.store().setState(state);
-    app.store().rebuild();
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
 
     window->requestNewCategory({NewCategoryTarget::Kind::Rows, {u"a"_qs, u"b"_qs}, {}});
     Alert *alert = window->newCategoryAlert();

@@ -1,4 +1,5 @@
 #include "support/AppTesting.h"
+#include "support/StoreAccess.h"
 #include "support/StoreScenario.h"
 
 #include "app/sheets/MonthsCoveredGrid.h"
@@ -383,7 +384,7 @@ TEST(StatementsView, RowMenuHandsOnlyExistingStatementsToTheDesktopAndReadsThemA
     state.sourceInfo.remove(u"March.pdf"_qs);
     // A damaged record whose path names something that is no statement.
     state.sources.insert(u"Odd.pdf"_qs, h.file(u"folder/notes.txt"_qs, "notes"));
-    app.store().setState(state);
+    bw::testing::StoreAccess::setState(app.store(), state);
 
     QList<QUrl> opened;
     StatementFile::setOpenerForTesting([&opened](const QUrl &url) {

@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "support/StoreAccess.h"
 
 #include "app/table/TableStyle.h"
 #include "app/table/TransactionTableModel.h"
@@ -264,8 +265,8 @@ TEST(TransactionTableModel, OtherTransactionsAtTheSamePlacesRebuildTheTable)
     SavedState other;
     other.transactions = {txn("x", QDate(2024, 1, 1), "-1", u"X"_qs), txn("y", QDate(2024, 1, 2), "-2", u"Y"_qs),
                           txn("z", QDate(2024, 1, 3), "-3", u"Z"_qs), txn("w", QDate(2024, 1, 4), "-4", u"W"_qs)};
-    s.store->setState(other);
-    s.store->rebuild();
+    bw::testing::StoreAccess::setState(*s.store, other);
+    bw::testing::StoreAccess::rebuild(*s.store);
     // Until the refresh, a row whose transaction went shows nothing rather than another one.
     EXPECT_FALSE(model.data(model.index(0, Model::DescriptionColumn)).isValid());
     settle();

@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "support/StoreAccess.h"
 
 #include "app/table/CategoryMenus.h"
 #include "app/table/TransactionInspector.h"
@@ -301,8 +302,8 @@ TEST(TransactionTableView, TooltipsShowTheStatementTextLiterallyAndBelongToTheBu
     SavedState state = s.store->state();
     state.transactions[0].type = u"<b>POS</b> Withdrawal"_qs;
     state.transactions[0].details = {u"Ref <i>1</i> & 2"_qs};
-    s.store->setState(state);
-    s.store->rebuild();
+    bw::testing::StoreAccess::setState(*s.store, state);
+    bw::testing::StoreAccess::rebuild(*s.store);
     settle();
 
     // The text a tooltip shows at a point, as a reader sees it; empty when none is shown.

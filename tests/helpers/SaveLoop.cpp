@@ -3,6 +3,7 @@
 //   save_loop_helper <data folder> <workspace id> <transactions>
 
 #include "support/SyntheticWorkspace.h"
+#include "support/StoreAccess.h"
 
 #include "store/Store.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char **argv)
     for (int edit = 1;; ++edit) {
         // Every state this writes has the same transactions; only the choices differ.
         state.overrides.insert(state.transactions[edit % state.transactions.size()].id, QStringLiteral("Edit %1").arg(edit));
-        store.setState(state);
+        bw::testing::StoreAccess::setState(store, state);
         store.save();
         if (edit % 8 == 0)
             store.waitForSaves();

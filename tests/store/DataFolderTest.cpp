@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/StoreAccess.h"
 #include "support/WorkspaceFileFixtures.h"
 
 #include "store/DataFolder.h"
@@ -109,7 +110,7 @@ TEST(DataFolder, NothingIsWrittenThroughALinkedWorkspacesFolderOrFile)
         const auto store = h.makeStore();
         store->start();
         store->setStorageProblem(std::nullopt);
-        store->setState(oneCafe());
+        bw::testing::StoreAccess::setState(*store, oneCafe());
         store->save();
         store->createWorkspace(u"Second"_qs);
         EXPECT_TRUE(problemText(*store).contains(expected)) << problemText(*store).toStdString();
@@ -263,7 +264,7 @@ TEST(DataFolder, APipeInPlaceOfTheIndexOrAWorkspaceFileDoesNotHoldTheStart)
     // With a readable index the backup is made, of the regular files only.
     ASSERT_TRUE(QFile::remove(indexPath(h)));
     ASSERT_TRUE(writeIndex(h, {Workspace{workspaceId(1), u"Main"_qs}}));
-    h.makeStore()->makeDailyBackup();
+    bw::testing::StoreAccess::makeDailyBackup(*h.makeStore());
     EXPECT_EQ(entries(backupsPath(h) + u"/2024-06-01/Workspaces"_qs), QStringList{workspaceId(1) + u".json"_qs});
     EXPECT_TRUE(QFileInfo(workspacePath(h, workspaceId(2))).exists());
 }

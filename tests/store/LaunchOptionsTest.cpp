@@ -68,7 +68,7 @@ TEST(LaunchOptions, ImportWithInstitutionLabelsTheBankExports)
     const QString pdf = s.file(u"b.pdf"_qs, statement(u"b.pdf"_qs, days(QDate(2024, 3, 1), 2)));
     ImportScenario launched(true, {u"--import"_qs, csv, pdf, u"--institution"_qs, u"Harbor Bank"_qs});
     launched.fake->byPath = s.fake->byPath;
-    launched.store->applyLaunchOptions();
+    bw::testing::StoreAccess::applyLaunchOptions(*launched.store);
 
     EXPECT_TRUE(launched.store->pendingLabels().isEmpty());
     EXPECT_EQ(launched.store->state().bankCSVLabels.value(csv), (BankCSVLabel{u"Harbor Bank"_qs, u"Checking"_qs}));
@@ -83,7 +83,7 @@ TEST(LaunchOptions, RereadComesBeforeAnImportWithoutFiles)
     s.store->importURLs({pdf});
     s.fake->takeCalls();
 
-    s.store->applyLaunchOptions();
+    bw::testing::StoreAccess::applyLaunchOptions(*s.store);
     EXPECT_EQ(s.fake->calledPaths(), QStringList{pdf});
     EXPECT_EQ(s.h.undoStack.count(), 2);
     EXPECT_EQ(s.store->importMessages(), QStringList{u"No PDF or CSV statements found."_qs});

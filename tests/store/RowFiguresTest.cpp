@@ -3,6 +3,7 @@
 // after every kind of change a person can make.
 
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 #include "support/SyntheticWorkspace.h"
 
 #include "store/RowFigures.h"
@@ -41,10 +42,10 @@ void expectSameFigures(StoreHarness &h, const Store &store, const std::string &s
     auto fresh = freshCopy(h, store);
     h.rowsPerPoolRange = ranges;
     ASSERT_EQ(store.rows(), fresh->rows());
-    ASSERT_EQ(store.baseFilteredPositions(), fresh->baseFilteredPositions());
+    ASSERT_EQ(store.positionsFiltered(store.direction(), false), fresh->positionsFiltered(fresh->direction(), false));
     ASSERT_EQ(store.filteredPositions(), fresh->filteredPositions());
 
-    const CategoryTotals byCategory = FreshFigures::byCategory(fresh->rows(), fresh->baseFilteredPositions());
+    const CategoryTotals byCategory = FreshFigures::byCategory(fresh->rows(), fresh->positionsFiltered(fresh->direction(), false));
     EXPECT_EQ(store.categoryTotals(), byCategory);
     EXPECT_EQ(fresh->categoryTotals(), byCategory);
     // One pass in row order, whatever the store's ranges.
@@ -159,8 +160,8 @@ TEST_P(RowFiguresSteps, KeptFiguresAreThoseAFreshPassGivesAfterEveryKindOfChange
              again.transactions.removeLast();
              again.transactions[1].amount = *Decimal::fromString(u"-1.5");
              again.sourceInfo.clear();
-             store->setState(again);
-             store->rebuild();
+             bw::testing::StoreAccess::setState(*store, again);
+             bw::testing::StoreAccess::rebuild(*store);
          }},
         {"remove all data", [&] { store->removeAllData(); }},
         {"undo the removal", [&] { h.undoStack.undo(); }},

@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/StoreAccess.h"
 #include "support/WorkspaceFileFixtures.h"
 
 #include <QDir>
@@ -115,6 +116,6 @@ TEST(StoreBackups, AnIncompleteBackupIsTakenAwayAndPrunesNothing)
     ASSERT_TRUE(QDir().mkpath(indexPath(h)));
     const QStringList before = entries(backupsPath(h));
 
-    h.makeStore()->makeDailyBackup();
+    bw::testing::StoreAccess::makeDailyBackup(*h.makeStore());
     EXPECT_EQ(entries(backupsPath(h)), before);
 }

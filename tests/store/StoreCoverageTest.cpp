@@ -1,4 +1,5 @@
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 
 #include "kit/UtcCalendar.h"
 
@@ -141,7 +142,7 @@ TEST(StoreCoverage, AMonthTheBankCoveredWithoutTheAccountHadNoActivity)
 
     // A warning on any statement needs attention even when every month is there.
     state.sourceInfo[u"2024-2.pdf"_qs].warnings = {u"Checking (0773): the balances do not add up."_qs};
-    store->setState(state);
+    bw::testing::StoreAccess::setState(*store, state);
     EXPECT_TRUE(store->statementsNeedAttention());
 }
 

@@ -1,4 +1,5 @@
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 #include "store/ContentIds.h"
 
 #include <QAction>
@@ -27,7 +28,7 @@ QList<Transaction> twoMonths()
 ::testing::AssertionResult rowsMatchTheState(Store &store)
 {
     const QList<Row> rows = store.rows();
-    store.rebuild();
+    bw::testing::StoreAccess::rebuild(store);
     if (rows == store.rows())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the rows differ from a rebuild";
@@ -58,7 +59,7 @@ TEST(StoreEdits, EveryEditIsOneNamedStepAndIsWrittenAtOnce)
         {"Uncheck", [](Store &s) { s.setChecked({u"a"_qs}, false); }},
         {"Save Group", [](Store &s) { s.toggleCategory(u"Dining"_qs); s.saveGroup(u"Food"_qs); }},
         {"Edit Category Rules", [](Store &s) { s.updateRules({CategoryRule(u"Coffee"_qs, {u"COFFEE"_qs})}); }},
-        {"Rename Account", [](Store &s) { s.renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs); }},
+        {"Rename Account", [](Store &s) { s.renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs, s.institution()); }},
         {"Remove All Data", [](Store &s) { s.removeAllData(); }},
         {"Delete Group", [](Store &s) { s.deleteGroup(u"Old"_qs); }},
         {"Set Schedule C Line", [](Store &s) { s.setScheduleCLine(u"24b"_qs, u"Dining"_qs); }},
@@ -262,14 +263,14 @@ TEST(StoreEdits, RenamingFindsTheAccountByItsInstitutionNotByTheFirstMatch)
     };
     const auto store = storeWith(h, state);
     store->setInstitution(u"MACU"_qs);
-    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs);
+    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs, store->institution());
     EXPECT_EQ(store->state().transactions[0].account, u"Checking (0773)");
     EXPECT_EQ(store->state().transactions[1].account, u"Household (0773)");
     EXPECT_EQ(store->state().accountRenames.keys(), QStringList{u"MACU|0773"_qs});
 
     // With every institution chosen, the name stands for the account at each of them.
     store->setInstitution(Store::allInstitutions);
-    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs);
+    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs, store->institution());
     EXPECT_EQ(store->state().transactions[0].account, u"Household (0773)");
     EXPECT_EQ(store->state().accountRenames.keys(), (QStringList{u"First Bank|0773"_qs, u"MACU|0773"_qs}));
 }
@@ -293,7 +294,7 @@ TEST(StoreEdits, RenamingToANewAccountIdMovesChoicesMarksLabelsAndSelection)
     const auto store = storeWith(h, state);
     store->setAccount(u"Checking (0773)"_qs);
 
-    store->renameAccount(u"Checking (0773)"_qs, u"Household"_qs);
+    store->renameAccount(u"Checking (0773)"_qs, u"Household"_qs, store->institution());
 
     const SavedState &now = store->state();
     const QString newA = now.transactions[0].id;
@@ -315,7 +316,7 @@ TEST(StoreEdits, RenamingKeepsAnAccountAtTheInstitutionItsOldNameImplied)
     // Stored before transactions carried their institution: "Apple Card" came from the name.
     StoreHarness h;
     const auto store = storeWith(h, {txn("a", QDate(2024, 3, 1), "-5", u"A"_qs, u"Apple Card"_qs, std::nullopt)});
-    store->renameAccount(u"Apple Card"_qs, u"My Card"_qs);
+    store->renameAccount(u"Apple Card"_qs, u"My Card"_qs, store->institution());
     const Transaction &t = store->state().transactions[0];
     EXPECT_EQ(t.account, u"My Card");
     EXPECT_EQ(t.bank(), u"Apple Card");
@@ -327,9 +328,9 @@ TEST(StoreEdits, RenamesThatChangeNothingRecordNothing)
     StoreHarness h;
     const auto store = storeWith(h, twoMonths());
     const SavedState before = store->state();
-    store->renameAccount(u"Checking (0773)"_qs, u"Checking (0773)"_qs);
-    store->renameAccount(u"Checking (0773)"_qs, u" \n\t"_qs);
-    store->renameAccount(u"Nobody (0000)"_qs, u"Somebody"_qs);
+    store->renameAccount(u"Checking (0773)"_qs, u"Checking (0773)"_qs, store->institution());
+    store->renameAccount(u"Checking (0773)"_qs, u" \n\t"_qs, store->institution());
+    store->renameAccount(u"Nobody (0000)"_qs, u"Somebody"_qs, store->institution());
     store->renameAccount(u"Checking (0773)"_qs, u"Household"_qs, u"Venmo"_qs);   // not at that institution
     EXPECT_EQ(h.undoStack.count(), 0);
     EXPECT_EQ(store->state(), before);
@@ -377,7 +378,7 @@ TEST(StoreEdits, UndoPutsTheAccountChoiceOnWhatTheRestoredStateOffers)
     StoreHarness h;
     const auto store = storeWith(h, twoMonths());
     store->setAccount(u"Checking (0773)"_qs);
-    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs);
+    store->renameAccount(u"Checking (0773)"_qs, u"Household (0773)"_qs, store->institution());
     EXPECT_EQ(store->account(), u"Household (0773)");
     h.undoStack.undo();
     EXPECT_EQ(store->account(), u"Checking (0773)");
@@ -393,7 +394,7 @@ TEST(StoreEdits, AStepNeverRestoresIntoAnotherWorkspace)
     store->setWorkspaceID(workspaceId(2));
     SavedState other;
     other.groups.insert(u"Other"_qs, {});
-    store->setState(other);
+    bw::testing::StoreAccess::setState(*store, other);
     h.undoStack.undo();
     EXPECT_EQ(store->state(), other);
     EXPECT_FALSE(savedOnDisk(*store));
@@ -401,7 +402,7 @@ TEST(StoreEdits, AStepNeverRestoresIntoAnotherWorkspace)
     EXPECT_FALSE(h.undoStack.canRedo());
 
     store->setCategory(u"Travel"_qs, {u"a"_qs});
-    store->clearUndoSteps();
+    bw::testing::StoreAccess::clearUndoSteps(*store);
     EXPECT_EQ(h.undoStack.count(), 0);
 }
 

@@ -55,10 +55,10 @@ TEST(StoreFilters, DirectionCountsACardRefundByItsCategory)
         state.overrides.insert(u"refund"_qs, QString::fromUtf8(c.refundCategory));
         const auto store = storeWith(h, state);
 
-        EXPECT_EQ(idsOf(store->filteredRows(Direction::Out)), c.out);
-        EXPECT_EQ(idsOf(store->filteredRows(Direction::Inflow)), (QStringList{u"refund"_qs, u"deposit"_qs}));
-        EXPECT_EQ(idsOf(store->filteredRows(Direction::Both)).size(), 4);
-        EXPECT_EQ(idsOf(store->baseFiltered()), c.out);   // the current direction: Money Out
+        EXPECT_EQ(idsOf(rowsPassing(*store, Direction::Out)), c.out);
+        EXPECT_EQ(idsOf(rowsPassing(*store, Direction::Inflow)), (QStringList{u"refund"_qs, u"deposit"_qs}));
+        EXPECT_EQ(idsOf(rowsPassing(*store, Direction::Both)).size(), 4);
+        EXPECT_EQ(idsOf(rowsPassing(*store, store->direction())), c.out);   // the current direction: Money Out
     }
 }
 
@@ -71,12 +71,12 @@ TEST(StoreFilters, OwnTransfersAreHiddenFromEveryFilteredList)
     });
     ASSERT_EQ(store->rows()[0].category, Categorizer::ownTransfer);
     store->setChecked({u"move"_qs}, true);
-    EXPECT_EQ(idsOf(store->filteredRows(Direction::Both)), QStringList{u"buy"_qs});
-    EXPECT_EQ(idsOf(store->checkedRows()), QStringList{u"move"_qs});   // checked rows ignore filters
+    EXPECT_EQ(idsOf(rowsPassing(*store, Direction::Both)), QStringList{u"buy"_qs});
+    EXPECT_EQ(idsOf(checkedRowsOf(*store)), QStringList{u"move"_qs});   // checked rows ignore filters
 
     store->setHideOwnTransfers(false);
-    EXPECT_EQ(idsOf(store->filteredRows(Direction::Out)), (QStringList{u"move"_qs, u"buy"_qs}));
-    EXPECT_TRUE(store->filteredRows(Direction::Inflow).isEmpty());
+    EXPECT_EQ(idsOf(rowsPassing(*store, Direction::Out)), (QStringList{u"move"_qs, u"buy"_qs}));
+    EXPECT_TRUE(rowsPassing(*store, Direction::Inflow).isEmpty());
 }
 
 TEST(StoreFilters, InstitutionIsExactAndAccountIsMatchedByIdAlone)
@@ -89,15 +89,15 @@ TEST(StoreFilters, InstitutionIsExactAndAccountIsMatchedByIdAlone)
         txn("plain", QDate(2024, 3, 4), "-4", u"D"_qs, u"Venmo"_qs, u"Venmo"_qs),
     });
     store->setInstitution(u"Self"_qs);
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"self"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"self"_qs});
     store->setInstitution(u"SELF"_qs);
-    EXPECT_TRUE(store->filtered().isEmpty());
+    EXPECT_TRUE(shownRows(*store).isEmpty());
 
     store->setInstitution(Store::allInstitutions);
     store->setAccount(u"Checking (0773)"_qs);
-    EXPECT_EQ(idsOf(store->filtered()), (QStringList{u"macu"_qs, u"other"_qs}));
+    EXPECT_EQ(idsOf(shownRows(*store)), (QStringList{u"macu"_qs, u"other"_qs}));
     store->setAccount(u"Venmo"_qs);
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"plain"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"plain"_qs});
 }
 
 TEST(StoreFilters, ViewedCategoriesNarrowOnlyTheShownRows)
@@ -108,8 +108,8 @@ TEST(StoreFilters, ViewedCategoriesNarrowOnlyTheShownRows)
     state.overrides = {{u"a"_qs, u"Dining"_qs}, {u"b"_qs, u"Fuel"_qs}};
     const auto store = storeWith(h, state);
     store->setViewCategories({u"Fuel"_qs, u"Travel"_qs});
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"b"_qs});
-    EXPECT_EQ(store->baseFiltered().size(), 2);
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"b"_qs});
+    EXPECT_EQ(rowsPassing(*store, store->direction()).size(), 2);
 }
 
 TEST(StoreFilters, AccountsRunByInstitutionThenByAccountIdDescending)
@@ -212,10 +212,10 @@ TEST(StoreFilters, AnEmptyWorkspaceOffersOnlyTheAllChoices)
     const auto store = storeWith(h, QList<Transaction>{});
     EXPECT_EQ(store->institutions(), QStringList{u"All"_qs});
     EXPECT_EQ(store->accounts(), QStringList{u"All Accounts"_qs});
-    EXPECT_TRUE(store->filteredRows(Direction::Both).isEmpty());
-    EXPECT_TRUE(store->checkedRows().isEmpty());
+    EXPECT_TRUE(rowsPassing(*store, Direction::Both).isEmpty());
+    EXPECT_TRUE(checkedRowsOf(*store).isEmpty());
     store->setAccount(u"Checking (0773)"_qs);
-    store->normalizeAccountSelection();
+    bw::testing::StoreAccess::normalizeAccountSelection(*store);
     EXPECT_EQ(store->account(), u"All Accounts");
 }
 
@@ -233,14 +233,14 @@ TEST(StoreFilters, RememberedChoicesComeBackPerWorkspace)
     h.settings->setValue(u"institution."_qs + workspaceId(1), u"MACU"_qs);
     h.settings->setValue(u"account."_qs + workspaceId(1), u"Checking (0773)"_qs);
 
-    store->restoreRememberedSelection();
+    bw::testing::StoreAccess::restoreRememberedSelection(*store);
     EXPECT_EQ(store->institution(), u"MACU");
     EXPECT_EQ(store->account(), u"Household (0773)");   // renamed since: the newest name of 0773
 
     // An institution the workspace no longer has falls back to "All".
     h.settings->setValue(u"institution."_qs + workspaceId(1), u"Gone CU"_qs);
     h.settings->remove(u"account."_qs + workspaceId(1));
-    store->restoreRememberedSelection();
+    bw::testing::StoreAccess::restoreRememberedSelection(*store);
     EXPECT_EQ(store->institution(), u"All");
     EXPECT_EQ(store->account(), u"All Accounts");
     EXPECT_EQ(h.settings->value(u"institution."_qs + workspaceId(1)).toString(), u"All");
@@ -255,20 +255,20 @@ TEST(StoreFilters, ARepeatedPassSeesEveryChangeToTheRowsAndFilters)
     });
     store->setViewCategories({u"Gifts"_qs});
     EXPECT_TRUE(store->filteredPositions().isEmpty());
-    EXPECT_EQ(store->baseFilteredPositions(), (QList<qsizetype>{0, 1}));
+    EXPECT_EQ(store->positionsFiltered(store->direction(), false), (QList<qsizetype>{0, 1}));
 
     // A category changed in place, the row list keeping its buffer.
     store->setCategory(u"Gifts"_qs, {u"b"_qs});
     EXPECT_EQ(store->filteredPositions(), QList<qsizetype>{1});
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"b"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"b"_qs});
 
     // Each filter the pass reads moves its answer on.
     store->setSearch(u"alpha"_qs);
     EXPECT_TRUE(store->filteredPositions().isEmpty());
-    EXPECT_EQ(store->baseFilteredPositions(), QList<qsizetype>{0});
+    EXPECT_EQ(store->positionsFiltered(store->direction(), false), QList<qsizetype>{0});
     store->setSearch(QString());
     store->setDirection(Direction::Inflow);
-    EXPECT_TRUE(store->baseFilteredPositions().isEmpty());
+    EXPECT_TRUE(store->positionsFiltered(store->direction(), false).isEmpty());
     store->setDirection(Direction::Out);
     store->setViewCategories({});
     EXPECT_EQ(store->filteredPositions(), (QList<qsizetype>{0, 1}));
@@ -399,7 +399,7 @@ TEST(StoreFilters, AfterAnEditOfCategoriesTheShownRowsAreThoseAFreshPassGives)
             StoreHarness freshHarness;
             const auto fresh = storeWith(freshHarness, store->state());
             f.set(*fresh);
-            EXPECT_EQ(idsOf(store->filtered()), idsOf(fresh->filtered()));
+            EXPECT_EQ(idsOf(shownRows(*store)), idsOf(shownRows(*fresh)));
             EXPECT_EQ(store->filteredPositions(), fresh->filteredPositions());
             EXPECT_EQ(store->rows(), fresh->rows());
         }

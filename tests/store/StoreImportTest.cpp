@@ -1,6 +1,9 @@
 #include "support/ExpandingPdf.h"
+#include "support/StoreAccess.h"
 #include "support/ImportTesting.h"
 #include "support/StatementPdf.h"
+
+#include "store/DataFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -204,10 +207,10 @@ TEST(StoreImport, KnownInstitutionsAndAccounts)
 TEST(StoreImport, FileHashIsTheSha256OfTheBytes)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(Store::fileHash(writeFile(dir.filePath(u"abc.pdf"_qs), "abc")),
+    EXPECT_EQ(DataFolder::fileHash(writeFile(dir.filePath(u"abc.pdf"_qs), "abc")),
               u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_qs);
-    EXPECT_FALSE(Store::fileHash(dir.filePath(u"missing.pdf"_qs)).has_value());
-    EXPECT_FALSE(Store::fileHash(dir.path()).has_value());
+    EXPECT_FALSE(DataFolder::fileHash(dir.filePath(u"missing.pdf"_qs)).has_value());
+    EXPECT_FALSE(DataFolder::fileHash(dir.path()).has_value());
 }
 
 TEST(StoreImport, FilesOfABatchAreReadInParallelAndMergedInPathOrder)
@@ -239,10 +242,10 @@ TEST(StoreImport, ImportingHoldsWhileAnyBatchIsRead)
 
     s.store->importURLs({a});
     s.store->importURLs({b});
-    EXPECT_EQ(s.store->batchesReading(), 2);
+    EXPECT_EQ(bw::testing::StoreAccess::batchesReading(*s.store), 2);
 
     s.fake->gate.release();   // one of the two finishes
-    ASSERT_TRUE(waitUntil([&] { return s.store->batchesReading() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return bw::testing::StoreAccess::batchesReading(*s.store) == 1; }));
     EXPECT_TRUE(s.store->isImporting());
     const int index = s.h.undoStack.index();
     const SavedState merged = s.store->state();
@@ -271,7 +274,7 @@ TEST(StoreImport, AnswerForAnotherWorkspaceWaitsForTheBatchBeingRead)
     // Nothing may change workspaces now: the answer waits, the sheet closes.
     EXPECT_TRUE(s.store->pendingLabels().isEmpty());
     EXPECT_EQ(s.store->workspaceID(), workspaceId(1));
-    EXPECT_EQ(s.store->batchesReading(), 1);
+    EXPECT_EQ(bw::testing::StoreAccess::batchesReading(*s.store), 1);
 
     s.fake->gate.release();
     ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting() && s.store->workspaceID() != workspaceId(1); }));
@@ -281,7 +284,7 @@ TEST(StoreImport, AnswerForAnotherWorkspaceWaitsForTheBatchBeingRead)
     EXPECT_EQ(s.store->workspaces().constLast().name, u"Business"_qs);
     EXPECT_EQ(s.store->state().sources.keys(), QStringList{u"export.csv"_qs});
     EXPECT_EQ(s.store->state().bankCSVLabels.value(csv), macuChecking);
-    QFile first(*s.store->workspaceFilePath(workspaceId(1)));
+    QFile first(*bw::testing::StoreAccess::workspaceFilePath(*s.store, workspaceId(1)));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     const auto firstState = SavedState::fromJson(first.readAll());
     ASSERT_TRUE(firstState.has_value());
@@ -297,13 +300,13 @@ TEST(StoreImport, BatchMergesIntoTheWorkspaceItWasStartedFor)
 
     // Whatever moved the store to another workspace meanwhile, the batch stays out of it.
     s.store->setWorkspaceID(workspaceId(2));
-    s.store->setState(SavedState());
+    bw::testing::StoreAccess::setState(*s.store, SavedState());
     s.fake->gate.release();
     ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting(); }));
 
     EXPECT_TRUE(s.store->state().transactions.isEmpty());
     EXPECT_EQ(s.h.undoStack.count(), 0);
-    QFile first(*s.store->workspaceFilePath(workspaceId(1)));
+    QFile first(*bw::testing::StoreAccess::workspaceFilePath(*s.store, workspaceId(1)));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(SavedState::fromJson(first.readAll())->transactions.size(), 3);
     EXPECT_EQ(s.store->importMessages().constFirst(),
@@ -319,7 +322,7 @@ TEST(StoreImport, AnswerForAWorkspaceThatCannotBeOpenedImportsNothing)
         const QString business = s.store->workspaceID();
         s.store->createWorkspace(u"Home"_qs);
         // Home's changes cannot be saved, so the store cannot leave it.
-        const QString homeFile = *s.store->workspaceFilePath(s.store->workspaceID());
+        const QString homeFile = *bw::testing::StoreAccess::workspaceFilePath(*s.store, s.store->workspaceID());
         ASSERT_TRUE(QFile::remove(homeFile) && QDir().mkpath(homeFile));
         const QString home = s.store->workspaceID();
 
@@ -415,7 +418,7 @@ TEST(StoreImport, APdfThatCannotBeReadWithinItsLimitsCostsOnlyItsOwnStatement)
     env.synchronousReading = false;
     Store store(std::move(env));
     store.setWorkspaceID(workspaceId(1));
-    store.rebuild();
+    bw::testing::StoreAccess::rebuild(store);
 
     const QString folder = h.dir.filePath(u"files"_qs);
     writeFile(folder + u"/bomb.pdf"_qs, test::expandingStreamPdf(20'000));

@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/StoreAccess.h"
 #include "support/WorkspaceFileFixtures.h"
 
 #include <QDir>
@@ -244,7 +245,7 @@ TEST(StoreLoading, AWorkspaceFileThatCannotBeReadIsSetAsideAndNeverWrittenOver)
         store->setStorageProblem(std::nullopt);
         SavedState s;
         s.transactions = {transaction(QDate(2024, 3, 5), "-1", u"Cafe"_qs)};
-        store->setState(s);
+        bw::testing::StoreAccess::setState(*store, s);
         store->save();
         EXPECT_TRUE(store->storageProblem());
         if (c.there == There::folder) {

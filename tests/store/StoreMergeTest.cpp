@@ -1,4 +1,6 @@
 #include "support/ImportTesting.h"
+#include "support/StoreAccess.h"
+#include "store/DataFolder.h"
 #include "store/ContentIds.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +89,7 @@ TEST(StoreMerge, SourceInfoRecordsWhatTheReadingFound)
     EXPECT_EQ(info.accounts, (QStringList{u"Bills (0001)"_qs, u"Checking (0773)"_qs}));
     EXPECT_EQ(info.warnings, st.warnings);
     EXPECT_EQ(info.checkedAt, s.h.clock);
-    EXPECT_EQ(info.fileHash, Store::fileHash(path));
+    EXPECT_EQ(info.fileHash, DataFolder::fileHash(path));
     EXPECT_FALSE(info.note.has_value());
     EXPECT_EQ(s.store->state().sources.value(u"March.pdf"_qs), path);
 
@@ -158,7 +160,7 @@ TEST(StoreMerge, SkippedRereadWithoutRecordMakesOneFromTheHeldTransactions)
     state.transactions[2].account = u"Bills (0001)"_qs;
     const QString path = s.file(u"Old.pdf"_qs, statement(u"Old.pdf"_qs, days(march1.addDays(90), 4)));
     state.sources.insert(u"Old.pdf"_qs, path);
-    s.store->setState(state);
+    bw::testing::StoreAccess::setState(*s.store, state);
     s.store->reloadAll();
 
     const SourceInfo info = s.store->state().sourceInfo.value(u"Old.pdf"_qs);
@@ -318,7 +320,7 @@ TEST(StoreMerge, AccountRenamesApplyBeforeTheIds)
     ImportScenario s;
     SavedState state;
     state.accountRenames.insert(u"MACU|0773"_qs, u"Household Checking (0773)"_qs);
-    s.store->setState(state);
+    bw::testing::StoreAccess::setState(*s.store, state);
     const QString path = s.file(u"March.pdf"_qs, statement(u"March.pdf"_qs, days(march1, 2)));
     s.store->importURLs({path});
 
@@ -416,7 +418,7 @@ TEST(StoreMerge, RowsAfterAnImportAreThoseARebuildGives)
     s.store->relabel(u"export.csv"_qs, BankCSVLabel{u"Harbor CU"_qs, u"Checking"_qs});
 
     const QList<Row> merged = s.store->rows();
-    s.store->rebuild();
+    bw::testing::StoreAccess::rebuild(*s.store);
     EXPECT_EQ(merged, s.store->rows());
     ASSERT_EQ(merged.size(), s.store->state().transactions.size());
     EXPECT_EQ(merged.constLast().category, u"Shops"_qs);

@@ -1,4 +1,5 @@
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 
 #include "store/PeriodLabel.h"
 #include "store/SearchMatcher.h"
@@ -126,20 +127,20 @@ TEST(StorePeriods, ThePeriodFiltersByDayWithBothEndsIncluded)
         txn("mar11", QDate(2024, 3, 11), "-1", u"G"_qs),
     });
     store->setPeriod(u"2024 – Q1"_qs);
-    EXPECT_EQ(idsOf(store->filtered()), (QStringList{u"jan"_qs, u"mar31"_qs, u"mar2"_qs, u"mar10"_qs, u"mar11"_qs}));
+    EXPECT_EQ(idsOf(shownRows(*store)), (QStringList{u"jan"_qs, u"mar31"_qs, u"mar2"_qs, u"mar10"_qs, u"mar11"_qs}));
 
     // Not a label the filter can read: no restriction.
     store->setPeriod(u"2024 - Q1"_qs);
-    EXPECT_EQ(store->filtered().size(), 7);
+    EXPECT_EQ(shownRows(*store).size(), 7);
 
     // From after To reads as the two swapped; the time of day does not count.
     store->setPeriod(u"Custom Range"_qs);
     store->setCustomFrom(utc(QDate(2024, 3, 10), QTime(15, 0)));
     store->setCustomTo(utc(QDate(2024, 3, 2)));
-    EXPECT_EQ(idsOf(store->filtered()), (QStringList{u"mar2"_qs, u"mar10"_qs}));
+    EXPECT_EQ(idsOf(shownRows(*store)), (QStringList{u"mar2"_qs, u"mar10"_qs}));
     // An instant is taken to its UTC day, whatever zone it was given in.
     store->setCustomTo(QDateTime(QDate(2024, 3, 1), QTime(20, 0), QTimeZone(-6 * 3600)));
-    EXPECT_EQ(idsOf(store->filtered()), (QStringList{u"mar2"_qs, u"mar10"_qs}));
+    EXPECT_EQ(idsOf(shownRows(*store)), (QStringList{u"mar2"_qs, u"mar10"_qs}));
 }
 
 TEST(StorePeriods, TheCustomRangeSpansTheTransactions)
@@ -210,7 +211,7 @@ TEST(StoreSearch, WordsAlternativesExclusionsAndAmounts)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.search);
         store->setSearch(QString::fromUtf8(c.search));
-        EXPECT_EQ(idsOf(store->filtered()), c.ids);
+        EXPECT_EQ(idsOf(shownRows(*store)), c.ids);
     }
 }
 
@@ -219,24 +220,24 @@ TEST(StoreSearch, FollowsTheRowsThroughEdits)
     StoreHarness h;
     const auto store = storeWith(h, {txn("a", QDate(2024, 3, 1), "-3", u"Corner Shop"_qs)});
     store->setSearch(u"snacks"_qs);
-    EXPECT_TRUE(store->filtered().isEmpty());
+    EXPECT_TRUE(shownRows(*store).isEmpty());
     store->setCategory(u"Snacks"_qs, {u"a"_qs});
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"a"_qs});
     store->removeAllData();
-    EXPECT_TRUE(store->filtered().isEmpty());
+    EXPECT_TRUE(shownRows(*store).isEmpty());
     h.undoStack.undo();
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"a"_qs});
 
     // A transaction read again with other text, the row count unchanged.
     SavedState reread = store->state();
     reread.transactions[0].merchant = u"Bakery"_qs;
     reread.transactions[0].details = {u"Bread"_qs};
-    store->setState(reread);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, reread);
+    bw::testing::StoreAccess::rebuild(*store);
     store->setSearch(u"bread"_qs);
-    EXPECT_EQ(idsOf(store->filtered()), QStringList{u"a"_qs});
+    EXPECT_EQ(idsOf(shownRows(*store)), QStringList{u"a"_qs});
     store->setSearch(u"corner"_qs);
-    EXPECT_TRUE(store->filtered().isEmpty());
+    EXPECT_TRUE(shownRows(*store).isEmpty());
 }
 
 TEST(StoreSearch, UpperCasingUsesTheFullMappings)

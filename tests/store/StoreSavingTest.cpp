@@ -181,7 +181,7 @@ TEST(StoreSaving, AFailedBackgroundWriteReportsTheStorageProblemAndKeepsTheOldFi
 {
     StoreHarness h;
     const auto store = storeWith(h, syntheticWorkspace(200));
-    const QString path = *store->workspaceFilePath(store->workspaceID());
+    const QString path = *bw::testing::StoreAccess::workspaceFilePath(*store, store->workspaceID());
     store->save();
     store->waitForSaves();
     const QByteArray before = readBytes(path);
@@ -217,7 +217,7 @@ TEST(StoreSaving, AFailureReachesTheMainThreadThroughTheEventLoop)
 {
     StoreHarness h;
     const auto store = storeWith(h, SavedState());
-    const QString path = *store->workspaceFilePath(store->workspaceID());
+    const QString path = *bw::testing::StoreAccess::workspaceFilePath(*store, store->workspaceID());
     store->waitForSaves();
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));   // tests run as root: permissions would not stop the write

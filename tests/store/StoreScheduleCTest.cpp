@@ -30,7 +30,7 @@ TEST(StoreScheduleC, SetsAndClearsALineAsOneWrittenStep)
     EXPECT_FALSE(store->state().taxLines.contains(QStringLiteral("Dining")));
 
     // Clearing a category that has no entry still records a step and writes the file.
-    QFile::remove(*store->workspaceFilePath(store->workspaceID()));
+    QFile::remove(*bw::testing::StoreAccess::workspaceFilePath(*store, store->workspaceID()));
     store->setScheduleCLine(std::nullopt, QStringLiteral("Nothing Here"));
     EXPECT_EQ(h.undoStack.count(), 3);
     EXPECT_EQ(savedOnDisk(*store), store->state());

@@ -1,4 +1,5 @@
 #include "support/StoreTesting.h"
+#include "support/StoreAccess.h"
 #include "support/SyntheticWorkspace.h"
 #include "support/WorkspaceFileFixtures.h"
 
@@ -120,8 +121,8 @@ TEST(Store, SavedStateAlwaysNotifies)
     StoreHarness h;
     const auto store = h.makeStore();
     const auto notified = count(*store, &Store::stateChanged);
-    store->setState(store->state());
-    store->setState(store->state());
+    bw::testing::StoreAccess::setState(*store, store->state());
+    bw::testing::StoreAccess::setState(*store, store->state());
     EXPECT_EQ(*notified, 2);
 }
 
@@ -162,11 +163,11 @@ TEST(Store, RebuildPutsTheHandSetCategoryBeforeTheRules)
     const Transaction other = transaction(QDate(2024, 3, 7), "-9", u"PRAIRIE YARN STUDIO"_qs);
     s.transactions = {moose, shell, other};
     s.overrides = {{shell.id, u"A Category No Rule Names"_qs}};
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
 
     const auto rowsNotified = count(*store, &Store::rowsChanged);
     const auto categorizerNotified = count(*store, &Store::categorizerChanged);
-    store->rebuild();
+    bw::testing::StoreAccess::rebuild(*store);
 
     ASSERT_EQ(store->rows().size(), 3);
     EXPECT_EQ(store->rows()[0], Row(moose, u"Coffee"_qs, MerchantKey::normalize(moose.merchant)));
@@ -177,14 +178,14 @@ TEST(Store, RebuildPutsTheHandSetCategoryBeforeTheRules)
     EXPECT_EQ(*categorizerNotified, 1);
 
     // Nothing changed: the categorizer is replaced (and says so), the rows stay quiet.
-    store->rebuild();
+    bw::testing::StoreAccess::rebuild(*store);
     EXPECT_EQ(*rowsNotified, 1);
     EXPECT_EQ(*categorizerNotified, 2);
 
     // A changed rule reaches the rows through the new categorizer.
     s.rules = {CategoryRule(u"Crafts"_qs, {u"YARN"_qs})};
-    store->setState(s);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, s);
+    bw::testing::StoreAccess::rebuild(*store);
     EXPECT_EQ(store->rows()[0].category, Categorizer(s.rules).category(moose));
     EXPECT_EQ(store->rows()[2].category, u"Crafts");
     EXPECT_EQ(*rowsNotified, 2);
@@ -197,15 +198,15 @@ TEST(Store, RebuildReplacesOnlyWhatChangedAndLeavesCopiesAlone)
     SavedState s;
     for (int i = 0; i < 5; ++i)
         s.transactions.append(transaction(QDate(2024, 3, 1 + i), "-1", u"Shop %1"_qs.arg(i)));
-    store->setState(s);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, s);
+    bw::testing::StoreAccess::rebuild(*store);
     const QList<Row> seen = store->rows();   // a view's copy
 
     s.overrides.insert(s.transactions[3].id, u"Gifts"_qs);
     s.transactions[1].merchant = u"Other Shop"_qs;
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
     const auto rowsNotified = count(*store, &Store::rowsChanged);
-    store->rebuild();
+    bw::testing::StoreAccess::rebuild(*store);
     EXPECT_EQ(*rowsNotified, 1);
     EXPECT_EQ(store->rows()[3].category, u"Gifts");
     EXPECT_EQ(store->rows()[1].txn.merchant, u"Other Shop");
@@ -216,8 +217,8 @@ TEST(Store, RebuildReplacesOnlyWhatChangedAndLeavesCopiesAlone)
 
     // One transaction fewer: a new list of the new length.
     s.transactions.removeAt(0);
-    store->setState(s);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, s);
+    bw::testing::StoreAccess::rebuild(*store);
     ASSERT_EQ(store->rows().size(), 4);
     EXPECT_EQ(store->rows()[0].txn, s.transactions[0]);
     EXPECT_EQ(*rowsNotified, 2);
@@ -232,8 +233,8 @@ TEST(Store, RebuildOfALargeWorkspaceGivesTheRowsOfEachTransactionInOrder)
     s.rules = Categorizer::defaultRules();
     for (qsizetype i = 0; i < s.transactions.size(); i += 997)
         s.overrides.insert(s.transactions[i].id, u"Chosen %1"_qs.arg(i));
-    store->setState(s);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, s);
+    bw::testing::StoreAccess::rebuild(*store);
 
     const Categorizer categorizer(s.rules);
     const QList<Row> &rows = store->rows();
@@ -255,14 +256,14 @@ TEST(Store, RebuildOfAnEmptyWorkspaceStillReplacesTheCategorizer)
     const auto store = h.makeStore();
     SavedState s;
     s.transactions = {transaction(QDate(2024, 3, 5), "-1", u"X"_qs)};
-    store->setState(s);
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, s);
+    bw::testing::StoreAccess::rebuild(*store);
     ASSERT_EQ(store->rows().size(), 1);
 
-    store->setState(SavedState());
+    bw::testing::StoreAccess::setState(*store, SavedState());
     const auto rowsNotified = count(*store, &Store::rowsChanged);
     const auto categorizerNotified = count(*store, &Store::categorizerChanged);
-    store->rebuild();
+    bw::testing::StoreAccess::rebuild(*store);
     EXPECT_TRUE(store->rows().isEmpty());
     EXPECT_EQ(*rowsNotified, 1);
     EXPECT_EQ(*categorizerNotified, 1);
@@ -277,7 +278,7 @@ TEST(Store, SaveWritesTheWorkspaceFileThatStartReadsBack)
     {
         const auto store = h.makeStore();
         store->setWorkspaceID(workspaceId());
-        store->setState(s);
+        bw::testing::StoreAccess::setState(*store, s);
         store->save();
         EXPECT_FALSE(store->storageProblem());
     }
@@ -305,10 +306,10 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
     store->setWorkspaceID(workspaceId());
     SavedState s;
     s.transactions = {transaction(QDate(2024, 3, 5), "-12.50", u"Cafe"_qs)};
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
     store->save();
     store->waitForSaves();
-    const QString path = *store->workspaceFilePath(workspaceId());
+    const QString path = *bw::testing::StoreAccess::workspaceFilePath(*store, workspaceId());
     const QByteArray before = readFile(path);
     ASSERT_FALSE(before.isEmpty());
 
@@ -316,7 +317,7 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
     const Decimal huge = money("99999999999999999999999999999999999999");
     s.transactions[0].amount = huge * huge;
     ASSERT_TRUE(s.transactions[0].amount.isNaN());
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
     store->save();
     store->waitForSaves();
     EXPECT_EQ(readFile(path), before);
@@ -327,7 +328,7 @@ TEST(Store, AFailedWriteKeepsTheOldFileAndSaysWhy)
 
     // A successful write does not clear the problem; the alert does.
     s.transactions[0].amount = money("-1");
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
     store->save();
     store->waitForSaves();
     EXPECT_TRUE(store->storageProblem());
@@ -339,7 +340,7 @@ TEST(Store, AWriteOverADirectoryFailsWithTheFileName)
     StoreHarness h;
     const auto store = h.makeStore();
     store->setWorkspaceID(workspaceId());
-    const QString path = *store->workspaceFilePath(workspaceId());
+    const QString path = *bw::testing::StoreAccess::workspaceFilePath(*store, workspaceId());
     ASSERT_TRUE(QDir().mkpath(path));   // tests run as root: permissions would not stop the write
     store->save();
     store->waitForSaves();

@@ -1,4 +1,5 @@
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 #include "support/StoreTesting.h"
 #include "support/WorkspaceFileFixtures.h"
 
@@ -53,7 +54,7 @@ TEST(StoreWorkspaces, CreatingTrimsMakesTheNameUniqueAndSwitches)
     main.rulesVersion = 7;
     main.transactions = {transaction(QDate(2024, 3, 5), "-1", u"Cafe"_qs)};
     main.groups = {{u"Fun"_qs, {u"Pets"_qs}}};
-    store->setState(main);
+    bw::testing::StoreAccess::setState(*store, main);
     pushUndoStep(h);
 
     store->createWorkspace(u" \t Business  "_qs);
@@ -131,7 +132,7 @@ TEST(StoreWorkspaces, SwitchingSavesTheWorkspaceLeftAndLoadsTheOther)
 
     SavedState main;
     main.groups = {{u"Fun"_qs, {u"Pets"_qs}}};
-    store->setState(main);
+    bw::testing::StoreAccess::setState(*store, main);
     store->switchWorkspace(workspaceId(2));
     EXPECT_EQ(store->workspaceID(), workspaceId(2));
     EXPECT_EQ(h.settings->value(u"workspace"_qs).toString(), workspaceId(2));
@@ -148,7 +149,7 @@ TEST(StoreWorkspaces, ASwitchWhoseSaveFailsKeepsTheWorkspaceAndItsChanges)
     ASSERT_TRUE(QDir().mkpath(workspacePath(h, workspaceId(1))));   // the write cannot succeed
     SavedState changed;
     changed.transactions = {transaction(QDate(2024, 3, 5), "-1", u"Cafe"_qs)};
-    store->setState(changed);
+    bw::testing::StoreAccess::setState(*store, changed);
     pushUndoStep(h);
 
     store->switchWorkspace(workspaceId(2));
@@ -177,7 +178,7 @@ TEST(StoreWorkspaces, AnUnreadableWorkspaceCanBeLeftWhileNothingWasAddedToIt)
     store->setStorageProblem(std::nullopt);
     SavedState added;
     added.transactions = {transaction(QDate(2024, 3, 5), "-1", u"Cafe"_qs)};
-    store->setState(added);
+    bw::testing::StoreAccess::setState(*store, added);
     store->switchWorkspace(workspaceId(2));
     EXPECT_EQ(store->workspaceID(), workspaceId(1));
     EXPECT_TRUE(store->storageProblem());
@@ -217,7 +218,7 @@ TEST(StoreWorkspaces, DeletingRemovesTheFileAndTheRememberedChoices)
     // The current one: the first other entry takes over.
     SavedState changed = store->state();
     changed.groups = {{u"Fun"_qs, {u"Pets"_qs}}};
-    store->setState(changed);
+    bw::testing::StoreAccess::setState(*store, changed);
     store->deleteWorkspace(workspaceId(2));
     EXPECT_EQ(store->workspaceID(), workspaceId(1));
     EXPECT_EQ(names(*store), QStringList{u"Main"_qs});
@@ -318,8 +319,8 @@ TEST(StoreWorkspaces, MovingAStatementFileTakesEverythingOfItToTheOtherWorkspace
         target.rules = {CategoryRule(u"Pets"_qs, {u"VET"_qs})};
         ASSERT_TRUE(writeWorkspace(h, workspaceId(2), target));
         const auto store = startedWith(h, {{workspaceId(1), u"Main"_qs}, {workspaceId(2), u"Business"_qs}});
-        store->setState(mainWithMarch());
-        store->rebuild();
+        bw::testing::StoreAccess::setState(*store, mainWithMarch());
+        bw::testing::StoreAccess::rebuild(*store);
         pushUndoStep(h);
 
         store->moveSource(u"March.pdf"_qs, workspaceId(2));
@@ -357,7 +358,7 @@ TEST(StoreWorkspaces, MovingKeepsALabelAnotherFileHereStillUses)
     SavedState s = mainWithMarch();
     s.transactions.append(withId(transaction(QDate(2024, 3, 9), "-4", u"Deli"_qs, u"Checking (0773)"_qs, u"March copy.pdf"_qs), "c1"));
     s.sources.insert(u"March copy.pdf"_qs, marchPath);
-    store->setState(s);
+    bw::testing::StoreAccess::setState(*store, s);
 
     store->moveSource(u"April.pdf"_qs, workspaceId(2));
     EXPECT_EQ(store->importMessages(), QStringList{u"Moved 1 transactions from April.pdf to “Business”."_qs});
@@ -375,7 +376,7 @@ TEST(StoreWorkspaces, MovesThatCannotHappenChangeNothing)
     const auto store = startedWith(h, {{workspaceId(1), u"Main"_qs}, {workspaceId(2), u"Business"_qs},
                                        {workspaceId(3), u"Broken"_qs}});
     ASSERT_TRUE(writeBytes(workspacePath(h, workspaceId(3)), "{\"sources\": {"));
-    store->setState(mainWithMarch());
+    bw::testing::StoreAccess::setState(*store, mainWithMarch());
     store->save();
     pushUndoStep(h);
 
@@ -397,7 +398,7 @@ TEST(StoreWorkspaces, MovesThatCannotHappenChangeNothing)
     SavedState unwritable = mainWithMarch();
     const Decimal huge = money("99999999999999999999999999999999999999");
     unwritable.transactions[0].amount = huge * huge;   // not a number: cannot be written
-    store->setState(unwritable);
+    bw::testing::StoreAccess::setState(*store, unwritable);
     store->moveSource(u"March.pdf"_qs, workspaceId(2));
     EXPECT_TRUE(problem(*store).startsWith(u"Your changes couldn't be saved to "_qs + workspaceId(2)));
 
@@ -412,7 +413,7 @@ TEST(StoreWorkspaces, NothingButRenamingWhileAnImportIsRead)
 {
     StoreHarness h;
     const auto store = startedWith(h, {{workspaceId(1), u"Main"_qs}, {workspaceId(2), u"Business"_qs}});
-    store->setState(mainWithMarch());
+    bw::testing::StoreAccess::setState(*store, mainWithMarch());
     store->save();
     pushUndoStep(h);
     StoreAccess::setImporting(*store, true);

@@ -1,4 +1,5 @@
 #include "support/ImportTesting.h"
+#include "support/StoreAccess.h"
 #include "support/WorkspaceFileFixtures.h"
 
 #include "store/ContentIds.h"
@@ -97,7 +98,7 @@ TEST(WorkspaceFiles, EveryReaderSetsAsideAnUnreadableFileAndMigratesAnOlderOne)
             s.fake->gated = {pdf};
             s.store->importURLs({pdf});
             s.store->setWorkspaceID(workspaceId(2));
-            s.store->setState(SavedState());
+            bw::testing::StoreAccess::setState(*s.store, SavedState());
             s.fake->gate.release();
             ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting(); }));
             told = s.store->importMessages().join(u' ');
@@ -109,7 +110,7 @@ TEST(WorkspaceFiles, EveryReaderSetsAsideAnUnreadableFileAndMigratesAnOlderOne)
             h.settings->setValue(u"workspace"_qs, workspaceId(1));
             store = h.makeStore();
             store->start();
-            store->setState(withApril());
+            bw::testing::StoreAccess::setState(*store, withApril());
             store->moveSource(u"April.pdf"_qs, target);
             told = store->storageProblem().value_or(QString()) + store->importMessages().join(u' ');
             // Nothing moved: the statement stays where it is.

@@ -5,6 +5,7 @@
 // records what it was asked.
 
 #include "support/StoreScenario.h"
+#include "support/StoreAccess.h"
 #include "support/Waiting.h"
 
 #include "kit/StatementParser.h"
@@ -153,7 +154,7 @@ struct ImportScenario
         env.arguments = std::move(arguments);
         store = std::make_unique<Store>(std::move(env));
         store->setWorkspaceID(workspaceId(1));
-        store->rebuild();
+        bw::testing::StoreAccess::rebuild(*store);
     }
 
     QString path(const QString &relative) const { return h.dir.filePath(QStringLiteral("files/") + relative); }

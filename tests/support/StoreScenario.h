@@ -3,6 +3,7 @@
 // A store with a workspace already in place, for tests of the operations on a loaded
 // workspace (edits, filters, periods, coverage).
 
+#include "support/StoreAccess.h"
 #include "support/StoreTesting.h"
 
 #include "store/SavedState.h"
@@ -14,24 +15,13 @@
 
 namespace bw::testing {
 
-// Reaches what only the store's import sets.
-struct StoreAccess
-{
-    static void setImporting(Store &store, bool importing) { store.setImporting(importing); }
-    // An edit of the tests' own making, through the path every named edit takes.
-    static void edit(Store &store, const QString &actionName, const Store::Change &change)
-    {
-        store.edit(actionName, change);
-    }
-};
-
 // A store whose current workspace (workspaceId(1)) holds the given state, rows built.
 inline std::unique_ptr<Store> storeWith(StoreHarness &h, SavedState state)
 {
     auto store = h.makeStore();
     store->setWorkspaceID(workspaceId(1));
-    store->setState(std::move(state));
-    store->rebuild();
+    bw::testing::StoreAccess::setState(*store, std::move(state));
+    bw::testing::StoreAccess::rebuild(*store);
     return store;
 }
 
@@ -46,7 +36,7 @@ inline std::unique_ptr<Store> storeWith(StoreHarness &h, QList<Transaction> tran
 inline std::optional<SavedState> savedOnDisk(Store &store)
 {
     store.waitForSaves();
-    const auto path = store.workspaceFilePath(store.workspaceID());
+    const auto path = bw::testing::StoreAccess::workspaceFilePath(store, store.workspaceID());
     if (!path)
         return std::nullopt;
     QFile file(*path);

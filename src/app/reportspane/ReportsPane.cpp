@@ -271,18 +271,6 @@ QList<qsizetype> ReportsPane::sourcePositions() const
     return {};
 }
 
-namespace {
-
-QList<Row> rowsAt(const QList<Row> &rows, const QList<qsizetype> &positions)
-{
-    QList<Row> out;
-    out.reserve(positions.size());
-    for (const qsizetype i : positions)
-        out.append(rows.at(i));
-    return out;
-}
-
-} // namespace
 
 QList<Row> ReportsPane::sourceRows() const
 {

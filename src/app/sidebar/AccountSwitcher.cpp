@@ -228,7 +228,7 @@ Alert *AccountSwitcher::startRename()
     alert->addButton(QStringLiteral("Cancel"), Alert::Role::Cancel);
     connect(alert, &Alert::buttonPressed, this, [this, rename, field](QPushButton *pressed) {
         if (pressed == rename && m_renaming)
-            m_store->renameAccount(*m_renaming, field->text());
+            m_store->renameAccount(*m_renaming, field->text(), m_store->institution());
         m_renaming.reset();
     });
     connect(alert, &QDialog::finished, this, [this, alert] {

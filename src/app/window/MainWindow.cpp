@@ -562,7 +562,8 @@ void MainWindow::openImportPanel()
 
 QList<Row> MainWindow::exportRows() const
 {
-    QList<Row> rows = m_app.store().filtered();
+    const Store &store = m_app.store();
+    QList<Row> rows = rowsAt(store.rows(), store.filteredPositions());
     sortRows(rows, m_table->sortOrder());
     return rows;
 }

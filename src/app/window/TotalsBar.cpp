@@ -73,17 +73,15 @@ QSet<QString> shownIds(const Store &store)
 QSet<QString> checkedIds(const Store &store)
 {
     QSet<QString> ids;
-    for (const Row &row : store.checkedRows())
-        ids.insert(row.id());
+    const QList<Row> &rows = store.rows();
+    for (qsizetype at : store.positionsOf(store.state().checked))
+        ids.insert(rows.at(at).id());
     return ids;
 }
 
 Decimal checkedTotal(const Store &store)
 {
-    Decimal sum;
-    for (const Row &row : store.checkedRows())
-        sum += row.amount();
-    return sum.abs();
+    return store.checkedTotals().sum.abs();
 }
 
 } // namespace
