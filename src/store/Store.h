@@ -271,6 +271,7 @@ public:
             Unchanged,         // check marks, groups, Schedule C lines: no row can differ
             CategoryChoices,   // only the hand-set categories of `ids`
             All,               // rules or transactions: every row is built again
+            Made,              // made with the change (an import's merge) and already in place
         };
         Rows rows = Rows::Unchanged;
         QSet<QString> ids;
@@ -280,6 +281,7 @@ public:
         static EditScope unchanged() { return {}; }
         static EditScope categoryChoicesOf(QSet<QString> ids) { return {Rows::CategoryChoices, std::move(ids), false}; }
         static EditScope allRows(bool accounts = false) { return {Rows::All, {}, accounts}; }
+        static EditScope rowsMade() { return {Rows::Made, {}, true}; }
     };
     // Applied to the live saved state; says what it touched.
     using Change = std::function<EditScope(SavedState &state)>;
@@ -585,8 +587,9 @@ private:
     void edit(const QString &actionName, const Change &change);
     // Records one undo step on the undo stack; without a stack, nothing. Before the change.
     void recordUndo(const QString &actionName);
-    // The rows, the account choice and the file after a change of the state that `scope`
-    // describes (from an edit, an undo or a redo). stateChanged() has been emitted.
+    // The file, the rows and the account choice after a change of the state that `scope`
+    // describes. Every change of the live state ends here: an edit, an undo or a redo, an
+    // import's merge, a statement file moved away. stateChanged() has been emitted.
     void afterChange(const EditScope &scope);
     // Announces a change the rows have made, if any.
     void announceRowsChange(const std::optional<RowsChange> &change);

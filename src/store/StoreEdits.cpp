@@ -101,6 +101,7 @@ void Store::afterChange(const EditScope &scope)
     save();
     switch (scope.rows) {
     case EditScope::Rows::Unchanged:
+    case EditScope::Rows::Made:
         break;
     case EditScope::Rows::CategoryChoices:
         announceRowsChange(m_workspaceRows.updateCategoryChoices(m_state, scope.ids));

@@ -195,8 +195,7 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     if (rowsChanged)
         announceRowsChange(RowsChange::whole());
     resetCustomRange();
-    normalizeAccountSelection();
-    save();
+    afterChange(EditScope::rowsMade());
     // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
     // takes longer than a frame: a worker lets go of them. Nothing waits for it.
     std::ignore = QtConcurrent::run(&backgroundPool(), [previous = std::move(previous), previousRows = std::move(previousRows),

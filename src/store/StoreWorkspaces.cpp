@@ -244,10 +244,7 @@ void Store::moveSource(const QString &sourceName, const QString &workspaceID)
     }
     clearUndoSteps();
     setState(std::move(state));
-
-    rebuild();
-    normalizeAccountSelection();
-    save();
+    afterChange(EditScope::allRows(true));
     // Until this write is on disk the moved transactions would be in both files.
     waitForSaves();
     setImportMessages({QStringLiteral("Moved %1 transactions from %2 to “%3”.").arg(moved.size()).arg(sourceName, targetName)});
