@@ -5,11 +5,13 @@
 #include "app/table/TransactionTableModel.h"
 
 #include "kit/Categorizer.h"
+#include "store/PeriodLabel.h"
 #include "support/SyntheticWorkspace.h"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,37 @@ TEST(TransactionTableModel, ASortOrderOrFilterBuildsTheTableAnew)
     EXPECT_EQ(resets.count(), 2);
     const QStringList shown = model.ids();
     EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), ids({"a", "b"}));
+}
+
+TEST(TransactionTableModel, FollowsEveryFilterAndKeepsItsRowsWhenTheSameOnesStillPass)
+{
+    TableScenario s(fourRows());
+    Model model(s.store.get());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    s.store->setDirection(Direction::Both);
+    settle();
+    const int afterBoth = int(resets.count());
+    const QStringList before = model.ids();
+    s.store->setHideOwnTransfers(!s.store->hideOwnTransfers());
+    settle();
+    EXPECT_EQ(resets.count(), afterBoth) << "no own transfer among the rows: the same rows pass";
+    EXPECT_EQ(model.ids(), before);
+
+    // The custom range narrows the rows only while it is the period.
+    s.store->setCustomFrom(QDateTime(QDate(2024, 3, 2), QTime(0, 0), QTimeZone::utc()));
+    s.store->setCustomTo(QDateTime(QDate(2024, 3, 2), QTime(0, 0), QTimeZone::utc()));
+    settle();
+    EXPECT_EQ(model.ids(), before);
+    s.store->setPeriod(PeriodLabel::customRange);
+    settle();
+    QStringList shown = model.ids();
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), ids({"c", "d"}));
+    s.store->setCustomTo(QDateTime(QDate(2024, 3, 3), QTime(0, 0), QTimeZone::utc()));
+    settle();
+    shown = model.ids();
+    EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()), ids({"b", "c", "d"}));
 }
 
 TEST(TransactionTableModel, CheckMarksRepaintOnlyTheCheckBoxColumn)

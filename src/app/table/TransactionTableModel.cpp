@@ -136,17 +136,7 @@ QString statementText(const Transaction &t)
 TransactionTableModel::TransactionTableModel(Store *store, QObject *parent)
     : QAbstractTableModel(parent), m_store(store)
 {
-    const auto table = [this] { schedule(Pending::Table); };
-    connect(store, &Store::searchChanged, this, table);
-    connect(store, &Store::directionChanged, this, table);
-    connect(store, &Store::hideOwnTransfersChanged, this, table);
-    connect(store, &Store::institutionChanged, this, table);
-    connect(store, &Store::accountChanged, this, table);
-    connect(store, &Store::periodChanged, this, table);
-    connect(store, &Store::customFromChanged, this, table);
-    connect(store, &Store::customToChanged, this, table);
-    connect(store, &Store::viewCategoriesChanged, this, table);
-    connect(store, &Store::workspaceIDChanged, this, table);
+    connect(store, &Store::shownRowsChanged, this, [this] { schedule(Pending::Shown); });
     connect(store, &Store::rowsChanged, this,
             [this](const RowsChange &change) {
                 if (!change.isWhole())
@@ -450,10 +440,23 @@ void TransactionTableModel::schedule(Pending what)
 
 void TransactionTableModel::refreshNow()
 {
-    const int pending = std::exchange(m_pending, 0);
+    int pending = std::exchange(m_pending, 0);
     const QList<qsizetype> recategorized = std::exchange(m_recategorized, {});
     if (pending == 0)
         return;
+    if (pending & int(Pending::Shown)) {
+        pending &= ~int(Pending::Shown);
+        // Something the shown rows read changed. With the rows themselves unchanged, the table
+        // starts over only when other rows pass the filters now; changed rows are followed
+        // below, row by row where that will do.
+        if (!(pending & (int(Pending::Rows) | int(Pending::Categories) | int(Pending::Table)))) {
+            const QList<qsizetype> filtered = m_store->filteredPositions();
+            if (!(filtered.isSharedWith(m_filtered) || filtered == m_filtered))
+                pending |= int(Pending::Table);
+        }
+        if (pending == 0)
+            return;
+    }
 
     if (!(pending & (int(Pending::Rows) | int(Pending::Table)))) {
         if (pending & int(Pending::Categories)) {

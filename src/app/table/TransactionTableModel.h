@@ -93,7 +93,7 @@ private:
     };
 
     // Categories: only the categories of some rows changed (the same transactions).
-    enum class Pending { None = 0, Checks = 1, Rows = 2, Table = 4, Categories = 8 };
+    enum class Pending { None = 0, Checks = 1, Rows = 2, Table = 4, Categories = 8, Shown = 16 };
     void schedule(Pending what);
     // The store's filtered rows in the sort order.
     Shown shownRows() const;
