@@ -8,8 +8,10 @@
 #include "kit/TextTrim.h"
 
 #include <QUndoCommand>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace bw {
@@ -22,6 +24,13 @@ public:
     StoreUndoStep(Store *store, SavedState state, QString workspaceID, const QString &actionName)
         : QUndoCommand(actionName), m_store(store), m_state(std::move(state)), m_workspaceID(std::move(workspaceID))
     {
+    }
+
+    // A step the stack lets go of (a new edit drops the steps that could have been redone) may
+    // be the last holder of a large state: a worker frees it, as nothing waits for that.
+    ~StoreUndoStep() override
+    {
+        std::ignore = QtConcurrent::run(&backgroundPool(), [state = std::move(m_state)]() mutable { state = SavedState(); });
     }
 
     void undo() override { apply(Store::UndoMove::Undo); }
@@ -149,6 +158,9 @@ void Store::takeBackRefusedUndoMove()
 void Store::setCategory(const std::optional<QString> &category, const QSet<QString> &ids)
 {
     edit(QStringLiteral("Set Category"), [&](SavedState &state) {
+        // Growing the table step by step rehashes it again and again.
+        if (category)
+            state.overrides.reserve(state.overrides.size() + ids.size());
         for (const QString &id : ids) {
             if (category)
                 state.overrides.insert(id, *category);
