@@ -131,6 +131,62 @@ CheckedTotals FreshFigures::checked(const QList<Row> &rows, const QSet<QString> 
     return totals;
 }
 
+bool SelectionTotals::operator==(const SelectionTotals &other) const
+{
+    return count == other.count && shownCount == other.shownCount && same(sum, other.sum)
+        && same(shownSum, other.shownSum) && merchantKey == other.merchantKey && allChecked == other.allChecked
+        && anyChecked == other.anyChecked;
+}
+
+SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsizetype> &selected,
+                                        const QSet<QString> &checked, const QList<qsizetype> &shown, qsizetype rangeSize)
+{
+    SelectionTotals totals;
+    if (selected.isEmpty())
+        return totals;
+    // Both lists ascend: the shown ones among the selected are found in one walk.
+    QList<qsizetype> selectedShown;
+    selectedShown.reserve(std::min(selected.size(), shown.size()));
+    std::set_intersection(selected.cbegin(), selected.cend(), shown.cbegin(), shown.cend(),
+                          std::back_inserter(selectedShown));
+    totals.count = selected.size();
+    totals.sum = FreshFigures::shown(rows, selected, rangeSize).sum;
+    totals.shownCount = selectedShown.size();
+    totals.shownSum = FreshFigures::shown(rows, selectedShown, rangeSize).sum;
+
+    // Whether every row shares the first one's merchant key, and which are checked: the same
+    // answer whatever order the ranges are read in. Rows share the text of a merchant key, so
+    // the same text is usually found at the same address at once.
+    const QString &firstKey = rows.at(selected.constFirst()).merchantKey;
+    struct Part
+    {
+        bool oneKey = true;
+        bool allChecked = true;
+        bool anyChecked = false;
+    };
+    std::vector<Part> parts(size_t(poolRangeCount(selected.size(), rangeSize)));
+    inPoolRanges(selected.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+        Part &part = parts[size_t(range)];
+        for (qsizetype k = begin; k < end; ++k) {
+            const Row &row = rows.at(selected.at(k));
+            part.oneKey = part.oneKey && row.merchantKey == firstKey;
+            const bool isChecked = checked.contains(row.id());
+            part.allChecked = part.allChecked && isChecked;
+            part.anyChecked = part.anyChecked || isChecked;
+        }
+    });
+    bool oneKey = true;
+    totals.allChecked = true;
+    for (const Part &part : parts) {
+        oneKey = oneKey && part.oneKey;
+        totals.allChecked = totals.allChecked && part.allChecked;
+        totals.anyChecked = totals.anyChecked || part.anyChecked;
+    }
+    if (oneKey)
+        totals.merchantKey = firstKey;
+    return totals;
+}
+
 int CategoryFigures::slotOf(const QString &category)
 {
     const auto it = m_slots.constFind(category);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace bw {
@@ -47,6 +48,21 @@ struct CheckedTotals
     bool operator==(const CheckedTotals &other) const;
 };
 
+// A window's selected rows added up, whatever the filters, and those of them shown.
+struct SelectionTotals
+{
+    qsizetype count = 0;
+    Decimal sum;   // signed
+    qsizetype shownCount = 0;
+    Decimal shownSum;   // signed
+    // The merchant key every selected row shares; nothing when they do not share one.
+    std::optional<QString> merchantKey;
+    bool allChecked = false;
+    bool anyChecked = false;
+
+    bool operator==(const SelectionTotals &other) const;
+};
+
 // What every figure drawn from the rows is, computed afresh: the rule each kept figure must
 // agree with at every moment. Sums run in the order of the rows, as one pass adds them up:
 // past 38 digits the order of the additions decides the lowest places.
@@ -58,6 +74,9 @@ namespace FreshFigures {
 CategoryTotals byCategory(const QList<Row> &rows, const QList<qsizetype> &positions);
 ShownTotals shown(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize = figuresRangeSize);
 CheckedTotals checked(const QList<Row> &rows, const QSet<QString> &checked, const QList<qsizetype> &shown);
+// The rows at `selected` (ascending); `shown` ascending.
+SelectionTotals selection(const QList<Row> &rows, const QList<qsizetype> &selected, const QSet<QString> &checked,
+                          const QList<qsizetype> &shown, qsizetype rangeSize = figuresRangeSize);
 } // namespace FreshFigures
 
 // The category totals of a list of row positions, kept up to date as single rows change

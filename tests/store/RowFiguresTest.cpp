@@ -241,3 +241,58 @@ TEST(RowFigures, RangesAddedUpTogetherGiveWhatOnePassGives)
         EXPECT_EQ(inRanges.totals(), FreshFigures::byCategory(rows, positions));
     }
 }
+
+TEST(RowFigures, SelectionTotalsCountTheSelectedRowsAndThoseOfThemShown)
+{
+    // Rows 0..199; the merchant key of a row is "M" for the even ones. Ranges of 8 rows on the
+    // pool against one pass, for each selection.
+    QList<Row> rows;
+    for (int i = 0; i < 200; ++i) {
+        Transaction t;
+        t.id = QString::number(i);
+        t.amount = *Decimal::fromString(QString::number(i % 2 ? -i : i) + u".25"_qs);
+        rows.append(Row(t, u"C"_qs, i % 2 ? QString::number(i) : u"M"_qs));
+    }
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < 100; ++i)
+        shown << i;
+    QSet<QString> checked;
+    for (int i = 0; i < 200; i += 4)
+        checked << QString::number(i);
+
+    struct Case
+    {
+        const char *name;
+        QList<qsizetype> selected;
+        SelectionTotals expected;
+    };
+    QList<qsizetype> evens;   // all "M"; every fourth checked; half of them shown
+    for (qsizetype i = 0; i < 200; i += 2)
+        evens << i;
+    QList<qsizetype> fours;   // all checked
+    for (qsizetype i = 0; i < 200; i += 4)
+        fours << i;
+    const auto sumOf = [&](const QList<qsizetype> &at) {
+        Decimal sum;
+        for (qsizetype i : at)
+            sum += rows.at(i).amount();
+        return sum;
+    };
+    QList<qsizetype> shownEvens;
+    for (qsizetype i : evens) {
+        if (i < 100)
+            shownEvens << i;
+    }
+    const QList<Case> cases{
+        {"nothing", {}, {}},
+        {"one unchecked row of its own merchant", {1}, {1, sumOf({1}), 1, sumOf({1}), u"1"_qs, false, false}},
+        {"the even rows", evens, {100, sumOf(evens), 50, sumOf(shownEvens), u"M"_qs, false, true}},
+        {"the checked rows", fours, {50, sumOf(fours), 25, sumOf(fours.first(25)), u"M"_qs, true, true}},
+        {"two merchants", {0, 1, 150}, {3, sumOf({0, 1, 150}), 2, sumOf({0, 1}), std::nullopt, false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FreshFigures::selection(rows, c.selected, checked, shown, 1000), c.expected);
+        EXPECT_EQ(FreshFigures::selection(rows, c.selected, checked, shown, 8), c.expected);
+    }
+}

@@ -144,39 +144,16 @@ void SelectionBar::refreshNow()
 
     // The selected rows, whatever the filters: the count and the sum describe them, while the
     // buttons act on the selection itself.
-    qsizetype count = 0;
-    Decimal sum;
-    // Whether the selected rows share one merchant key, and which (without a set of 100,000
-    // keys when every row is selected).
-    const QString *firstKey = nullptr;
-    bool oneKey = true;
-    bool allChecked = true;
-    bool anyChecked = false;
-    if (!ids.isEmpty()) {
-        const QSet<QString> &checked = m_store->state().checked;
-        const QList<Row> &rows = m_store->rows();
-        for (qsizetype at : m_selection->positions()) {
-            const Row &row = rows.at(at);
-            ++count;
-            sum += row.amount();
-            if (!firstKey)
-                firstKey = &row.merchantKey;
-            else if (oneKey && *firstKey != row.merchantKey)   // the same text at the same address is found at once
-                oneKey = false;
-            const bool isChecked = checked.contains(row.id());
-            allChecked = allChecked && isChecked;
-            anyChecked = anyChecked || isChecked;
-        }
-    }
-    allChecked = allChecked && count > 0;
+    const SelectionTotals &totals = m_selection->totals();
+    const bool allChecked = totals.allChecked && totals.count > 0;
 
-    m_count->setText(QString::number(count) + QStringLiteral(" selected"));
-    m_sum->setText(Fmt::currency(sum.abs()));
+    m_count->setText(QString::number(totals.count) + QStringLiteral(" selected"));
+    m_sum->setText(Fmt::currency(totals.sum.abs()));
     m_showCheck = !allChecked;
-    m_showUncheck = anyChecked;
+    m_showUncheck = totals.anyChecked;
 
-    const bool single = firstKey && oneKey;
-    const QString key = single ? *firstKey : QString();
+    const bool single = totals.merchantKey.has_value();
+    const QString key = totals.merchantKey.value_or(QString());
     if (key != m_merchantKey || (single && !m_alwaysLong->menu())) {
         m_merchantKey = key;
         for (QPushButton *always : {m_alwaysLong, m_alwaysShort}) {

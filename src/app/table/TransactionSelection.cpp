@@ -28,6 +28,20 @@ const QList<qsizetype> &TransactionSelection::positions() const
     return *m_positions;
 }
 
+const SelectionTotals &TransactionSelection::totals() const
+{
+    const QList<qsizetype> &selected = positions();
+    const QSet<QString> &checked = m_store->state().checked;
+    const QList<qsizetype> shown = m_store->filteredPositions();
+    const auto same = [](const QList<qsizetype> &a, const QList<qsizetype> &b) { return a.isSharedWith(b) || a == b; };
+    // Sets compare their sizes first: a change of check marks is usually told at once.
+    if (!m_totals || !same(m_totals->positions, selected) || !same(m_totals->shown, shown)
+        || m_totals->checked != checked) {
+        m_totals = Totals{selected, checked, shown, FreshFigures::selection(m_store->rows(), selected, checked, shown)};
+    }
+    return m_totals->totals;
+}
+
 void TransactionSelection::setIds(const QSet<QString> &ids)
 {
     if (ids == m_ids)

@@ -2,6 +2,8 @@
 
 #include "app/widgets/DeferredRefresh.h"
 
+#include "store/RowFigures.h"
+
 #include <QObject>
 #include <QList>
 #include <QSet>
@@ -43,6 +45,10 @@ public:
     // The positions in the store's rows of the selected ids, ascending, whatever the filters:
     // found once per selection and version of the rows for every view of the window.
     const QList<qsizetype> &positions() const;
+    // The selected rows added up, with the check marks and the filters as they are now: made
+    // once for every view of the window until the selection, the rows, the check marks or the
+    // shown rows change.
+    const SelectionTotals &totals() const;
 
 Q_SIGNALS:
     void changed();
@@ -63,6 +69,15 @@ private:
     // since but in its category (which moves no id).
     std::optional<QList<qsizetype>> m_lastPositions;
     mutable std::optional<QList<qsizetype>> m_positions;
+    // The totals, with what they were made from (held, so that a change detaches from them).
+    struct Totals
+    {
+        QList<qsizetype> positions;
+        QSet<QString> checked;
+        QList<qsizetype> shown;
+        SelectionTotals totals;
+    };
+    mutable std::optional<Totals> m_totals;
     DeferredRefresh m_prune{this, [this] { pruneNow(); }};
 };
 

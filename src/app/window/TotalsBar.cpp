@@ -283,14 +283,9 @@ void TotalsBar::refreshNow()
     qsizetype selectedCount = 0;
     Decimal selectedSum;
     if (!selection.isEmpty()) {
-        const QList<Row> &rows = m_store->rows();
-        const QList<qsizetype> shownPositions = m_store->filteredPositions();
-        for (qsizetype at : m_selection->positions()) {
-            if (!std::binary_search(shownPositions.cbegin(), shownPositions.cend(), at))
-                continue;
-            ++selectedCount;
-            selectedSum += rows.at(at).amount();
-        }
+        const SelectionTotals &totals = m_selection->totals();
+        selectedCount = totals.shownCount;
+        selectedSum = totals.shownSum;
     }
 
     m_account->set(QStringLiteral("Account"), m_store->scopeLabel());
