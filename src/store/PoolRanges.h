@@ -19,8 +19,9 @@ namespace bw {
 // - the global pool, for passes the main thread waits for (inPoolRanges from the main thread:
 //   a filter pass, the figures, a row build); the main thread takes part, so it never waits
 //   for an idle pool;
-// - backgroundPool(), for work nobody waits for (the search index, a merge, freeing large
-//   lists), so that it never holds up a pass the window waits for.
+// - backgroundPool(), for work the window does not wait for (the search index, a merge, the
+//   pieces of a workspace file being saved, freeing large lists), so that it never holds up a
+//   pass the window waits for.
 QThreadPool &backgroundPool();
 
 // Calls work(range, begin, end) for the consecutive ranges of `rangeSize` items that cover

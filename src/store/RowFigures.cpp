@@ -1,3 +1,5 @@
+#include <QElapsedTimer>
+#include <cstdio>
 // The figures the windows draw from the rows: computed afresh, and kept by category.
 
 #include "RowFigures.h"
@@ -145,6 +147,7 @@ SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsiz
     if (selected.isEmpty())
         return totals;
     // Both lists ascend: the shown ones among the selected are found in one walk.
+    QElapsedTimer tt; tt.start();
     QList<qsizetype> selectedShown;
     selectedShown.reserve(std::min(selected.size(), shown.size()));
     std::set_intersection(selected.cbegin(), selected.cend(), shown.cbegin(), shown.cend(),
@@ -153,6 +156,7 @@ SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsiz
     totals.sum = FreshFigures::shown(rows, selected, rangeSize).sum;
     totals.shownCount = selectedShown.size();
     totals.shownSum = FreshFigures::shown(rows, selectedShown, rangeSize).sum;
+    fprintf(stderr, "TRACE  sel sums %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
 
     // Whether every row shares the first one's merchant key, and which are checked: the same
     // answer whatever order the ranges are read in. Rows share the text of a merchant key, so
@@ -175,6 +179,7 @@ SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsiz
             part.anyChecked = part.anyChecked || isChecked;
         }
     });
+    fprintf(stderr, "TRACE  sel flags %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     bool oneKey = true;
     totals.allChecked = true;
     for (const Part &part : parts) {

@@ -1,5 +1,6 @@
 #include "SavedState.h"
 
+#include "PoolRanges.h"
 #include "StateReader.h"
 
 #include "kit/Json.h"
@@ -9,8 +10,8 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -339,9 +340,12 @@ std::optional<QByteArray> SavedState::toJson(QString *error) const
 
 namespace {
 
-// Serializes runs of transactions as items of the "transactions" list, on a few threads, and
-// hands them out in order. A piece is taken by the first free thread, so that the earliest
-// pieces are ready first.
+// Serializes runs of transactions as items of the "transactions" list on the background pool,
+// and hands them out in order. Pieces are made in order, by at most `threads` tasks at once and
+// never more than a few pieces ahead of the one the writer takes, so that a large workspace is
+// never held twice over in text. The writer makes a piece itself when no task has started on it
+// (the pool may be busy, or have no thread to spare), so it never waits for a task that cannot
+// run.
 class TransactionPieces
 {
 public:
@@ -349,36 +353,43 @@ public:
     static constexpr int itemDepth = 2;
 
     TransactionPieces(const QList<Transaction> &transactions, qsizetype perPiece, int threads)
-        : m_transactions(transactions), m_perPiece(perPiece),
-          m_pieces(size_t((transactions.size() + perPiece - 1) / perPiece))
+        : m_shared(std::make_shared<Shared>(transactions, perPiece, 2 * qsizetype(threads)))
     {
-        for (int i = 0; i < threads; ++i) {
-            try {
-                m_threads.emplace_back([this] { work(); });
-            } catch (const std::system_error &) {
-                break;   // the system has no more threads to give: fewer do the work
-            }
-        }
-        if (m_threads.empty())
-            work();   // none at all: this thread makes every piece
+        // The tasks hold the shared part: one that starts after the writer is done finds
+        // nothing to do, and nothing of it is gone.
+        for (int i = 0; i < threads - 1; ++i)
+            backgroundPool().start([shared = m_shared] { shared->work(false); });
     }
 
     ~TransactionPieces()
     {
-        m_stop = true;   // after a failure the rest are not needed
-        for (std::thread &thread : m_threads)
-            thread.join();
+        // After a failure the rest are not needed.
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->changed.notify_all();
     }
 
-    qsizetype count() const { return qsizetype(m_pieces.size()); }
+    qsizetype count() const { return qsizetype(m_shared->pieces.size()); }
 
-    // Waits for piece `i`; false when an item could not be written exactly.
+    // Waits for piece `i`, making it here when no task has; false when an item could not be
+    // written exactly. Pieces are taken in order.
     bool take(qsizetype i, QByteArray &text)
     {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [&] { return m_pieces[size_t(i)].done; });
-        text = std::move(m_pieces[size_t(i)].text);
-        return m_pieces[size_t(i)].ok;
+        Shared &shared = *m_shared;
+        std::unique_lock lock(shared.mutex);
+        while (!shared.pieces[size_t(i)].done) {
+            if (shared.next <= i) {
+                lock.unlock();
+                shared.work(true);
+                lock.lock();
+                continue;
+            }
+            shared.changed.wait(lock);
+        }
+        text = std::move(shared.pieces[size_t(i)].text);
+        shared.taken = i + 1;
+        shared.changed.notify_all();
+        return shared.pieces[size_t(i)].ok;
     }
 
 private:
@@ -389,40 +400,61 @@ private:
         bool done = false;
     };
 
-    void work()
+    struct Shared
     {
-        for (;;) {
-            const qsizetype i = m_next.fetch_add(1);
-            if (i >= count() || m_stop)
-                return;
-            const qsizetype first = i * m_perPiece;
-            const qsizetype end = std::min(m_transactions.size(), first + m_perPiece);
-            JsonWriter writer(JsonWriter::Layout::Indented);
-            writer.reserve((end - first) * 512);
-            writer.continueArray(itemDepth, i > 0);
-            for (qsizetype k = first; k < end; ++k)
-                m_transactions.at(k).writeJson(writer);
-            const bool ok = writer.ok();
-            QByteArray text = writer.takeText();
-            {
-                std::lock_guard lock(m_mutex);
-                Piece &piece = m_pieces[size_t(i)];
-                piece.text = std::move(text);
-                piece.ok = ok;
-                piece.done = true;
-            }
-            m_ready.notify_all();
+        Shared(const QList<Transaction> &list, qsizetype per, qsizetype ahead)
+            : transactions(list), perPiece(per), piecesAhead(ahead), pieces(size_t((list.size() + per - 1) / per))
+        {
         }
-    }
 
-    const QList<Transaction> &m_transactions;
-    const qsizetype m_perPiece;
-    std::vector<Piece> m_pieces;
-    std::atomic<qsizetype> m_next = 0;
-    std::atomic<bool> m_stop = false;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::vector<std::thread> m_threads;
+        // Makes the next pieces in turn; the writer's own call makes one and returns.
+        void work(bool once)
+        {
+            for (;;) {
+                qsizetype i;
+                {
+                    std::unique_lock lock(mutex);
+                    // A task stays within reach of the writer; the writer never waits here.
+                    changed.wait(lock, [&] { return stop || once || next < taken + piecesAhead; });
+                    if (stop || next >= qsizetype(pieces.size()))
+                        return;
+                    i = next++;
+                }
+                const qsizetype first = i * perPiece;
+                const qsizetype end = std::min(transactions.size(), first + perPiece);
+                JsonWriter writer(JsonWriter::Layout::Indented);
+                writer.reserve((end - first) * 512);
+                writer.continueArray(itemDepth, i > 0);
+                for (qsizetype k = first; k < end; ++k)
+                    transactions.at(k).writeJson(writer);
+                const bool ok = writer.ok();
+                QByteArray text = writer.takeText();
+                {
+                    std::lock_guard lock(mutex);
+                    Piece &piece = pieces[size_t(i)];
+                    piece.text = std::move(text);
+                    piece.ok = ok;
+                    piece.done = true;
+                }
+                changed.notify_all();
+                if (once)
+                    return;
+            }
+        }
+
+        // A copy: the tasks may outlive the caller's list.
+        const QList<Transaction> transactions;
+        const qsizetype perPiece;
+        const qsizetype piecesAhead;
+        std::vector<Piece> pieces;
+        std::mutex mutex;
+        std::condition_variable changed;
+        qsizetype next = 0;    // the first piece nobody has started
+        qsizetype taken = 0;   // the pieces the writer has taken
+        bool stop = false;
+    };
+
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "support/StoreTesting.h"
 #include "support/SyntheticWorkspace.h"
 
+#include "store/PoolRanges.h"
 #include "store/SavedState.h"
 
 #include "kit/Json.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -163,4 +165,35 @@ TEST(WorkspaceFileFormat, PiecesStopAtAnAmountThatIsNotANumberOrARefusal)
     pieces = 0;
     EXPECT_FALSE(state.toJsonPieces([&](const QByteArray &) { return ++pieces < 2; }, nullptr, {4, 10}));
     EXPECT_EQ(pieces, 2);
+}
+
+// The writer never waits for the pool: with every background thread busy it makes each piece
+// itself, in order.
+TEST(WorkspaceFileFormat, PiecesAreMadeByTheWriterWhenThePoolHasNoThreadToSpare)
+{
+    SavedState state;
+    state.transactions = bw::testing::syntheticWorkspace(200).transactions;
+    const QByteArray single = *state.toJson();
+
+    QSemaphore release;
+    QSemaphore started;
+    const int busy = bw::backgroundPool().maxThreadCount();
+    for (int i = 0; i < busy; ++i) {
+        bw::backgroundPool().start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(busy);
+    QByteArray joined;
+    const bool written = state.toJsonPieces(
+        [&](const QByteArray &piece) {
+            joined += piece;
+            return true;
+        },
+        nullptr, {4, 16});
+    release.release(busy);
+    bw::backgroundPool().waitForDone();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(joined, single);
 }
