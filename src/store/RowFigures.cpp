@@ -1,5 +1,3 @@
-#include <QElapsedTimer>
-#include <cstdio>
 // The figures the windows draw from the rows: computed afresh, and kept by category.
 
 #include "RowFigures.h"
@@ -11,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace bw {
 
@@ -140,14 +139,13 @@ bool SelectionTotals::operator==(const SelectionTotals &other) const
         && anyChecked == other.anyChecked;
 }
 
-SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsizetype> &selected,
-                                        const QSet<QString> &checked, const QList<qsizetype> &shown, qsizetype rangeSize)
+SelectionTotals FreshFigures::selectionSums(const QList<Row> &rows, const QList<qsizetype> &selected,
+                                            const QList<qsizetype> &shown, qsizetype rangeSize)
 {
     SelectionTotals totals;
     if (selected.isEmpty())
         return totals;
     // Both lists ascend: the shown ones among the selected are found in one walk.
-    QElapsedTimer tt; tt.start();
     QList<qsizetype> selectedShown;
     selectedShown.reserve(std::min(selected.size(), shown.size()));
     std::set_intersection(selected.cbegin(), selected.cend(), shown.cbegin(), shown.cend(),
@@ -156,39 +154,48 @@ SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsiz
     totals.sum = FreshFigures::shown(rows, selected, rangeSize).sum;
     totals.shownCount = selectedShown.size();
     totals.shownSum = FreshFigures::shown(rows, selectedShown, rangeSize).sum;
-    fprintf(stderr, "TRACE  sel sums %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
 
-    // Whether every row shares the first one's merchant key, and which are checked: the same
-    // answer whatever order the ranges are read in. Rows share the text of a merchant key, so
-    // the same text is usually found at the same address at once.
+    // Whether every row shares the first one's merchant key: the same answer whatever order
+    // the ranges are read in. Rows share the text of a merchant key, so the same text is
+    // usually found at the same address at once.
     const QString &firstKey = rows.at(selected.constFirst()).merchantKey;
+    std::vector<char> oneKey(size_t(poolRangeCount(selected.size(), rangeSize)), 1);
+    inPoolRanges(selected.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end && oneKey[size_t(range)]; ++k)
+            oneKey[size_t(range)] = rows.at(selected.at(k)).merchantKey == firstKey;
+    });
+    if (std::all_of(oneKey.cbegin(), oneKey.cend(), [](char one) { return one != 0; }))
+        totals.merchantKey = firstKey;
+    return totals;
+}
+
+std::pair<bool, bool> FreshFigures::selectionChecks(const QList<Row> &rows, const QList<qsizetype> &selected,
+                                                    const QSet<QString> &checked, qsizetype rangeSize)
+{
     struct Part
     {
-        bool oneKey = true;
-        bool allChecked = true;
-        bool anyChecked = false;
+        bool all = true;
+        bool any = false;
     };
     std::vector<Part> parts(size_t(poolRangeCount(selected.size(), rangeSize)));
     inPoolRanges(selected.size(), rangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
         Part &part = parts[size_t(range)];
         for (qsizetype k = begin; k < end; ++k) {
-            const Row &row = rows.at(selected.at(k));
-            part.oneKey = part.oneKey && row.merchantKey == firstKey;
-            const bool isChecked = checked.contains(row.id());
-            part.allChecked = part.allChecked && isChecked;
-            part.anyChecked = part.anyChecked || isChecked;
+            const bool isChecked = checked.contains(rows.at(selected.at(k)).id());
+            part.all = part.all && isChecked;
+            part.any = part.any || isChecked;
         }
     });
-    fprintf(stderr, "TRACE  sel flags %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
-    bool oneKey = true;
-    totals.allChecked = true;
-    for (const Part &part : parts) {
-        oneKey = oneKey && part.oneKey;
-        totals.allChecked = totals.allChecked && part.allChecked;
-        totals.anyChecked = totals.anyChecked || part.anyChecked;
-    }
-    if (oneKey)
-        totals.merchantKey = firstKey;
+    const bool all = !selected.isEmpty() && std::all_of(parts.cbegin(), parts.cend(), [](const Part &p) { return p.all; });
+    const bool any = std::any_of(parts.cbegin(), parts.cend(), [](const Part &p) { return p.any; });
+    return {all, any};
+}
+
+SelectionTotals FreshFigures::selection(const QList<Row> &rows, const QList<qsizetype> &selected,
+                                        const QSet<QString> &checked, const QList<qsizetype> &shown, qsizetype rangeSize)
+{
+    SelectionTotals totals = selectionSums(rows, selected, shown, rangeSize);
+    std::tie(totals.allChecked, totals.anyChecked) = selectionChecks(rows, selected, checked, rangeSize);
     return totals;
 }
 

@@ -74,7 +74,12 @@ namespace FreshFigures {
 CategoryTotals byCategory(const QList<Row> &rows, const QList<qsizetype> &positions);
 ShownTotals shown(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize = figuresRangeSize);
 CheckedTotals checked(const QList<Row> &rows, const QSet<QString> &checked, const QList<qsizetype> &shown);
-// The rows at `selected` (ascending); `shown` ascending.
+// The rows at `selected` (ascending); `shown` ascending. The sums and the merchant key alone
+// (no check marks), and whether all and any of them are checked.
+SelectionTotals selectionSums(const QList<Row> &rows, const QList<qsizetype> &selected, const QList<qsizetype> &shown,
+                              qsizetype rangeSize = figuresRangeSize);
+std::pair<bool, bool> selectionChecks(const QList<Row> &rows, const QList<qsizetype> &selected,
+                                      const QSet<QString> &checked, qsizetype rangeSize = figuresRangeSize);
 SelectionTotals selection(const QList<Row> &rows, const QList<qsizetype> &selected, const QSet<QString> &checked,
                           const QList<qsizetype> &shown, qsizetype rangeSize = figuresRangeSize);
 } // namespace FreshFigures

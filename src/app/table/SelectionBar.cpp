@@ -1,5 +1,3 @@
-#include <QElapsedTimer>
-#include <cstdio>
 #include "SelectionBar.h"
 
 #include "CategoryMenus.h"
@@ -146,11 +144,7 @@ void SelectionBar::refreshNow()
 
     // The selected rows, whatever the filters: the count and the sum describe them, while the
     // buttons act on the selection itself.
-    QElapsedTimer tt; tt.start();
-    m_selection->positions();
-    fprintf(stderr, "TRACE SB positions %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     const SelectionTotals &totals = m_selection->totals();
-    fprintf(stderr, "TRACE SB totals %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     const bool allChecked = totals.allChecked && totals.count > 0;
 
     m_count->setText(QString::number(totals.count) + QStringLiteral(" selected"));

@@ -4,6 +4,8 @@
 
 #include "store/Store.h"
 
+#include <tuple>
+
 
 namespace bw {
 
@@ -34,10 +36,16 @@ const SelectionTotals &TransactionSelection::totals() const
     const QSet<QString> &checked = m_store->state().checked;
     const QList<qsizetype> shown = m_store->filteredPositions();
     const auto same = [](const QList<qsizetype> &a, const QList<qsizetype> &b) { return a.isSharedWith(b) || a == b; };
-    // Sets compare their sizes first: a change of check marks is usually told at once.
-    if (!m_totals || !same(m_totals->positions, selected) || !same(m_totals->shown, shown)
-        || m_totals->checked != checked) {
-        m_totals = Totals{selected, checked, shown, FreshFigures::selection(m_store->rows(), selected, checked, shown)};
+    // The sums stand while the same rows are selected and shown; the check marks are read
+    // again alone (Space on every selected row changes nothing else).
+    if (!m_totals || !same(m_totals->positions, selected) || !same(m_totals->shown, shown)) {
+        m_totals = Totals{selected, checked, shown, FreshFigures::selectionSums(m_store->rows(), selected, shown)};
+        std::tie(m_totals->totals.allChecked, m_totals->totals.anyChecked) =
+            FreshFigures::selectionChecks(m_store->rows(), selected, checked);
+    } else if (m_totals->checked != checked) {   // sets compare their sizes first
+        m_totals->checked = checked;
+        std::tie(m_totals->totals.allChecked, m_totals->totals.anyChecked) =
+            FreshFigures::selectionChecks(m_store->rows(), selected, checked);
     }
     return m_totals->totals;
 }

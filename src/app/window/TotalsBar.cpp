@@ -1,5 +1,3 @@
-#include <QElapsedTimer>
-#include <cstdio>
 #include "TotalsBar.h"
 
 #include <algorithm>
@@ -278,9 +276,7 @@ void TotalsBar::copyAmount(const Decimal &amount)
 
 void TotalsBar::refreshNow()
 {
-    QElapsedTimer tt; tt.start();
     const ShownTotals shown = m_store->shownTotals();
-    fprintf(stderr, "TRACE TB shown %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     const QSet<QString> &selection = m_selection->ids();
 
     // The selection is this window's own; its rows are looked for only when there are some.
@@ -316,9 +312,7 @@ void TotalsBar::refreshNow()
     m_selected->set(QStringLiteral("Selected (") + QString::number(selectedCount) + u')', money(selectedSize), selectedSize);
     m_selected->setVisible(selectedCount >= 2);
 
-    fprintf(stderr, "TRACE TB mid %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     const CheckedTotals checked = m_store->checkedTotals();
-    fprintf(stderr, "TRACE TB checked %.1f\n", tt.nsecsElapsed()/1e6); tt.restart();
     m_uncheckedForm->setVisible(checked.count == 0);
     m_checkAllShownAlone->setEnabled(shown.count > 0);
     m_checkedForm->setVisible(checked.count > 0);
