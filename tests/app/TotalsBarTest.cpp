@@ -1,5 +1,6 @@
 #include "TableScenario.h"
 
+#include "app/widgets/ElidedLabel.h"
 #include "app/window/TotalsBar.h"
 #include "support/AppTesting.h"
 
@@ -34,6 +35,8 @@ struct TotalsScenario : TableScenario
 
     TotalsTile *tile(const char *name) const { return bar->findChild<TotalsTile *>(QString::fromLatin1(name)); }
     QLabel *label(const char *name) const { return bar->findChild<QLabel *>(QString::fromLatin1(name)); }
+    // The notes give way with an ellipsis; text() is the whole of one.
+    ElidedLabel *note(const char *name) const { return bar->findChild<ElidedLabel *>(QString::fromLatin1(name)); }
     QPushButton *button(const char *name) const { return bar->findChild<QPushButton *>(QString::fromLatin1(name)); }
     bool shows(const char *name) const
     {
@@ -114,7 +117,7 @@ TEST(TotalsBar, MoneyOutShowsTheSpendingNetOfRefunds)
     EXPECT_EQ(s.tile("showingTile")->value(), u"3"_qs);
     EXPECT_EQ(s.amountTiles(), QStringList{u"Total Spent=$1,010.00"_qs});
     ASSERT_TRUE(s.shows("refundNote"));
-    EXPECT_EQ(s.label("refundNote")->text(), u"after 1 refund of $2.50"_qs);
+    EXPECT_EQ(s.note("refundNote")->text(), u"after 1 refund of $2.50"_qs);
 
     // No refund among the shown rows: no note, and the total is what went out.
     s.store->setSearch(u"maverik"_qs);
@@ -197,14 +200,14 @@ TEST(TotalsBar, ClickingAnAmountCopiesItAndNotesIt)
     EXPECT_EQ(s.bar->copiedNote(), u"Copied -42.25 to clipboard"_qs);
     EXPECT_EQ(noteChanged.count(), 1);
     ASSERT_TRUE(s.shows("copiedNote"));
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied -42.25 to clipboard"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied -42.25 to clipboard"_qs);
 
     s.click(s.tile("moneyOutTile"));
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 62.5 to clipboard"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied 62.5 to clipboard"_qs);
 
     // A note the window sets is shown in the same place.
     s.bar->setCopiedNote(u"Copied 3"_qs);
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 3"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied 3"_qs);
 }
 
 TEST(TotalsBar, CheckedSectionCountsHiddenCheckedRows)

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace bw {
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
@@ -13,6 +15,9 @@ ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *p
 
 void ElidedLabel::setText(const QString &text)
 {
+    // Bars set their texts on every refresh; an unchanged text asks for no new layout.
+    if (text == m_text)
+        return;
     m_text = text;
     setToolTip(text);
     updateGeometry();
@@ -29,9 +34,18 @@ QSize ElidedLabel::sizeHint() const
     return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
 }
 
+void ElidedLabel::setMinimumLength(int characters)
+{
+    m_minimumLength = characters;
+    updateGeometry();
+}
+
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height());
+    const QFontMetrics metrics = fontMetrics();
+    const int ellipsis = metrics.horizontalAdvance(QStringLiteral("…")) * 3;
+    const int wanted = std::min(metrics.averageCharWidth() * m_minimumLength, sizeHint().width());
+    return QSize(std::max(ellipsis, wanted), metrics.height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
