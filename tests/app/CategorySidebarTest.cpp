@@ -139,7 +139,7 @@ TEST(CategorySidebar, CheckBoxesTickAndRowsViewIndependently)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->findChild<QLabel *>(u"combinedTotalAmount"_qs)->text(), u"$4,000.00");
     EXPECT_EQ(panel->findChild<QLabel *>(u"combinedCount"_qs)->text(), u"2 categories · 2 txns");
-    EXPECT_EQ(panel->findChild<QLabel *>(u"combinedHeader"_qs)->text(), u"COMBINED TOTAL · ALL ACCOUNTS");
+    EXPECT_EQ(panel->findChild<ElidedLabel *>(u"combinedHeader"_qs)->text(), u"COMBINED TOTAL · ALL ACCOUNTS");
 
     s.click(s.sidebar->categoryButton(u"Dining"_qs));
     EXPECT_EQ(s.viewed(), names({"Dining"}));
