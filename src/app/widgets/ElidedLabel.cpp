@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bw {
 
@@ -31,7 +32,10 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+    // The whole-pixel advance can fall a fraction short of the text, which would then be elided
+    // at the very width it asked for.
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return QSize(int(std::ceil(advance)), fontMetrics().height());
 }
 
 void ElidedLabel::setMinimumLength(int characters)
