@@ -282,9 +282,12 @@ void MainWindow::buildFrame()
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
-    m_splitter->setKeptWidth(0, 290);
-    m_splitter->setKeptWidth(2, 320);
-    m_splitter->setSizes({290, 990, 320});
+    // The side columns keep these widths until the person drags a divider.
+    constexpr int sidebarWidth = 290;
+    constexpr int inspectorWidth = 320;
+    m_splitter->setKeptWidth(0, sidebarWidth);
+    m_splitter->setKeptWidth(2, inspectorWidth);
+    m_splitter->setSizes({sidebarWidth, 990, inspectorWidth});
 
     m_overlay = new ImportOverlay(central);
     setCentralWidget(central);

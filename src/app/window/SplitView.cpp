@@ -66,7 +66,8 @@ void SplitView::applyKeptWidths()
     for (int i : std::as_const(shown)) {
         if (i == stretching)
             continue;
-        wanted[i] = std::clamp(keptWidth(i), minimumWidthOf(widget(i)), std::max(minimumWidthOf(widget(i)), widget(i)->maximumWidth()));
+        const int least = minimumWidthOf(widget(i));
+        wanted[i] = std::clamp(keptWidth(i), least, std::max(least, widget(i)->maximumWidth()));
         side += wanted[i];
     }
     // Too narrow: the columns give way from the last, no further than their minimum widths.
