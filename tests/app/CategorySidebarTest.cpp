@@ -1,4 +1,5 @@
 #include "TableScenario.h"
+#include "WholeWidgets.h"
 #include "support/StoreAccess.h"
 
 #include "support/WorkspaceFileFixtures.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QToolButton>
 
@@ -140,7 +142,7 @@ TEST(CategorySidebar, CheckBoxesTickAndRowsViewIndependently)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->findChild<QLabel *>(u"combinedTotalAmount"_qs)->text(), u"$4,000.00");
     EXPECT_EQ(panel->findChild<QLabel *>(u"combinedCount"_qs)->text(), u"2 categories · 2 txns");
-    EXPECT_EQ(panel->findChild<QLabel *>(u"combinedHeader"_qs)->text(), u"COMBINED TOTAL · ALL ACCOUNTS");
+    EXPECT_EQ(panel->findChild<ElidedLabel *>(u"combinedHeader"_qs)->text(), u"COMBINED TOTAL · ALL ACCOUNTS");
 
     s.click(s.sidebar->categoryButton(u"Dining"_qs));
     EXPECT_EQ(s.viewed(), names({"Dining"}));
@@ -555,4 +557,64 @@ TEST(AccountSwitcher, CrowdedAccountsFallBackToAMenu)
         QAbstractButton *segment = roomy->accountPicker()->segment(i);
         EXPECT_GE(segment->width(), segment->fontMetrics().horizontalAdvance(segment->text()));
     }
+}
+
+// Seven ticked categories with six-figure totals in sidebars from the narrowest to the opening
+// width, as tall as at the window's minimum size and taller: the panel's buttons and totals stand
+// whole (the buttons take a second line where the row is too narrow), its names give way with an
+// ellipsis, and where the panel does not fit in half the room under the switchers it scrolls
+// instead of squeezing the category list.
+TEST(CombinedTotalPanel, NarrowOrShortSidebarCutsNoButtonAndScrolls)
+{
+    SavedState state;
+    QSet<QString> ticked;
+    for (int i = 0; i < 9; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i);
+        const QString category = QStringLiteral("Professional Services and Consulting %1").arg(i);
+        state.transactions.append(txn(id.toLatin1().constData(), QDate(2024, 3, 1 + i), "-140650.05", u"SHOP"_qs));
+        state.overrides.insert(id, category);
+        if (i < 7)
+            ticked.insert(category);
+    }
+    SidebarScenario s(state);
+    s.store->setSelectedCategories(ticked);
+    settle();
+    CombinedTotalPanel *panel = s.sidebar->combinedTotal();
+    ASSERT_NE(panel, nullptr);
+    auto *list = s.sidebar->findChild<QScrollArea *>(u"categoryScroll"_qs);
+    ASSERT_NE(list, nullptr);
+
+    for (const QSize size : {QSize(240, 545), QSize(285, 545), QSize(320, 545), QSize(240, 1000), QSize(320, 1000)}) {
+        s.window.resize(size);
+        s.sidebar->setGeometry(QRect(QPoint(0, 0), size));
+        settle();
+        const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        for (QWidget *whole : std::initializer_list<QWidget *>{panel->copyButton(), panel->showButton(), panel->saveButton(),
+                                                              panel->findChild<QLabel *>(u"combinedTotalAmount"_qs),
+                                                              panel->findChild<QLabel *>(u"combinedCount"_qs)})
+            expectWhole(whole, panel, where);
+        expectNoOverlap(panel->findChild<QWidget *>(u"combinedButtons"_qs), where);
+        for (const auto *name : panel->findChildren<ElidedLabel *>()) {
+            const QString shown = name->shownText();
+            EXPECT_TRUE(shown == name->text() || shown.endsWith(u'…')) << where << " " << shown.toStdString();
+        }
+        EXPECT_TRUE(s.sidebar->rect().contains(boxIn(panel, s.sidebar))) << where;
+
+        // The list keeps at least as much height as the panel, which scrolls what it cannot show.
+        EXPECT_GE(list->height() + 1, panel->height()) << where;
+        QScrollBar *scroll = panel->scrollArea()->verticalScrollBar();
+        if (panel->height() < panel->naturalHeight(panel->width()))
+            EXPECT_GT(scroll->maximum(), 0) << where;
+        else
+            EXPECT_EQ(scroll->maximum(), 0) << where;
+        if (size.height() == 545)
+            EXPECT_LT(panel->height(), panel->naturalHeight(panel->width())) << where;
+        if (size == QSize(320, 1000))
+            EXPECT_EQ(panel->height(), panel->naturalHeight(panel->width())) << where;
+    }
+    // Where the row is too narrow for all three buttons, "Save as Group…" takes a line of its own.
+    s.sidebar->setGeometry(0, 0, 240, 545);
+    settle();
+    EXPECT_GT(panel->saveButton()->y(), panel->copyButton()->y());
+    EXPECT_EQ(panel->showButton()->y(), panel->copyButton()->y());
 }

@@ -8,6 +8,9 @@
 #include "app/window/ImportOverlay.h"
 #include "app/window/WelcomeWindow.h"
 
+#include "TableScenario.h"
+#include "WholeWidgets.h"
+
 #include "support/AppTesting.h"
 #include "support/StoreScenario.h"
 
@@ -19,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -46,6 +50,21 @@ void drop(MainWindow &window, const QStringList &paths)
     QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &dropEvent);
     EXPECT_TRUE(dropEvent.isAccepted());
+    processEvents();
+}
+
+// Drags a divider of the split view as a person would, by dx points.
+void dragDivider(QSplitter *split, int index, int dx)
+{
+    QSplitterHandle *handle = split->handle(index);
+    const QPointF from = handle->rect().center();
+    const QPointF to = from + QPointF(dx, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, from, handle->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(from) + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
     processEvents();
 }
 
@@ -461,4 +480,73 @@ TEST(MainWindow, MinimumSizeFilterBarShowsItsSecondLine)
     ASSERT_TRUE(bar && transfers);
     EXPECT_TRUE(bar->rect().contains(QRect(transfers->mapTo(bar, QPoint(0, 0)), transfers->size())));
     EXPECT_GE(bar->height(), bar->heightForWidth(bar->width()));
+}
+
+// The sidebar keeps its width whatever happens elsewhere in the window: the inspector opening,
+// rows selected, a copy note in the totals bar, the window at its minimum size and back. Only
+// dragging its divider changes it, and the dragged width is kept in turn. Meanwhile the totals
+// bar, full of figures, cuts nothing and stays inside the window.
+TEST(MainWindow, SidebarKeepsItsWidthUnlessItsDividerIsDragged)
+{
+    AppHarness h;
+    Application &app = h.start();
+    MainWindow *window = app.newMainWindow();
+    const QString account = u"Sampheckir Jordan Sampasey Joint Checking 3205"_qs;
+    SavedState state;
+    for (int i = 0; i < 9; ++i) {
+        const QString id = QStringLiteral("t%1").arg(i);
+        state.transactions.append(txn(id.toLatin1().constData(), QDate(2024, 3, 1 + i), i % 3 ? "-45912.50" : "12.75",
+                                      u"SHOP %1"_qs.arg(i), i < 6 ? account : u"Checking (0773)"_qs));
+        state.overrides.insert(id, QStringLiteral("Professional Services and Consulting %1").arg(i));
+    }
+    bw::testing::StoreAccess::setState(app.store(), state);
+    bw::testing::StoreAccess::rebuild(app.store());
+    app.store().setAccount(account);
+    processEvents();
+    QSplitter *split = window->splitter();
+    auto *bar = window->findChild<QWidget *>(u"totalsBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    const auto sidebarWidth = [split] { return split->sizes().at(0); };
+    const auto barWhole = [window, bar](const std::string &where) {
+        expectNothingCut(bar, where);
+        expectNoOverlap(bar, where);
+        EXPECT_TRUE(window->rect().contains(boxIn(bar, window))) << where;
+    };
+    ASSERT_EQ(sidebarWidth(), 290);
+
+    window->setShowInspector(true);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 290) << "Details";
+    EXPECT_EQ(split->sizes().at(2), 320);
+    window->setSelection(ids({"t1", "t2", "t4"}));
+    app.store().setChecked(ids({"t1", "t2", "t7"}), true);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 290) << "selection";
+    window->setCopiedNote(u"Copied 45912.5 to clipboard"_qs);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 290) << "copy note";
+    barWhole("1280x800 with Details");
+
+    window->resize(1000, 600);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 290) << "minimum size";
+    EXPECT_GE(split->sizes().at(1), MainWindow::detailMinimumWidth);
+    barWhole("1000x600 with Details");
+    window->setShowInspector(false);
+    processEvents();
+    barWhole("1000x600");
+    window->resize(1920, 1080);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 290) << "back from the minimum";
+
+    // The person's own width is kept from then on.
+    dragDivider(split, 1, 40);
+    EXPECT_EQ(sidebarWidth(), 330);
+    window->setShowInspector(true);
+    window->resize(1000, 600);
+    processEvents();
+    window->resize(1600, 900);
+    processEvents();
+    EXPECT_EQ(sidebarWidth(), 330) << "after the drag";
+    EXPECT_EQ(split->sizes().at(2), 320);
 }

@@ -1,5 +1,9 @@
 #include "TableScenario.h"
+#include "WholeWidgets.h"
 
+#include "app/widgets/EdgeFlowLayout.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Style.h"
 #include "app/window/TotalsBar.h"
 #include "support/AppTesting.h"
 
@@ -9,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,8 @@ struct TotalsScenario : TableScenario
 
     TotalsTile *tile(const char *name) const { return bar->findChild<TotalsTile *>(QString::fromLatin1(name)); }
     QLabel *label(const char *name) const { return bar->findChild<QLabel *>(QString::fromLatin1(name)); }
+    // The notes give way with an ellipsis; text() is the whole of one.
+    ElidedLabel *note(const char *name) const { return bar->findChild<ElidedLabel *>(QString::fromLatin1(name)); }
     QPushButton *button(const char *name) const { return bar->findChild<QPushButton *>(QString::fromLatin1(name)); }
     bool shows(const char *name) const
     {
@@ -114,7 +121,7 @@ TEST(TotalsBar, MoneyOutShowsTheSpendingNetOfRefunds)
     EXPECT_EQ(s.tile("showingTile")->value(), u"3"_qs);
     EXPECT_EQ(s.amountTiles(), QStringList{u"Total Spent=$1,010.00"_qs});
     ASSERT_TRUE(s.shows("refundNote"));
-    EXPECT_EQ(s.label("refundNote")->text(), u"after 1 refund of $2.50"_qs);
+    EXPECT_EQ(s.note("refundNote")->text(), u"after 1 refund of $2.50"_qs);
 
     // No refund among the shown rows: no note, and the total is what went out.
     s.store->setSearch(u"maverik"_qs);
@@ -197,14 +204,14 @@ TEST(TotalsBar, ClickingAnAmountCopiesItAndNotesIt)
     EXPECT_EQ(s.bar->copiedNote(), u"Copied -42.25 to clipboard"_qs);
     EXPECT_EQ(noteChanged.count(), 1);
     ASSERT_TRUE(s.shows("copiedNote"));
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied -42.25 to clipboard"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied -42.25 to clipboard"_qs);
 
     s.click(s.tile("moneyOutTile"));
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 62.5 to clipboard"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied 62.5 to clipboard"_qs);
 
     // A note the window sets is shown in the same place.
     s.bar->setCopiedNote(u"Copied 3"_qs);
-    EXPECT_EQ(s.label("copiedNote")->text(), u"Copied 3"_qs);
+    EXPECT_EQ(s.note("copiedNote")->text(), u"Copied 3"_qs);
 }
 
 TEST(TotalsBar, CheckedSectionCountsHiddenCheckedRows)
@@ -291,4 +298,91 @@ TEST(TotalsBar, SharesTheWindowsCopiedNote)
     bar->copyAmount(notANumber());
     EXPECT_EQ(window->copiedNote(), u"Copied -3.1 to clipboard"_qs);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"-3.1"_qs);
+}
+
+// Everything the bar can show at once, with a long account name, in a column from wide to the
+// narrowest the window allows: amounts and buttons are never cut and never overlap; the notes
+// and the account name give way with an ellipsis, and the bar takes more lines (in a column's
+// layout, at the height it asks for) rather than cut anything.
+TEST(TotalsBar, NarrowColumnCutsNoAmountOrButton)
+{
+    const QString account = u"Sampheckir Jordan Sampasey Joint Checking 3205"_qs;
+    SavedState state = withRefunds({
+        txn("a", QDate(2024, 3, 1), "-45912.50", u"MAVERIK"_qs, account),
+        txn("b", QDate(2024, 3, 2), "-1000.00", u"SINCLAIR"_qs, account),
+        txn("c", QDate(2024, 3, 3), "-77.10", u"SMITHS"_qs, account),
+    });
+    for (int i = 0; i < 7; ++i) {
+        Transaction t = refund(QStringLiteral("r%1").arg(i).toLatin1().constData(), "1.25");
+        t.account = account;
+        state.transactions.append(t);
+    }
+    for (const Transaction &t : std::as_const(state.transactions))
+        state.overrides.insert(t.id, u"Shopping"_qs);
+    TotalsScenario s(state, Direction::Out);
+    s.store->setAccount(account);
+    s.store->setChecked(ids({"a", "b", "c"}), true);
+    s.store->setSearch(u"maverik,sinclair,target"_qs);   // one checked row hidden
+    s.selection->setIds(ids({"a", "b"}));
+    s.bar->setCopiedNote(u"Copied 45912.5 to clipboard"_qs);
+    settle();
+    ASSERT_TRUE(s.shows("refundNote") && s.shows("copiedNote") && s.shows("selectedTile") && s.shows("someChecked"));
+    ASSERT_EQ(s.label("checkedTitle")->text(), u"Checked (3) · 1 not shown"_qs);
+
+    // The bar in a column as the window lays it out, under content that takes the rest.
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *content = new QWidget(&column);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(content, 1);
+    layout->addWidget(s.bar);
+    column.show();
+    auto *flow = dynamic_cast<EdgeFlowLayout *>(s.bar->layout());
+    ASSERT_NE(flow, nullptr);
+
+    for (int width : {1600, 900, 700, 560, 420, 360}) {
+        column.resize(width, 500);
+        settle();
+        layout->activate();
+        const std::string where = std::to_string(width);
+        EXPECT_GE(s.bar->height(), s.bar->heightForWidth(width)) << where;
+        EXPECT_TRUE(column.rect().contains(boxIn(s.bar, &column))) << where;
+        expectNothingCut(s.bar, where);
+        expectNoOverlap(s.bar, where);
+        for (const char *amount : {"totalSpentTile", "selectedTile"}) {
+            EXPECT_EQ(s.tile(amount)->shownValue(), s.tile(amount)->value()) << where << " " << amount;
+            EXPECT_FALSE(s.tile(amount)->shownValue().contains(u'…')) << where << " " << amount;
+        }
+        if (width == 1600) {
+            EXPECT_EQ(flow->lineCount(width), 1);
+            EXPECT_EQ(s.tile("accountTile")->shownValue(), account);
+            EXPECT_EQ(s.note("refundNote")->shownText(), u"after 7 refunds of $8.75"_qs);
+            EXPECT_EQ(s.note("copiedNote")->shownText(), u"Copied 45912.5 to clipboard"_qs);
+        }
+    }
+    // At the narrowest the name gives way, and the bar has taken more lines.
+    EXPECT_TRUE(s.tile("accountTile")->shownValue().endsWith(u'…')) << s.tile("accountTile")->shownValue().toStdString();
+    EXPECT_EQ(s.tile("accountTile")->value(), account);
+    EXPECT_GE(flow->lineCount(360), 2);
+}
+
+// A text laid out at the width it asks for is shown whole, in every font the bars use: the width
+// must cover the text's fractional advance, not only its rounded one.
+TEST(ElidedLabel, ShowsTheWholeTextAtItsOwnWidth)
+{
+    const QStringList texts = {u"Copied 459123.45 to clipboard"_qs, u"after 7 refunds of $1,234.50"_qs,
+                               u"Sampheckir Jordan Sampasey Joint Checking 3205"_qs, u"COMBINED TOTAL · ALL ACCOUNTS"_qs,
+                               u"Hardware & Building Supplies"_qs, u"Il1 WWW mmm …"_qs};
+    for (const QFont &font : {Style::captionFont(), Style::calloutFont(), Style::titleFont(3, QFont::DemiBold), QFont()}) {
+        for (const QString &text : texts) {
+            ElidedLabel label(text, Qt::ElideRight);
+            label.setFont(font);
+            label.resize(label.sizeHint());
+            EXPECT_EQ(label.shownText(), text) << font.toString().toStdString();
+            label.resize(label.sizeHint().width() - 2, label.height());
+            EXPECT_TRUE(label.shownText().endsWith(u'…')) << text.toStdString();
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "store/Store.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -337,8 +338,9 @@ private:
 
 CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_workspaces(new WorkspaceSwitcher(store, this)),
-      m_accounts(new AccountSwitcher(store, this)), m_scroll(new QScrollArea(this)), m_list(new QWidget),
-      m_listLayout(new QVBoxLayout(m_list)), m_combinedDivider(divider(this))
+      m_accounts(new AccountSwitcher(store, this)), m_lower(new QWidget(this)), m_lowerLayout(new QVBoxLayout(m_lower)),
+      m_scroll(new QScrollArea(m_lower)), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list)),
+      m_combinedDivider(divider(m_lower))
 {
     setObjectName(QStringLiteral("categorySidebar"));
     auto *layout = new QVBoxLayout(this);
@@ -349,6 +351,13 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     layout->addWidget(m_accounts);
     layout->addWidget(divider(this));
 
+    m_lower->setObjectName(QStringLiteral("listAndTotal"));
+    m_lowerLayout->setContentsMargins(0, 0, 0, 0);
+    m_lowerLayout->setSpacing(0);
+    m_lower->installEventFilter(this);
+    layout->addWidget(m_lower, 1);
+
+    m_scroll->setObjectName(QStringLiteral("categoryScroll"));
     m_list->setObjectName(QStringLiteral("categoryList"));
     m_listLayout->setContentsMargins(8, 6, 8, 6);
     m_listLayout->setSpacing(2);
@@ -356,8 +365,8 @@ CategorySidebar::CategorySidebar(Store *store, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(m_scroll, 1);
-    layout->addWidget(m_combinedDivider);
+    m_lowerLayout->addWidget(m_scroll, 1);
+    m_lowerLayout->addWidget(m_combinedDivider);
     m_combinedDivider->hide();
 
     m_groupsHeader = makeSectionHeader(QStringLiteral("Saved Groups"), nullptr);
@@ -553,11 +562,30 @@ void CategorySidebar::refreshNow()
         if (!m_combined) {
             m_combined = new CombinedTotalPanel(m_store, this);
             connect(m_combined, &CombinedTotalPanel::saveGroupRequested, this, [this] { showSaveGroup(); });
-            layout()->addWidget(m_combined);
+            m_lowerLayout->addWidget(m_combined);
         }
         m_combined->setTotals(byCategory);
         m_combinedDivider->show();
+        boundCombinedTotal();
     }
+}
+
+bool CategorySidebar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lower && event->type() == QEvent::Resize)
+        boundCombinedTotal();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CategorySidebar::boundCombinedTotal()
+{
+    if (!m_combined)
+        return;
+    const int width = m_lower->width();
+    const int half = (m_lower->height() - m_combinedDivider->sizeHint().height()) / 2;
+    const int height = std::min(m_combined->naturalHeight(width), std::max(m_combined->smallestHeight(width), half));
+    if (m_combined->height() != height || m_combined->minimumHeight() != height)
+        m_combined->setFixedHeight(height);
 }
 
 void CategorySidebar::applyGroup(const QString &name)

@@ -63,6 +63,9 @@ public:
     // Clicking a group row: tick exactly its categories and view them.
     void applyGroup(const QString &name);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     class AllRow;
     class CategoryRow;
@@ -74,10 +77,15 @@ private:
     void showTickedHeader(bool anyTicked);
     // Puts the list's widgets in the layout in the given order, when it differs from the last.
     void arrangeList(const QList<QWidget *> &order);
+    // The combined total takes at most half the height under the switchers, so the list keeps
+    // the other half; the panel scrolls within its share.
+    void boundCombinedTotal();
 
     Store *m_store;
     WorkspaceSwitcher *m_workspaces;
     AccountSwitcher *m_accounts;
+    QWidget *m_lower;   // the list and the combined total
+    QVBoxLayout *m_lowerLayout;
     QScrollArea *m_scroll;
     QWidget *m_list;
     QVBoxLayout *m_listLayout;

@@ -1,5 +1,6 @@
 #include "CombinedTotalPanel.h"
 
+#include "app/widgets/EdgeFlowLayout.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/Style.h"
 
@@ -13,12 +14,45 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace bw {
+
+namespace {
+
+// The scrolled part: as tall as its content where there is room, down to its first line (the
+// header) where there is not.
+class ScrolledPart final : public QScrollArea
+{
+public:
+    explicit ScrolledPart(QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("combinedScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        // The panel's own shade shows through.
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        return widget() ? widget()->sizeHint() : QSize();
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize content = sizeHint();
+        return {std::min(content.width(), 3 * fontMetrics().horizontalAdvance(u'…')),
+                std::min(content.height(), fontMetrics().height())};
+    }
+};
+
+} // namespace
 
 CombinedTotalPanel::Figures CombinedTotalPanel::figures(const QSet<QString> &ticked, const CategoryTotals &byCategory)
 {
@@ -35,7 +69,8 @@ CombinedTotalPanel::Figures CombinedTotalPanel::figures(const QSet<QString> &tic
 }
 
 CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
-    : QWidget(parent), m_store(store), m_header(new QLabel(this)), m_lines(new QVBoxLayout),
+    : QWidget(parent), m_store(store), m_scroll(new ScrolledPart(this)), m_content(new QWidget),
+      m_header(new ElidedLabel(QString(), Qt::ElideRight, m_content)), m_lines(new QVBoxLayout),
       m_countLine(new QLabel(this)), m_totalLabel(new QLabel(this)),
       m_copy(new QPushButton(QStringLiteral("Copy Total"), this)),
       m_show(new QPushButton(QStringLiteral("Show These"), this)),
@@ -46,16 +81,22 @@ CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
 
+    // The header and the category lines scroll; the total and the buttons stay in sight.
+    m_content->setObjectName(QStringLiteral("combinedLines"));
+    m_content->setAutoFillBackground(false);
+    auto *scrolled = new QVBoxLayout(m_content);
+    scrolled->setContentsMargins(0, 0, 0, 0);
+    scrolled->setSpacing(6);
     m_header->setObjectName(QStringLiteral("combinedHeader"));
-    m_header->setTextFormat(Qt::PlainText);
     QFont headerFont = Style::captionFont();
     headerFont.setWeight(QFont::DemiBold);
     m_header->setFont(headerFont);
     Style::makeSecondary(m_header);
-    layout->addWidget(m_header);
-
+    scrolled->addWidget(m_header);
     m_lines->setSpacing(6);
-    layout->addLayout(m_lines);
+    scrolled->addLayout(m_lines);
+    m_scroll->setWidget(m_content);
+    layout->addWidget(m_scroll);
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -65,6 +106,8 @@ CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
     auto *totalRow = new QHBoxLayout;
     m_countLine->setObjectName(QStringLiteral("combinedCount"));
     m_countLine->setFont(Style::captionFont());
+    // Where the sidebar is narrow the count takes two lines, so the total beside it stays whole.
+    m_countLine->setWordWrap(true);
     Style::makeSecondary(m_countLine);
     m_totalLabel->setObjectName(QStringLiteral("combinedTotalAmount"));
     m_totalLabel->setFont(Style::titleFont(2, QFont::Bold));
@@ -73,7 +116,12 @@ CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
     totalRow->addWidget(m_totalLabel, 0, Qt::AlignBaseline);
     layout->addLayout(totalRow);
 
-    auto *buttons = new QHBoxLayout;
+    // "Save as Group…" at the trailing edge, on a line of its own below the others where the
+    // sidebar is too narrow for all three.
+    auto *buttonRow = new QWidget(this);
+    buttonRow->setObjectName(QStringLiteral("combinedButtons"));
+    auto *buttons = new EdgeFlowLayout(buttonRow, 6, 6);
+    buttons->setContentsMargins(0, 0, 0, 0);
     m_copy->setObjectName(QStringLiteral("copyTotal"));
     m_show->setObjectName(QStringLiteral("showThese"));
     m_show->setToolTip(QStringLiteral("List the transactions from all checked categories"));
@@ -83,11 +131,10 @@ CombinedTotalPanel::CombinedTotalPanel(Store *store, QWidget *parent)
         small.setPointSizeF(small.pointSizeF() * 0.9);
         button->setFont(small);
     }
-    buttons->addWidget(m_copy);
-    buttons->addWidget(m_show);
-    buttons->addStretch(1);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
+    buttons->addWidget(m_copy, EdgeFlowLayout::Edge::Leading);
+    buttons->addWidget(m_show, EdgeFlowLayout::Edge::Leading);
+    buttons->addWidget(m_save, EdgeFlowLayout::Edge::Trailing);
+    layout->addWidget(buttonRow);
 
     connect(m_copy, &QPushButton::clicked, this, &CombinedTotalPanel::copyTotal);
     connect(m_show, &QPushButton::clicked, this, [this] { m_store->setViewCategories(m_store->selectedCategories()); });
@@ -111,10 +158,10 @@ void CombinedTotalPanel::setTotals(const CategoryTotals &byCategory)
     }
     for (const Figures::Line &line : m_figures.lines) {
         auto *row = new QHBoxLayout;
-        auto *name = new ElidedLabel(line.category, Qt::ElideRight, this);
+        auto *name = new ElidedLabel(line.category, Qt::ElideRight, m_content);
         name->setFont(Style::calloutFont());
         name->setObjectName(QStringLiteral("combinedLineName"));
-        auto *total = new QLabel(Fmt::currency(line.total), this);
+        auto *total = new QLabel(Fmt::currency(line.total), m_content);
         total->setObjectName(QStringLiteral("combinedLineTotal"));
         total->setFont(Style::calloutFont());
         row->addWidget(name, 1);
@@ -123,6 +170,16 @@ void CombinedTotalPanel::setTotals(const CategoryTotals &byCategory)
     }
     m_countLine->setText(QStringLiteral("%1 categories · %2 txns").arg(m_figures.lines.size()).arg(m_figures.count));
     m_totalLabel->setText(Fmt::currency(m_figures.total));
+}
+
+int CombinedTotalPanel::naturalHeight(int width) const
+{
+    return heightForWidth(width);
+}
+
+int CombinedTotalPanel::smallestHeight(int width) const
+{
+    return heightForWidth(width) - m_scroll->sizeHint().height() + m_scroll->minimumSizeHint().height();
 }
 
 void CombinedTotalPanel::copyTotal()

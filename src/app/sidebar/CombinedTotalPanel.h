@@ -10,16 +10,20 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace bw {
 
+class ElidedLabel;
 class Store;
-
-
 
 // The ticked categories added up at the bottom of the sidebar: one line per category, the
 // grand total, copying it, showing those categories, saving them as a group.
+//
+// The sidebar bounds its height: given less than it takes, the panel scrolls its header and
+// category lines, keeping the total and the buttons in sight, rather than squeeze the category
+// list above it. Given less width, its buttons take a second line rather than be cut.
 class CombinedTotalPanel final : public QWidget
 {
     Q_OBJECT
@@ -51,6 +55,11 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *showButton() const { return m_show; }
     QPushButton *saveButton() const { return m_save; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The height the panel takes at a width with nothing scrolled, and with only the first line
+    // of the scrolled part in sight.
+    int naturalHeight(int width) const;
+    int smallestHeight(int width) const;
     bool copied() const { return m_copied; }
 
 Q_SIGNALS:
@@ -65,7 +74,9 @@ private:
     void setCopied(bool copied);
 
     Store *m_store;
-    QLabel *m_header;
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    ElidedLabel *m_header;   // a long account name gives way rather than widen the sidebar
     QVBoxLayout *m_lines;
     QLabel *m_countLine;
     QLabel *m_totalLabel;

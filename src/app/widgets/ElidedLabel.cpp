@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace bw {
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
@@ -13,6 +16,9 @@ ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *p
 
 void ElidedLabel::setText(const QString &text)
 {
+    // Bars set their texts on every refresh; an unchanged text asks for no new layout.
+    if (text == m_text)
+        return;
     m_text = text;
     setToolTip(text);
     updateGeometry();
@@ -26,12 +32,24 @@ QString ElidedLabel::shownText() const
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(m_text), fontMetrics().height());
+    // The whole-pixel advance can fall a fraction short of the text, which would then be elided
+    // at the very width it asked for.
+    const qreal advance = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return QSize(int(std::ceil(advance)), fontMetrics().height());
+}
+
+void ElidedLabel::setMinimumLength(int characters)
+{
+    m_minimumLength = characters;
+    updateGeometry();
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3, fontMetrics().height());
+    const QFontMetrics metrics = fontMetrics();
+    const int ellipsis = metrics.horizontalAdvance(QStringLiteral("…")) * 3;
+    const int wanted = std::min(metrics.averageCharWidth() * m_minimumLength, sizeHint().width());
+    return QSize(std::max(ellipsis, wanted), metrics.height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

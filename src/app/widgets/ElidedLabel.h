@@ -19,6 +19,10 @@ public:
     // The text as drawn at the current width.
     QString shownText() const;
 
+    // How many characters (of average width) stay in sight before the text gives way any
+    // further; by default it goes down to an ellipsis.
+    void setMinimumLength(int characters);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -28,6 +32,7 @@ protected:
 private:
     QString m_text;
     Qt::TextElideMode m_mode;
+    int m_minimumLength = 0;
 };
 
 } // namespace bw

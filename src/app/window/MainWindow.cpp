@@ -3,6 +3,7 @@
 #include "EmptyState.h"
 #include "FilterBar.h"
 #include "ImportOverlay.h"
+#include "SplitView.h"
 #include "TotalsBar.h"
 #include "WelcomeWindow.h"
 #include "app/application/Application.h"
@@ -188,7 +189,7 @@ void MainWindow::buildFrame()
     auto *central = new QWidget(this);
     auto *centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
-    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter = new SplitView(central);
     m_splitter->setObjectName(QStringLiteral("splitView"));
     m_splitter->setChildrenCollapsible(false);
     centralLayout->addWidget(m_splitter);
@@ -201,6 +202,9 @@ void MainWindow::buildFrame()
 
     auto *detail = new QWidget(m_splitter);
     detail->setObjectName(QStringLiteral("detailColumn"));
+    // Set here rather than left to the content, whose bars give way or take another line when
+    // narrow: a wider minimum would push the sidebar's divider whenever a bar's content grows.
+    detail->setMinimumWidth(detailMinimumWidth);
     auto *column = new QVBoxLayout(detail);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -278,10 +282,20 @@ void MainWindow::buildFrame()
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
-    m_splitter->setSizes({290, 990, 320});
+    // The side columns keep these widths until the person drags a divider.
+    constexpr int sidebarWidth = 290;
+    constexpr int inspectorWidth = 320;
+    m_splitter->setKeptWidth(0, sidebarWidth);
+    m_splitter->setKeptWidth(2, inspectorWidth);
+    m_splitter->setSizes({sidebarWidth, 990, inspectorWidth});
 
     m_overlay = new ImportOverlay(central);
     setCentralWidget(central);
+}
+
+QSplitter *MainWindow::splitter() const
+{
+    return m_splitter;
 }
 
 QAction *MainWindow::toolbarAction(const QString &objectName) const
@@ -414,15 +428,8 @@ void MainWindow::setShowInspector(bool show)
         return;
     m_showInspector = show;
     m_inspector->setVisible(show);
-    if (show) {
-        QList<int> sizes = m_splitter->sizes();
-        if (sizes.size() == 3 && sizes[2] < 320) {
-            const int take = 320 - sizes[2];
-            sizes[1] = std::max(0, sizes[1] - take);
-            sizes[2] = 320;
-            m_splitter->setSizes(sizes);
-        }
-    }
+    // The inspector takes its width from the detail column, never from the sidebar.
+    m_splitter->applyKeptWidths();
     Q_EMIT showInspectorChanged(show);
 }
 

@@ -29,6 +29,7 @@ class EmptyState;
 class ImportOverlay;
 class SegmentedPicker;
 class SelectionBar;
+class SplitView;
 class Store;
 class TransactionInspector;
 class TransactionSelection;
@@ -56,6 +57,10 @@ class MainWindow final : public QMainWindow
     Q_OBJECT
 
 public:
+    // The narrowest the detail column gets: at the window's minimum width it still has room
+    // beside the sidebar and the inspector at their opening widths.
+    static constexpr int detailMinimumWidth = 360;
+
     explicit MainWindow(Application &app, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -136,7 +141,7 @@ public:
     TransactionInspector *inspector() const { return m_inspector; }
     TransactionTableView *table() const { return m_table; }
     SelectionBar *selectionBar() const { return m_selectionBar; }
-    QSplitter *splitter() const { return m_splitter; }
+    QSplitter *splitter() const;
     // The widget the detail column shows now.
     QWidget *currentContent() const;
     // The view shown for a mode once the workspace has transactions.
@@ -200,7 +205,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QList<QAction *> m_toolbarActions;
     QAction *m_statementsAction = nullptr;
-    QSplitter *m_splitter = nullptr;
+    SplitView *m_splitter = nullptr;
     QWidget *m_sidebar = nullptr;
     TransactionInspector *m_inspector = nullptr;
     TransactionTableView *m_table = nullptr;

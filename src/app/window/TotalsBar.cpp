@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/table/TransactionSelection.h"
+#include "app/widgets/EdgeFlowLayout.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/Style.h"
 
 #include "store/Fmt.h"
@@ -35,6 +38,18 @@ QLabel *caption(const QString &objectName, QWidget *parent)
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Style::captionFont());
+    Style::makeSecondary(label);
+    return label;
+}
+
+// A note beside the figures: the first thing to give way when the bar is short of room.
+ElidedLabel *note(const QString &objectName, QWidget *parent)
+{
+    auto *label = new ElidedLabel(QString(), Qt::ElideRight, parent);
+    label->setObjectName(objectName);
+    label->setFont(Style::captionFont());
+    // Cut shorter than this a note says nothing; the bar takes a second line instead.
+    label->setMinimumLength(14);
     Style::makeSecondary(label);
     return label;
 }
@@ -88,17 +103,25 @@ Decimal checkedTotal(const Store &store)
 
 // ---- tile ---------------------------------------------------------------------------------------
 
-TotalsTile::TotalsTile(const QString &objectName, QWidget *parent) : QWidget(parent)
+TotalsTile::TotalsTile(const QString &objectName, Value kind, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
     auto *layout = stack(this, 1);
     m_title = caption(QStringLiteral("title"), this);
-    m_value = new QLabel(this);
-    m_value->setObjectName(QStringLiteral("value"));
-    m_value->setTextFormat(Qt::PlainText);
-    m_value->setFont(Style::titleFont(3, QFont::DemiBold));
     layout->addWidget(m_title);
-    layout->addWidget(m_value);
+    QWidget *value = nullptr;
+    if (kind == Value::Elided) {
+        m_elidedValue = new ElidedLabel(QString(), Qt::ElideRight, this);
+        m_elidedValue->setMinimumLength(8);
+        value = m_elidedValue;
+    } else {
+        m_value = new QLabel(this);
+        m_value->setTextFormat(Qt::PlainText);
+        value = m_value;
+    }
+    value->setObjectName(QStringLiteral("value"));
+    value->setFont(Style::titleFont(3, QFont::DemiBold));
+    layout->addWidget(value);
 }
 
 QString TotalsTile::title() const
@@ -108,13 +131,23 @@ QString TotalsTile::title() const
 
 QString TotalsTile::value() const
 {
-    return m_value->text();
+    return m_elidedValue ? m_elidedValue->text() : m_value->text();
+}
+
+QString TotalsTile::shownValue() const
+{
+    return m_elidedValue ? m_elidedValue->shownText() : m_value->text();
 }
 
 void TotalsTile::set(const QString &title, const QString &value, const std::optional<Decimal> &amount)
 {
     m_title->setText(title);
-    m_value->setText(value);
+    if (m_elidedValue) {
+        if (m_elidedValue->text() != value)
+            m_elidedValue->setText(value);
+    } else {
+        m_value->setText(value);
+    }
     m_amount = amount;
     setToolTip(amount ? QStringLiteral("Click to copy this amount") : QString());
     setCursor(amount ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -133,31 +166,33 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     : QWidget(parent), m_store(store), m_selection(selection)
 {
     setObjectName(QStringLiteral("totalsBar"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Not fixed in height: the fixed height would be the one-line height, cutting a second line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAutoFillBackground(false);
 
-    auto *row = new QHBoxLayout(this);
+    auto *row = new EdgeFlowLayout(this, 22, 8);
     row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(22);
 
-    const auto tile = [this, row](const char *name) {
-        auto *t = new TotalsTile(QString::fromLatin1(name), this);
+    const auto tile = [this, row](const char *name, TotalsTile::Value kind = TotalsTile::Value::Whole) {
+        auto *t = new TotalsTile(QString::fromLatin1(name), kind, this);
         connect(t, &TotalsTile::copyRequested, this, &TotalsBar::copyAmount);
-        row->addWidget(t, 0, Qt::AlignVCenter);
+        row->addWidget(t, EdgeFlowLayout::Edge::Leading);
         return t;
     };
-    m_account = tile("accountTile");
+    m_account = tile("accountTile", TotalsTile::Value::Elided);
     m_showing = tile("showingTile");
     m_totalSpent = tile("totalSpentTile");
-    m_refunds = caption(QStringLiteral("refundNote"), this);
-    row->addWidget(m_refunds, 0, Qt::AlignVCenter);
+    m_refunds = note(QStringLiteral("refundNote"), this);
+    row->addWidget(m_refunds, EdgeFlowLayout::Edge::Leading);
     m_moneyOut = tile("moneyOutTile");
     m_moneyIn = tile("moneyInTile");
     m_net = tile("netTile");
-    row->addStretch(1);
-    m_note = caption(QStringLiteral("copiedNote"), this);
-    row->addWidget(m_note, 0, Qt::AlignVCenter);
-    m_selected = tile("selectedTile");
+    // What follows stands at the trailing edge.
+    m_note = note(QStringLiteral("copiedNote"), this);
+    row->addWidget(m_note, EdgeFlowLayout::Edge::Trailing);
+    m_selected = new TotalsTile(QStringLiteral("selectedTile"), TotalsTile::Value::Whole, this);
+    connect(m_selected, &TotalsTile::copyRequested, this, &TotalsBar::copyAmount);
+    row->addWidget(m_selected, EdgeFlowLayout::Edge::Trailing);
 
     // The checked section.
     auto *section = new QWidget(this);
@@ -182,11 +217,12 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     unchecked->addWidget(m_checkAllShownAlone, 0, Qt::AlignLeft);
     sectionRow->addWidget(m_uncheckedForm, 0, Qt::AlignVCenter);
 
+    // The figures and the buttons side by side, the buttons under the figures where the bar is
+    // too narrow for both.
     m_checkedForm = new QWidget(section);
     m_checkedForm->setObjectName(QStringLiteral("someChecked"));
-    auto *checkedRow = new QHBoxLayout(m_checkedForm);
+    auto *checkedRow = new FlowLayout(m_checkedForm, 12, 6);
     checkedRow->setContentsMargins(0, 0, 0, 0);
-    checkedRow->setSpacing(12);
     m_checkedStack = new QWidget(m_checkedForm);
     auto *figures = stack(m_checkedStack, 1);
     m_checkedTitle = caption(QStringLiteral("checkedTitle"), m_checkedStack);
@@ -196,8 +232,9 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     m_checkedTotal->setFont(Style::titleFont(2, QFont::Bold));
     figures->addWidget(m_checkedTitle);
     figures->addWidget(m_checkedTotal);
-    checkedRow->addWidget(m_checkedStack, 0, Qt::AlignVCenter);
+    checkedRow->addWidget(m_checkedStack);
     auto *buttons = new QWidget(m_checkedForm);
+    buttons->setObjectName(QStringLiteral("checkedButtons"));
     auto *buttonStack = stack(buttons, 3);
     m_copyChecked = smallButton(QStringLiteral("Copy"), QStringLiteral("copyChecked"), buttons);
     buttonStack->addWidget(m_copyChecked, 0, Qt::AlignLeft);
@@ -208,9 +245,9 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     pair->addWidget(m_checkAllShown, 0, Qt::AlignVCenter);
     pair->addWidget(m_uncheckAll, 0, Qt::AlignVCenter);
     buttonStack->addLayout(pair);
-    checkedRow->addWidget(buttons, 0, Qt::AlignVCenter);
+    checkedRow->addWidget(buttons);
     sectionRow->addWidget(m_checkedForm, 0, Qt::AlignVCenter);
-    row->addWidget(section, 0, Qt::AlignVCenter);
+    row->addWidget(section, EdgeFlowLayout::Edge::Trailing);
 
     // The buttons read the rows when pressed, so they act on what the bar shows at that moment.
     const auto checkAllShown = [this] { m_store->setChecked(shownIds(*m_store), true); };

@@ -17,20 +17,26 @@ class QPushButton;
 
 namespace bw {
 
+class ElidedLabel;
 class Store;
 class TransactionSelection;
 
 // One figure of the totals bar: a caption over a value. A tile with an amount copies it when
-// clicked; one without reacts to nothing.
+// clicked; one without reacts to nothing. An amount is always shown whole; a name (the account
+// scope) may give way with an ellipsis.
 class TotalsTile final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TotalsTile(const QString &objectName, QWidget *parent = nullptr);
+    enum class Value { Whole, Elided };
+
+    explicit TotalsTile(const QString &objectName, Value kind = Value::Whole, QWidget *parent = nullptr);
 
     QString title() const;
     QString value() const;
+    // The value as drawn at the tile's width.
+    QString shownValue() const;
     const std::optional<Decimal> &amount() const { return m_amount; }
     void set(const QString &title, const QString &value, const std::optional<Decimal> &amount = std::nullopt);
 
@@ -42,7 +48,9 @@ protected:
 
 private:
     QLabel *m_title;
-    QLabel *m_value;
+    // One of the two, by the kind of value.
+    QLabel *m_value = nullptr;
+    ElidedLabel *m_elidedValue = nullptr;
     std::optional<Decimal> m_amount;
 };
 
@@ -53,6 +61,10 @@ private:
 //
 // The note is the window's, bound both ways: the window hands it in with setCopiedNote(), and
 // the bar sets it after its own copies and says so with copiedNoteChanged().
+//
+// In a narrow column the notes and the account name give way first; amounts and buttons are
+// never cut: the bar takes a second line (and the checked section stacks its buttons under its
+// total) instead, so its width never pushes the columns beside it.
 class TotalsBar final : public QWidget
 {
     Q_OBJECT
@@ -92,11 +104,11 @@ private:
     TotalsTile *m_account;
     TotalsTile *m_showing;
     TotalsTile *m_totalSpent;
-    QLabel *m_refunds;
+    ElidedLabel *m_refunds;
     TotalsTile *m_moneyOut;
     TotalsTile *m_moneyIn;
     TotalsTile *m_net;
-    QLabel *m_note;
+    ElidedLabel *m_note;
     TotalsTile *m_selected;
 
     // The checked section: nothing checked…
