@@ -586,7 +586,7 @@ private:
     // named operation above, which says itself which rows it touches.
     void edit(const QString &actionName, const Change &change);
     // Records one undo step on the undo stack; without a stack, nothing. Before the change.
-    void recordUndo(const QString &actionName);
+    StoreUndoStep *recordUndo(const QString &actionName);
     // The file, the rows and the account choice after a change of the state that `scope`
     // describes. Every change of the live state ends here: an edit, an undo or a redo, an
     // import's merge, a statement file moved away. stateChanged() has been emitted.
@@ -600,7 +600,8 @@ private:
     void restore(StoreUndoStep &step, UndoMove move);
     // What changed from `before` to the live state, as narrow as can be told cheaply: only
     // category choices when the transactions and rules are the very same.
-    EditScope scopeOfChange(const SavedState &before) const;
+    // `choicesChanged`: the choices the step's edit changed, when it said.
+    EditScope scopeOfChange(const SavedState &before, const std::optional<QSet<QString>> &choicesChanged = {}) const;
     // An undo or redo refused while an import is read, taken back once its stack has moved.
     UndoMove m_refusedMove = UndoMove::None;
 

@@ -54,15 +54,20 @@ private:
     QPointer<Store> m_store;
     SavedState m_state;
     QString m_workspaceID;
+    // The category choices the edit changed, when that is all it changed: undoing and redoing
+    // change the same ones back and forth.
+    std::optional<QSet<QString>> m_choicesChanged;
     bool m_skipNextApply = true;
 };
 
-void Store::recordUndo(const QString &actionName)
+StoreUndoStep *Store::recordUndo(const QString &actionName)
 {
     if (!m_undoStack)
-        return;
+        return nullptr;
     connect(m_undoStack, &QUndoStack::indexChanged, this, &Store::takeBackRefusedUndoMove, Qt::UniqueConnection);
-    m_undoStack->push(new StoreUndoStep(this, m_state, m_workspaceID, actionName));
+    auto *step = new StoreUndoStep(this, m_state, m_workspaceID, actionName);
+    m_undoStack->push(step);
+    return step;
 }
 
 void Store::clearUndoSteps()
@@ -88,7 +93,7 @@ void Store::restore(StoreUndoStep &step, UndoMove move)
     }
     std::swap(m_state, step.m_state);
     Q_EMIT stateChanged();
-    EditScope scope = scopeOfChange(step.m_state);
+    EditScope scope = scopeOfChange(step.m_state, step.m_choicesChanged);
     // Any step may hold other accounts (a rename, an import), and telling is no cheaper than
     // keeping the choice on an offered one.
     scope.accounts = true;
@@ -97,8 +102,10 @@ void Store::restore(StoreUndoStep &step, UndoMove move)
 
 void Store::edit(const QString &actionName, const Change &change)
 {
-    recordUndo(actionName);
+    StoreUndoStep *step = recordUndo(actionName);
     const EditScope scope = change(m_state);
+    if (step && scope.rows == EditScope::Rows::CategoryChoices)
+        step->m_choicesChanged = scope.ids;
     Q_EMIT stateChanged();
     afterChange(scope);
 }
@@ -123,7 +130,7 @@ void Store::afterChange(const EditScope &scope)
         normalizeAccountSelection();
 }
 
-Store::EditScope Store::scopeOfChange(const SavedState &before) const
+Store::EditScope Store::scopeOfChange(const SavedState &before, const std::optional<QSet<QString>> &choicesChanged) const
 {
     // Only the category choices differ when the transactions are the very same list and the
     // rules are those the categorizer was made from. Then only the rows of the choices that
@@ -134,6 +141,10 @@ Store::EditScope Store::scopeOfChange(const SavedState &before) const
         && m_workspaceRows.builtFrom(m_state.transactions, m_state.rules);
     if (!onlyChoices)
         return EditScope::allRows();
+    // The edit said which choices it changed; comparing every choice of both states would cost
+    // as much again as the edit.
+    if (choicesChanged)
+        return EditScope::categoryChoicesOf(*choicesChanged);
     return EditScope::categoryChoicesOf(changedChoices(before.overrides, m_state.overrides));
 }
 
