@@ -193,8 +193,10 @@ void Store::alwaysCategorize(const QString &merchantKey, const QString &category
 void Store::setChecked(const QSet<QString> &ids, bool checked)
 {
     edit(checked ? QStringLiteral("Check") : QStringLiteral("Uncheck"), [&](SavedState &state) {
-        if (checked)
+        if (checked) {
+            state.checked.reserve(state.checked.size() + ids.size());
             state.checked.unite(ids);
+        }
         else
             state.checked.subtract(ids);
         return EditScope::unchanged();

@@ -285,9 +285,9 @@ void TransactionTableView::spacePressed(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const QSet<QString> &checked = m_store->state().checked;
-    const bool allChecked = std::all_of(ids.cbegin(), ids.cend(), [&checked](const QString &id) { return checked.contains(id); });
-    m_store->setChecked(ids, !allChecked);
+    // Whether every selected row is checked is one of the selection's figures, made once for
+    // the selection bar as well.
+    m_store->setChecked(ids, !m_selection->totals().allChecked);
     event->accept();
 }
 
@@ -320,7 +320,12 @@ void TransactionTableView::takeSelection(const QItemSelection &selected, const Q
     };
     QSet<QString> ids;
     if (std::exchange(m_replacing, false)) {
-        idsIn(selectionModel()->selection(), [&ids](const QString &id) { ids.insert(id); });
+        const QItemSelection selection = selectionModel()->selection();
+        qsizetype count = 0;
+        for (const QItemSelectionRange &range : selection)
+            count += range.height();
+        ids.reserve(count);   // every row, after Select All: no table grown step by step
+        idsIn(selection, [&ids](const QString &id) { ids.insert(id); });
     } else {
         ids = m_selection->ids();
         idsIn(deselected, [&ids](const QString &id) { ids.remove(id); });
