@@ -24,6 +24,13 @@ public:
     {
     }
 
+    ~StoreUndoStep() override
+    {
+        // A step that goes (an edit after an undo drops the steps that could be redone) may hold
+        // the only copy of 100,000 transactions.
+        releaseInBackground(std::move(m_state));
+    }
+
     void undo() override { apply(Store::UndoMove::Undo); }
     void redo() override { apply(Store::UndoMove::Redo); }
 

@@ -40,27 +40,13 @@ struct Store::MergeOutcome
     std::optional<Categorizer> categorizer;
     // The merchant key cache, with the keys of the batch's merchants added.
     QHash<QString, QString> merchantKeys;
+    // The search index of `rows`, made for the version of the store's rows they become.
+    RowSearchIndex index;
 };
 
 namespace {
 
-// Store::rowFor without the store, for a worker.
-struct RowMaker
-{
-    const QHash<QString, QString> &overrides;
-    const Categorizer &categorizer;
-    QHash<QString, QString> &merchantKeys;
-
-    Row operator()(const Transaction &t) const
-    {
-        const auto chosen = overrides.constFind(t.id);
-        QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
-        auto key = merchantKeys.constFind(t.merchant);
-        if (key == merchantKeys.cend())
-            key = merchantKeys.insert(t.merchant, MerchantKey::normalize(t.merchant));
-        return Row(t, std::move(category), *key);
-    }
-};
+constexpr qsizetype mergeRangeSize = 4096;
 
 // Everything the merge of a batch needs, taken on the main thread; copies share their data.
 struct MergeInput
@@ -74,13 +60,73 @@ struct MergeInput
     QString workspaceName;
     QDateTime now;
     bool undoRecorded = false;
+    RowSearchIndex index;             // the search index of `rows`, when one is made
+    quint64 indexGeneration = 0;      // the version the merged rows will be
 };
 
-// Pure: touches nothing but its input, so it runs on any thread.
-Store::MergeOutcome mergeBatch(MergeInput input)
+// The rows of the merged transactions: keep(i) gives the position in `old` of a row that stays
+// as it was, or -1; every other row is made as Store::rowFor makes it. The rows are made in
+// ranges on the pool's threads: the categorizer is immutable, and the merchant keys the rows
+// need are made first, each once, so that the ranges only read the cache.
+template<typename Keep>
+QList<Row> mergedRows(const QList<Transaction> &transactions, const QList<Row> &old, Keep keep,
+                      const QHash<QString, QString> &overrides, const Categorizer &categorizer,
+                      QHash<QString, QString> &merchantKeys, QThreadPool *pool)
+{
+    const qsizetype n = transactions.size();
+    std::vector<qsizetype> from(static_cast<size_t>(n));
+    std::vector<QSet<QString>> met(size_t(poolRangeCount(n, mergeRangeSize)));
+    const QHash<QString, QString> &known = merchantKeys;
+    inPoolRanges(n, mergeRangeSize, [&](qsizetype range, qsizetype begin, qsizetype end) {
+        const QString *previous = nullptr;
+        for (qsizetype i = begin; i < end; ++i) {
+            from[size_t(i)] = keep(i);
+            if (from[size_t(i)] >= 0)
+                continue;
+            const QString &merchant = transactions.at(i).merchant;
+            if (previous && merchant == *previous)
+                continue;
+            previous = &merchant;
+            if (!known.contains(merchant))
+                met[size_t(range)].insert(merchant);
+        }
+    }, pool);
+    QSet<QString> merchants;
+    for (QSet<QString> &some : met)
+        merchants.unite(std::exchange(some, {}));
+    const QStringList fresh(merchants.cbegin(), merchants.cend());
+    QStringList freshKeys(fresh.size());
+    QString *const keys = freshKeys.data();
+    inPoolRanges(fresh.size(), 256, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            keys[i] = MerchantKey::normalize(fresh.at(i));
+    }, pool);
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        merchantKeys.insert(fresh.at(i), freshKeys.at(i));
+
+    QList<Row> rows(n);
+    Row *const out = rows.data();
+    inPoolRanges(n, mergeRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            if (from[size_t(i)] >= 0) {
+                out[i] = old.at(from[size_t(i)]);
+                continue;
+            }
+            const Transaction &t = transactions.at(i);
+            const auto chosen = overrides.constFind(t.id);
+            QString category = chosen != overrides.cend() ? *chosen : categorizer.category(t);
+            out[i] = Row(t, std::move(category), known.value(t.merchant));
+        }
+    }, pool);
+    return rows;
+}
+
+// Pure: touches nothing but its input, so it runs on any thread. Its long passes run in ranges
+// on `pool`'s threads.
+Store::MergeOutcome mergeBatch(MergeInput input, QThreadPool *pool)
 {
     Store::MergeOutcome out;
-    MergeResult merged = mergeReadings(input.base, input.results, input.rereading, input.now);
+    MergeResult merged = mergeReadings(input.base, input.results, input.rereading, input.now, pool);
     out.state = std::move(merged.state);
     out.messages = importMessages(merged.record, input.workspaceName, input.undoRecorded);
     const QList<qsizetype> &origins = merged.origins;
@@ -88,18 +134,17 @@ Store::MergeOutcome mergeBatch(MergeInput input)
 
     // A categorizer of its own: the main thread keeps using its one meanwhile.
     Categorizer categorizer(out.state.rules);
-    const RowMaker rowFor{out.state.overrides, categorizer, out.merchantKeys};
     const QList<Row> &old = input.rows;
+    const QList<Transaction> &transactions = out.state.transactions;
 
     // The rows must be those of the state before, categorized with the same rules; otherwise
     // every row is built again, as rebuild() does.
     const bool rowsCurrent = old.size() == input.base.transactions.size() && input.rowRules == out.state.rules
-        && origins.size() == out.state.transactions.size();
+        && origins.size() == transactions.size();
     QList<Row> rows;
-    rows.reserve(out.state.transactions.size());
     if (!rowsCurrent) {
-        for (const Transaction &t : std::as_const(out.state.transactions))
-            rows.append(rowFor(t));
+        rows = mergedRows(transactions, old, [](qsizetype) { return qsizetype(-1); }, out.state.overrides, categorizer,
+                          out.merchantKeys, pool);
         out.categorizer = categorizer;
     } else {
         // The choices the merge carried over; every other row keeps its category.
@@ -118,16 +163,20 @@ Store::MergeOutcome mergeBatch(MergeInput input)
         }
         // Categorizing every transaction again is most of a rebuild; a batch of a few
         // thousand transactions merged into 100,000 needs only its own categorized.
-        for (qsizetype i = 0; i < out.state.transactions.size(); ++i) {
-            const Transaction &t = out.state.transactions[i];
-            const qsizetype from = origins[i];
-            if (from >= 0 && old[from].txn == t && !choicesChanged.contains(t.id))
-                rows.append(old[from]);
-            else
-                rows.append(rowFor(t));
-        }
+        const auto keep = [&](qsizetype i) {
+            const Transaction &t = transactions.at(i);
+            const qsizetype at = origins.at(i);
+            return at >= 0 && old.at(at).txn == t && !choicesChanged.contains(t.id) ? at : qsizetype(-1);
+        };
+        rows = mergedRows(transactions, old, keep, out.state.overrides, categorizer, out.merchantKeys, pool);
     }
     out.rowsChanged = rows != old;
+    // The search index too, while the window goes on: the rows that were there lend their
+    // texts from the index of the rows before, wherever the merge put them.
+    if (out.rowsChanged) {
+        out.index = RowSearchIndex(rows, input.indexGeneration, input.index, pool,
+                                   origins.size() == rows.size() ? origins : QList<qsizetype>());
+    }
     out.rows = std::move(rows);
     return out;
 }
@@ -172,11 +221,18 @@ void Store::startNextMerge()
                      workspaceNameOf(batch.workspaceID),
                      now(),
                      !m_undoStack.isNull()};
+    // The merged rows are indexed for the search by the merge, from the index of these rows
+    // when it is made; they become the next version of the rows, as nothing else may change
+    // them meanwhile (finishMerge() makes the merge again when something did).
+    adoptIndexedRows();
+    if (m_searchIndex.isFor(m_rowsGeneration))
+        input.index = m_searchIndex;
+    input.indexGeneration = m_rowsGeneration + 1;
     SavedState base = m_state;
     const quint64 rowsGeneration = m_rowsGeneration;
 
     if (m_env.synchronousReading || m_mergeRetries >= mergeRetriesOffThread) {
-        finishMerge(mergeBatch(std::move(input)), std::move(base), rowsGeneration);
+        finishMerge(mergeBatch(std::move(input), QThreadPool::globalInstance()), std::move(base), rowsGeneration);
         return;
     }
 
@@ -188,7 +244,9 @@ void Store::startNextMerge()
     });
     // The worker has copies only; destroying the store destroys the watcher, and the merge is
     // dropped with nothing of it applied.
-    watcher->setFuture(QtConcurrent::run(&backgroundPool(), mergeBatch, std::move(input)));
+    watcher->setFuture(QtConcurrent::run(&backgroundPool(), [input = std::move(input)]() mutable {
+        return mergeBatch(std::move(input), &backgroundPool());
+    }));
     if (m_env.mergeStarted)
         m_env.mergeStarted();
 }
@@ -204,7 +262,8 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
         return;
     }
 
-    m_mergeQueue.removeFirst();
+    // The batch's readings are let go of on a worker, with the other large lists below.
+    ReadBatch merged = m_mergeQueue.takeFirst();
     m_mergeRetries = 0;
     m_batchesReading = std::max(0, m_batchesReading - 1);
 
@@ -220,22 +279,22 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     }
     m_merchantKeys = std::move(outcome.merchantKeys);
     QList<Row> previousRows;
+    RowSearchIndex previousIndex;
     if (outcome.rowsChanged) {
         previousRows = std::exchange(m_rows, std::move(outcome.rows));
         m_rowIdsUnique.reset();
+        // In place before the rows are announced, so that no worker is asked to index them.
+        if (outcome.index.isFor(m_rowsGeneration + 1))
+            previousIndex = std::exchange(m_searchIndex, std::move(outcome.index));
         announceRowsChange(RowsChange::whole());
     }
     resetCustomRange();
     normalizeAccountSelection();
     save();
     // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
-    // takes longer than a frame: a worker lets go of them. Nothing waits for it.
-    std::ignore = QtConcurrent::run(&backgroundPool(), [previous = std::move(previous), previousRows = std::move(previousRows),
-                       base = std::move(base)]() mutable {
-        previous = SavedState();
-        previousRows = QList<Row>();
-        base = SavedState();
-    });
+    // takes longer than a frame.
+    releaseInBackground(std::move(previous), std::move(previousRows), std::move(base), std::move(previousIndex),
+                        std::move(merged.results));
 
     m_merging = false;
     carryOutWaitingAnswers();

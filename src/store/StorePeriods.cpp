@@ -82,7 +82,8 @@ std::optional<DateRange> Store::dateRange() const
 
 void Store::indexRowsForSearch()
 {
-    if (m_searchIndexBuild.isRunning())
+    // A merge indexes the rows it makes itself.
+    if (m_searchIndexBuild.isRunning() || m_searchIndex.isFor(m_rowsGeneration))
         return;
     startIndexingRows();
 }
@@ -109,7 +110,8 @@ void Store::adoptIndexedRows() const
         return;
     }
     m_searchIndexTaken = true;
-    m_searchIndex = building.result();
+    // The index it replaces may be the only holder of 100,000 texts.
+    releaseInBackground(std::exchange(m_searchIndex, building.result()));
     // Only categories changed since: the index is brought up to date at those rows.
     if (m_searchIndexBuildGeneration != m_rowsGeneration && m_recategorizedSinceIndexing)
         m_searchIndex.recategorize(m_rows, *m_recategorizedSinceIndexing, m_rowsGeneration);
