@@ -135,7 +135,10 @@ public:
         const auto split = std::partition_point(order.begin(), order.end(),
                                                 [this](qsizetype i) { return i < m_heldCount; });
         if (std::is_sorted(order.begin(), split, before)) {
-            std::stable_sort(split, order.end(), before);
+            // A statement mostly comes in order already (an export that runs newest first is
+            // turned around by its reader).
+            if (!std::is_sorted(split, order.end(), before))
+                std::stable_sort(split, order.end(), before);
             std::inplace_merge(order.begin(), split, order.end(), before);
         } else {
             std::stable_sort(order.begin(), order.end(), before);
@@ -290,6 +293,10 @@ MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bo
     QList<QList<Transaction>> freshLists;
     freshLists.reserve(results.size());
     QSet<QString> askedIDs(state.overrides.keyBegin(), state.overrides.keyEnd());
+    qsizetype batchSize = 0;
+    for (const ReadResult &result : results)
+        batchSize += result.statement.transactions.size();
+    askedIDs.reserve(askedIDs.size() + batchSize);
     for (const ReadResult &result : results) {
         QList<Transaction> fresh = result.statement.transactions;
         if (!state.accountRenames.isEmpty()) {
