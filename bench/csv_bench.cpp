@@ -24,6 +24,7 @@
 
 #include "kit/StatementParser.h"
 #include "reference/ReferenceCsvReading.h"
+#include "support/LargeBankExport.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -76,8 +77,6 @@ const char *const merchants[] = {
     "AMZN Mktp US*2K4LM9X1", "TARGET 00021", "COSTCO WHSE #0412", "TRADER JOE'S #118", "CHEVRON 0203",
     "DOORDASH*PANDA", "UBER *TRIP", "APPLE.COM/BILL", "NETFLIX.COM", "ROCKY MOUNTAIN POWER",
 };
-const char *const categories[] = {"Dining", "Groceries", "Fuel", "Shopping", "Utilities", "Entertainment"};
-
 QByteArray money(qint64 cents)
 {
     const qint64 magnitude = cents < 0 ? -cents : cents;
@@ -85,43 +84,10 @@ QByteArray money(qint64 cents)
         + QByteArray::number(magnitude % 100).rightJustified(2, '0');
 }
 
-// A credit union's export, newest row first: each row's balance is the one before the row
-// above it, so the file is written from the newest row down.
+// A credit union's export, newest row first, about three rows a day.
 void writeBankExport(const QString &path, int rows)
 {
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray out = "Transaction ID,Posting Date,Effective Date,Transaction Type,Amount,Check Number,"
-                     "Reference Number,Description,Transaction Category,Type,Balance,Memo,Extended Description\r\n";
-    Random random;
-    QDate day(2026, 1, 1);
-    qint64 balance = 2'500'000;
-    for (int r = 0; r < rows; ++r) {
-        if (random.below(3) == 0)
-            day = day.addDays(-1);
-        const bool income = random.below(12) == 0;
-        const qint64 cents = income ? 150'000 + random.below(100'000) : -(100 + random.below(15'000));
-        const QByteArray date = day.toString(u"MM/dd/yyyy").toLatin1();
-        const QByteArray merchant = income ? QByteArray("PAYROLL ACME INC") : QByteArray(merchants[random.below(15)]);
-        const bool check = !income && random.below(40) == 0;
-        out += '"' + day.toString(u"yyyyMMdd").toLatin1() + QByteArray::number(rows - r).rightJustified(7, '0') + "\",";
-        out += date + ',' + (random.below(10) ? date : day.addDays(-1).toString(u"MM/dd/yyyy").toLatin1()) + ',';
-        out += QByteArray(income ? "Credit" : "Debit") + ',' + money(cents) + ',';
-        out += (check ? QByteArray::number(1000 + random.below(900)) : QByteArray()) + ',';
-        out += (income ? QByteArray::number(88'000'000 + r) : QByteArray()) + ',';
-        out += '"' + QByteArray(income ? "ACH DEPOSIT " : "POS ") + merchant + "\",";
-        out += QByteArray(income ? "Income" : categories[random.below(6)]) + ',';
-        out += QByteArray(income ? "ACH" : check ? "Check" : "Debit Card") + ',';
-        out += money(balance) + ',';
-        out += (random.below(8) == 0 ? QByteArray("Thank you") : QByteArray()) + ',';
-        out += '"' + merchant + " SPRINGFIELD UT " + date.left(5) + "\"\r\n";
-        balance -= cents;
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
+    testing::writeLargeBankExport(path, {rows});
 }
 
 // A Venmo statement: the title block, the heading, the beginning balance, the activities oldest

@@ -20,6 +20,12 @@
 //                      until the import has ended (the merge and the rows are made on a
 //                      worker; the swap-in, the custom range, the account choice and the save
 //                      stay on the main thread). `...WithoutWriting` leaves the save out.
+//   largeExportIntoWorkspace  one bank export of 100,000 rows imported into the workspace,
+//                      from importURLs() until the import has landed: merged, its rows
+//                      indexed for the search and the workspace file written (goal: 1 s).
+//                      Counters: merged_s (the import no longer busy), searched_s (a search
+//                      of the new rows answered), longest_ms (the main
+//                      thread's longest stretch of processor time handling events meanwhile).
 
 #include "store/DataFolder.h"
 #include "store/Store.h"
@@ -27,6 +33,7 @@
 
 #include "kit/StatementParser.h"
 #include "support/PdfReading.h"
+#include "support/LargeBankExport.h"
 #include "support/StatementPdf.h"
 #include "support/SyntheticWorkspace.h"
 
@@ -365,6 +372,59 @@ void mainThreadAtEnd(benchmark::State &state, bool writing)
     state.counters["longest_ms"] = longestMs;
 }
 
+// A bank export of 100,000 rows over the last months of the workspace and the months after
+// it, so that its transactions fall among the workspace's and not only after them.
+const QString &largeExport()
+{
+    static const QString path = [] {
+        const QString p = fixture().dir.filePath(u"Large/export-100k.csv"_qs);
+        QDir().mkpath(QFileInfo(p).path());
+        testing::writeLargeBankExport(p, {100'000, QDate(2025, 6, 30), 100});
+        return p;
+    }();
+    return path;
+}
+
+void largeExportIntoWorkspace(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString path = largeExport();
+    const BankCSVLabel label{u"Harbor CU"_qs, u"Checking (0042)"_qs};
+    double mergedS = 0;
+    double searchedS = 0;
+    double longestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = f.store(false);
+        state.ResumeTiming();
+        QElapsedTimer wall;
+        wall.start();
+        qint64 longestNs = 0;
+        {
+            const qint64 start = threadCpuNs();
+            store->importURLs({path}, label);
+            longestNs = threadCpuNs() - start;
+        }
+        longestNs = std::max(longestNs, handleEventsUntilImported(*store).longestNs);
+        mergedS = double(wall.nsecsElapsed()) / 1e9;
+        // A search reads the index of the new rows, waiting for it when it is not made yet.
+        store->setSearch(u"STARBUCKS"_qs);
+        benchmark::DoNotOptimize(store->filteredPositions());
+        searchedS = double(wall.nsecsElapsed()) / 1e9;
+        store->waitForSaves();
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+        longestMs = std::max(longestMs, double(longestNs) / 1e6);
+        if (store->state().transactions.size() < workspaceSize + 100'000 || store->storageProblem())
+            state.SkipWithError("the export was not merged and saved");
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["merged_s"] = mergedS;
+    state.counters["searched_s"] = searchedS;
+    state.counters["longest_ms"] = longestMs;
+}
+
 void mainThreadAtEndOfImport(benchmark::State &state)
 {
     mainThreadAtEnd(state, true);
@@ -379,6 +439,7 @@ void mainThreadAtEndOfImportWithoutWriting(benchmark::State &state)
 
 BENCHMARK(mainThreadAtEndOfImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(mainThreadAtEndOfImportWithoutWriting)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(largeExportIntoWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(readOneFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(readBatchSerial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readBatchParallel)->Unit(benchmark::kMillisecond)->UseRealTime();

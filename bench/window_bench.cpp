@@ -7,6 +7,7 @@
 // 100,000 transactions by default; "--million" adds the same actions at 1,000,000 (several
 // gigabytes of generated data and a minute of set-up).
 
+#include "support/LargeBankExport.h"
 #include "support/SyntheticWorkspace.h"
 #include "support/StoreAccess.h"
 
@@ -105,8 +106,8 @@ struct Waited
 constexpr qint64 quietNs = 1'000'000'000;
 
 // Runs the action, then the event loop until no event of a millisecond or more has come for
-// a second.
-Waited timeUntilQuiet(const std::function<void()> &action)
+// a second (and, given `busy`, until it gives false: work on a worker may take longer).
+Waited timeUntilQuiet(const std::function<void()> &action, const std::function<bool()> &busy = {})
 {
     TimedApplication *app = timedApp();
     QElapsedTimer call;
@@ -119,7 +120,7 @@ Waited timeUntilQuiet(const std::function<void()> &action)
     if (app->explain)
         std::fprintf(stderr, "  %6.1f ms  the call\n", double(callNs) / 1e6);
     app->lastLongEvent.start();
-    while (app->lastLongEvent.nsecsElapsed() < quietNs)
+    while (app->lastLongEvent.nsecsElapsed() < quietNs || (busy && busy()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return {callNs + app->busyNs, std::max(callNs, app->longestNs)};
 }
@@ -151,6 +152,11 @@ ParsedStatement statementFor(const QString &path)
     return s;
 }
 
+bool isLargeExport(const QString &path)
+{
+    return QFileInfo(path).fileName().startsWith(u"export-"_s);
+}
+
 struct Fixture
 {
     QTemporaryDir dir;
@@ -179,9 +185,11 @@ struct Fixture
         StoreEnvironment env;
         env.dataFolder = dir.filePath(u"Brindlewick"_s);
         env.settings = settings.get();
-        env.reader.needsLabel = [](const QString &) { return false; };
-        env.reader.parse = [](const QString &path, const std::optional<BankCSVLabel> &, const std::optional<QString> &) {
-            return statementFor(path);
+        // The large bank export is read as the application reads it; every other file is made up.
+        env.reader.needsLabel = [](const QString &path) { return isLargeExport(path) && StatementParser::needsLabel(path); };
+        env.reader.parse = [](const QString &path, const std::optional<BankCSVLabel> &label,
+                              const std::optional<QString> &name) {
+            return isLargeExport(path) ? StatementParser::parse(path, label, name) : statementFor(path);
         };
         return env;
     }
@@ -451,6 +459,31 @@ void importBatch(benchmark::State &state, int count)
     finish(state, longest);
 }
 
+// A bank export of 100,000 rows imported into the workspace, labelled as the import's
+// labelling sheet labels it: the file is read and merged on workers, and what counts is the
+// longest stretch the window is held meanwhile and until the new rows are shown.
+void importLargeExport(benchmark::State &state, int count)
+{
+    Fixture &f = fixture(count);
+    const QString path = f.dir.filePath(u"export-100k.csv"_s);
+    if (!QFileInfo::exists(path))
+        testing::writeLargeBankExport(path, {100'000, QDate(2025, 6, 30), 100});
+    const BankCSVLabel label{u"Harbor CU"_s, u"Checking (0042)"_s};
+    qint64 longest = 0;
+    for (auto _ : state) {
+        const qsizetype before = f.store().state().transactions.size();
+        report(state, timeUntilQuiet([&] { f.store().importURLs({path}, label); }, [&] { return f.store().isImporting(); }),
+               longest);
+        if (f.store().state().transactions.size() != before + 100'000)
+            state.SkipWithError("the export was not imported");
+        state.PauseTiming();
+        f.app->undoStack().undo();
+        settle();
+        state.ResumeTiming();
+    }
+    finish(state, longest);
+}
+
 // One paint of every visible row of the table, as after any new filter.
 void paintTable(benchmark::State &state, int count)
 {
@@ -489,6 +522,7 @@ void registerAll(int count)
     add("setCategory/allShown", [count](benchmark::State &s) { setCategoryAllShown(s, count, false); });
     add("setCategory/allShown/undo", [count](benchmark::State &s) { setCategoryAllShown(s, count, true); });
     add("import/120files", [count](benchmark::State &s) { importBatch(s, count); });
+    add("import/100kRowExport", [count](benchmark::State &s) { importLargeExport(s, count); });
     add("firstKeystrokeAfterStart", [count](benchmark::State &s) { firstKeystrokeAfterStart(s, count); });
 }
 

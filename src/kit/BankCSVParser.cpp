@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -497,30 +498,87 @@ Transaction makeTransaction(const CSV::RowReader<Char> &row, const Line &line, c
     return t;
 }
 
+// Runs work(0) … work(count - 1) on the global thread pool and returns once all have run. The
+// calling thread takes its share, and each piece of work goes to whichever thread asks next,
+// so a pool kept busy by other work (an import reads its files on it) only leaves more of it
+// to the calling thread: nothing waits for a thread that never comes.
+void forEachInParallel(qsizetype count, const std::function<void(qsizetype)> &work)
+{
+    if (count <= 1) {
+        if (count == 1)
+            work(0);
+        return;
+    }
+    struct Shared
+    {
+        std::atomic<qsizetype> next{0};
+        qsizetype count = 0;
+        const std::function<void(qsizetype)> *work = nullptr;   // used only while pieces remain
+        QSemaphore done;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->work = &work;
+    const auto run = [shared] {
+        for (qsizetype i; (i = shared->next.fetch_add(1)) < shared->count;) {
+            (*shared->work)(i);
+            shared->done.release();
+        }
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype helpers = std::min<qsizetype>(count, pool->maxThreadCount()) - 1;
+    for (qsizetype h = 0; h < helpers; ++h)
+        pool->start(run);
+    run();
+    shared->done.acquire(int(count));
+}
+
 // Whether every id of the transactions differs from every other, told by their hashes: a hash
 // seen twice says no, which is also said (rarely) of two different ids, and only sends the
 // caller the long way. A file's ids nearly always differ, and then each is given as it is.
+// The hashes are made side by side, then sorted by their first bits into parts whose tables
+// fit in the processor's cache, searched side by side too: equal hashes meet in one part.
 bool allDifferent(const QList<Transaction> &transactions)
 {
     const qsizetype n = transactions.size();
-    size_t capacity = 16;
-    while (capacity < size_t(n) * 2)
-        capacity *= 2;
-    std::vector<quint64> cells(capacity, 0);   // 0: empty
-    const size_t mask = capacity - 1;
-    for (const Transaction &t : transactions) {
-        quint64 hash = qHash(QStringView(t.id), 0x9E3779B97F4A7C15ULL);
-        hash = hash ? hash : 1;
-        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
-            if (cells[at] == 0) {
-                cells[at] = hash;
-                break;
-            }
-            if (cells[at] == hash)
-                return false;
+    constexpr qsizetype hashRange = 16384;
+    std::vector<quint64> hashes(static_cast<size_t>(n));
+    forEachInParallel((n + hashRange - 1) / hashRange, [&](qsizetype range) {
+        const qsizetype end = std::min(n, (range + 1) * hashRange);
+        for (qsizetype k = range * hashRange; k < end; ++k) {
+            const quint64 hash = qHash(QStringView(transactions.at(k).id), 0x9E3779B97F4A7C15ULL);
+            hashes[size_t(k)] = hash ? hash : 1;
         }
-    }
-    return true;
+    });
+    constexpr int partBits = 6;
+    const auto partOf = [](quint64 hash) { return size_t((hash * 0x9E3779B97F4A7C15ULL) >> (64 - partBits)); };
+    std::vector<std::vector<quint64>> parts(size_t(1) << partBits);
+    for (auto &part : parts)
+        part.reserve(size_t(n >> partBits) + 16);
+    for (quint64 hash : hashes)
+        parts[partOf(hash)].push_back(hash);
+    std::atomic<bool> repeated{false};
+    forEachInParallel(qsizetype(parts.size()), [&](qsizetype p) {
+        const std::vector<quint64> &part = parts[size_t(p)];
+        size_t capacity = 16;
+        while (capacity < part.size() * 2)
+            capacity *= 2;
+        std::vector<quint64> cells(capacity, 0);   // 0: empty
+        const size_t mask = capacity - 1;
+        for (quint64 hash : part) {
+            for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+                if (cells[at] == 0) {
+                    cells[at] = hash;
+                    break;
+                }
+                if (cells[at] == hash) {
+                    repeated = true;
+                    return;
+                }
+            }
+        }
+    });
+    return !repeated;
 }
 
 // Gives `id` as it is the first time it is wanted, and with "#2", "#3", … after that, never
@@ -575,28 +633,51 @@ struct Piece
 // Cuts the rows from `begin` on into pieces of about `pieceBytes` units, each ending where a
 // row does. A unit is inside quotes exactly when an odd count of quotes stands between it and
 // the start of a row (a doubled quote inside quotes counts two), so the row ends are found
-// without splitting: a line end outside quotes.
+// without splitting: a line end outside quotes. The text is looked at in stretches of
+// `pieceBytes` side by side: first the quotes of each are counted, which tells whether each
+// stretch starts inside quotes, then each looks for the first row end from its start. A
+// stretch without a row end of its own gives the same end as the one before it.
 template<typename Char>
 std::vector<Piece> splitIntoPieces(CSV::Text<Char> text, qsizetype begin, qsizetype pieceBytes)
 {
     std::vector<Piece> pieces;
     const qsizetype n = qsizetype(text.size());
+    if (begin >= n)
+        return pieces;
     const qsizetype unitsPerPiece = std::max<qsizetype>(1, pieceBytes / qsizetype(sizeof(Char)));
-    while (begin < n) {
+    const qsizetype stretches = (n - begin + unitsPerPiece - 1) / unitsPerPiece;
+    const auto startOf = [&](qsizetype s) { return begin + s * unitsPerPiece; };
+    std::vector<unsigned char> oddQuotes(static_cast<size_t>(stretches));
+    forEachInParallel(stretches - 1, [&](qsizetype s) {
+        const qsizetype end = startOf(s + 1);
+        qsizetype quotes = 0;
+        for (qsizetype at = startOf(s); at < end; ++at)
+            quotes += text[size_t(at)] == Char('"');
+        oddQuotes[size_t(s)] = quotes % 2;
+    });
+    // ends[s]: the first row end at or after the start of stretch s + 1; the last is the text's.
+    std::vector<qsizetype> ends(static_cast<size_t>(stretches));
+    std::vector<unsigned char> quotingAtStart(static_cast<size_t>(stretches));
+    for (qsizetype s = 1; s < stretches; ++s)
+        quotingAtStart[size_t(s)] = quotingAtStart[size_t(s - 1)] ^ oddQuotes[size_t(s - 1)];
+    ends.back() = n;
+    forEachInParallel(stretches - 1, [&](qsizetype s) {
+        bool quoting = quotingAtStart[size_t(s + 1)];
         qsizetype end = n;
-        if (n - begin > unitsPerPiece + unitsPerPiece / 2) {
-            qsizetype at = begin + unitsPerPiece;
-            bool quoting = std::count(text.begin() + begin, text.begin() + at, Char('"')) % 2 == 1;
-            for (; at < n; ++at) {
-                const Char c = text[size_t(at)];
-                if (c == Char('"')) {
-                    quoting = !quoting;
-                } else if (!quoting && (c == Char('\n') || c == Char('\r'))) {
-                    end = at + (c == Char('\r') && at + 1 < n && text[size_t(at + 1)] == Char('\n') ? 2 : 1);
-                    break;
-                }
+        for (qsizetype at = startOf(s + 1); at < n; ++at) {
+            const Char c = text[size_t(at)];
+            if (c == Char('"')) {
+                quoting = !quoting;
+            } else if (!quoting && (c == Char('\n') || c == Char('\r'))) {
+                end = at + (c == Char('\r') && at + 1 < n && text[size_t(at + 1)] == Char('\n') ? 2 : 1);
+                break;
             }
         }
+        ends[size_t(s)] = end;
+    });
+    for (qsizetype end : ends) {
+        if (end <= begin)
+            continue;
         Piece piece;
         piece.begin = begin;
         piece.end = end;
@@ -636,41 +717,6 @@ void makePiece(CSV::Text<Char> text, const Columns &c, const QString &fileName, 
         if (const auto line = readLine(row, c, warnings, pending))
             at(k++, makeTransaction(row, *line, c, fileName, label, texts), line->balance.has_value());
     }
-}
-
-// Runs work(0) … work(count - 1) on the global thread pool and returns once all have run. The
-// calling thread takes its share, and each piece of work goes to whichever thread asks next,
-// so a pool kept busy by other work (an import reads its files on it) only leaves more of it
-// to the calling thread: nothing waits for a thread that never comes.
-void forEachInParallel(qsizetype count, const std::function<void(qsizetype)> &work)
-{
-    if (count <= 1) {
-        if (count == 1)
-            work(0);
-        return;
-    }
-    struct Shared
-    {
-        std::atomic<qsizetype> next{0};
-        qsizetype count = 0;
-        const std::function<void(qsizetype)> *work = nullptr;   // used only while pieces remain
-        QSemaphore done;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->work = &work;
-    const auto run = [shared] {
-        for (qsizetype i; (i = shared->next.fetch_add(1)) < shared->count;) {
-            (*shared->work)(i);
-            shared->done.release();
-        }
-    };
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const qsizetype helpers = std::min<qsizetype>(count, pool->maxThreadCount()) - 1;
-    for (qsizetype h = 0; h < helpers; ++h)
-        pool->start(run);
-    run();
-    shared->done.acquire(int(count));
 }
 
 template<typename Char>
@@ -718,7 +764,20 @@ ParsedStatement parseText(CSV::Text<Char> text, const QString &fileName, const B
     // newest first, turned around.
     const bool backwards = n >= 2 && first > last;
     QList<Transaction> &transactions = statement.transactions;
+    {
+        // Faulting in the memory of 1,000,000 transactions takes longer than making them: the
+        // pool's threads touch it side by side, and the list is then made in memory at hand.
+        constexpr qsizetype touchRange = 16384;
+        transactions.reserve(n);
+        char *const storage = reinterpret_cast<char *>(transactions.data());
+        forEachInParallel((n + touchRange - 1) / touchRange, [&](qsizetype range) {
+            const qsizetype first = range * touchRange;
+            const qsizetype count = std::min(n, first + touchRange) - first;
+            std::memset(storage + first * qsizetype(sizeof(Transaction)), 0, size_t(count) * sizeof(Transaction));
+        });
+    }
     transactions.resize(n);
+
     std::vector<unsigned char> printed(static_cast<size_t>(n));   // whether each has a printed balance, held in its balance for now
     Transaction *cells = transactions.data();
     forEachInParallel(qsizetype(pieces.size()), [&](qsizetype i) {

@@ -1,12 +1,14 @@
 #include "ContentIds.h"
 
 #include "Fmt.h"
+#include "PoolRanges.h"
 #include "SavedState.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <utility>
+#include <vector>
 
 namespace bw {
 
@@ -63,15 +65,34 @@ QString contentKey(const Transaction &transaction)
         + transaction.amount.roundedToCents().toString();
 }
 
-QList<Transaction> withContentIDs(QList<Transaction> transactions)
+QList<Transaction> withContentIDs(QList<Transaction> transactions, QThreadPool *pool)
 {
+    constexpr qsizetype rangeSize = 4096;
+    const qsizetype n = transactions.size();
+    // Detached here, once: the ranges then write their own transactions through the pointer.
+    Transaction *const all = transactions.data();
+    std::vector<QString> keys(static_cast<size_t>(n));
+    inPoolRanges(n, rangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        AccountKeys accounts;
+        for (qsizetype i = begin; i < end; ++i) {
+            const Transaction &t = all[i];
+            keys[size_t(i)] = accounts.of(t) + u'|' + Fmt::isoDate(t.date) + u'|' + t.amount.roundedToCents().toString();
+        }
+    }, pool ? pool : QThreadPool::globalInstance());
+    // An occurrence counts the equal keys before it, so the counting goes in order on one thread.
+    std::vector<int> occurrence(static_cast<size_t>(n));
     QHash<QString, int> occurrences;
-    occurrences.reserve(transactions.size());
-    for (Transaction &t : transactions) {
-        QString key = contentKey(t);
-        const int n = ++occurrences[key];
-        t.id = key + u'|' + QString::number(n);
-    }
+    occurrences.reserve(n);
+    for (size_t i = 0; i < size_t(n); ++i)
+        occurrence[i] = ++occurrences[keys[i]];
+    inPoolRanges(n, rangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            QString &key = keys[size_t(i)];
+            key += u'|';
+            key += QString::number(occurrence[size_t(i)]);
+            all[i].id = std::move(key);
+        }
+    }, pool ? pool : QThreadPool::globalInstance());
     return transactions;
 }
 

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace bw {
 
 struct SavedState;
@@ -51,8 +53,9 @@ private:
 // Account key, "|", ISO date, "|", the amount rounded to cents in plain decimal text.
 QString contentKey(const Transaction &transaction);
 // The transactions of one statement, in order, each with its id replaced by its content key,
-// "|" and its occurrence number among equal keys of that statement (from 1).
-QList<Transaction> withContentIDs(QList<Transaction> transactions);
+// "|" and its occurrence number among equal keys of that statement (from 1). A long statement's
+// keys are made in ranges on the pool's threads (the global pool by default).
+QList<Transaction> withContentIDs(QList<Transaction> transactions, QThreadPool *pool = nullptr);
 // Gives every transaction of the state a fresh content id, statement by statement in the
 // order of first appearance; an id already taken by an earlier statement gets "~2", "~3"…
 // Category choices and check marks move to the new ids; keys that match no transaction are

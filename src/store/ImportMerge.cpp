@@ -4,6 +4,7 @@
 #include "ImportMerge.h"
 
 #include "ContentIds.h"
+#include "PoolRanges.h"
 
 #include <QHash>
 #include <QSet>
@@ -97,6 +98,8 @@ public:
         return removed;
     }
 
+    void reserveAdded(qsizetype count) { m_added.reserve(m_added.size() + count); }
+
     void append(Transaction t)
     {
         m_added.append(std::move(t));
@@ -107,7 +110,8 @@ public:
     }
 
     // The live transactions by date, then source name, equal ones in the order they have here.
-    QList<Transaction> takeSorted(QList<qsizetype> *origins)
+    // The list is filled in ranges on the pool's threads.
+    QList<Transaction> takeSorted(QList<qsizetype> *origins, QThreadPool *pool)
     {
         std::vector<qsizetype> order;
         order.reserve(m_alive.size());
@@ -120,6 +124,9 @@ public:
             const Transaction &y = at(b);
             if (x.date != y.date)
                 return x.date < y.date;
+            // A statement's transactions share their source name's text.
+            if (x.sourceFile.constData() == y.sourceFile.constData())
+                return false;
             return x.sourceFile < y.sourceFile;
         };
         // What the workspace held is in order already, unless an older file stored it
@@ -128,26 +135,36 @@ public:
         const auto split = std::partition_point(order.begin(), order.end(),
                                                 [this](qsizetype i) { return i < m_heldCount; });
         if (std::is_sorted(order.begin(), split, before)) {
-            std::stable_sort(split, order.end(), before);
+            // A statement mostly comes in order already (an export that runs newest first is
+            // turned around by its reader).
+            if (!std::is_sorted(split, order.end(), before))
+                std::stable_sort(split, order.end(), before);
             std::inplace_merge(order.begin(), split, order.end(), before);
         } else {
             std::stable_sort(order.begin(), order.end(), before);
         }
 
-        QList<Transaction> sorted;
-        sorted.reserve(qsizetype(order.size()));
+        const qsizetype n = qsizetype(order.size());
+        QList<Transaction> sorted(n);
+        Transaction *const out = sorted.data();
+        Transaction *const added = m_added.data();
+        qsizetype *from = nullptr;
         if (origins) {
-            origins->clear();
-            origins->reserve(qsizetype(order.size()));
+            origins->resize(n);
+            from = origins->data();
         }
-        for (qsizetype i : order) {
-            if (i < m_heldCount)
-                sorted.append(m_held[i]);
-            else
-                sorted.append(std::move(m_added[i - m_heldCount]));
-            if (origins)
-                origins->append(i < m_heldCount ? i : -1);
-        }
+        // Each position is written by one range, and each added transaction moved by one.
+        inPoolRanges(n, 4096, [&](qsizetype, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k) {
+                const qsizetype i = order[size_t(k)];
+                if (i < m_heldCount)
+                    out[k] = m_held.at(i);
+                else
+                    out[k] = std::move(added[i - m_heldCount]);
+                if (from)
+                    from[k] = i < m_heldCount ? i : -1;
+            }
+        }, pool ? pool : QThreadPool::globalInstance());
         return sorted;
     }
 
@@ -268,13 +285,18 @@ qsizetype MergeRecord::filesWithWarnings() const
     });
 }
 
-MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bool rereading, const QDateTime &now)
+MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bool rereading, const QDateTime &now,
+                          QThreadPool *pool)
 {
     // Every statement's transactions as they will be stored: renamed accounts first, so that
     // the content ids carry the new names.
     QList<QList<Transaction>> freshLists;
     freshLists.reserve(results.size());
     QSet<QString> askedIDs(state.overrides.keyBegin(), state.overrides.keyEnd());
+    qsizetype batchSize = 0;
+    for (const ReadResult &result : results)
+        batchSize += result.statement.transactions.size();
+    askedIDs.reserve(askedIDs.size() + batchSize);
     for (const ReadResult &result : results) {
         QList<Transaction> fresh = result.statement.transactions;
         if (!state.accountRenames.isEmpty()) {
@@ -289,7 +311,7 @@ MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bo
                 t.account = *renamed;
             }
         }
-        fresh = withContentIDs(std::move(fresh));
+        fresh = withContentIDs(std::move(fresh), pool);
         for (const Transaction &t : std::as_const(fresh))
             askedIDs.insert(t.id);
         freshLists.append(std::move(fresh));
@@ -392,14 +414,19 @@ MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bo
             if (!freshIDs.contains(index.at(i).id))
                 vanished.append(index.at(i));
         }
-        QList<Transaction> added;
-        for (const Transaction &t : std::as_const(fresh)) {
-            if (!heldIDs.contains(t.id))
-                added.append(t);
-        }
         file.replaced = vanished.size();
-        file.added = added.size();
-        carryOver(state, std::move(vanished), std::move(added));
+        if (vanished.isEmpty()) {
+            // Nothing to carry choices over from: only the count of the added ones is needed.
+            file.added = std::count_if(fresh.cbegin(), fresh.cend(), [&](const Transaction &t) { return !heldIDs.contains(t.id); });
+        } else {
+            QList<Transaction> added;
+            for (const Transaction &t : std::as_const(fresh)) {
+                if (!heldIDs.contains(t.id))
+                    added.append(t);
+            }
+            file.added = added.size();
+            carryOver(state, std::move(vanished), std::move(added));
+        }
 
         // A copy of one of these transactions kept under another statement moves here too.
         for (qsizetype i : std::as_const(held))
@@ -428,6 +455,7 @@ MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bo
 
         file.outcome = MergedFile::Outcome::Merged;
         file.transactions = fresh.size();
+        index.reserveAdded(fresh.size());
         for (Transaction &t : fresh)
             index.append(std::move(t));
         state.sources.insert(f, result.path);
@@ -447,7 +475,7 @@ MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bo
         it = index.hasSource(it.key()) ? std::next(it) : state.sourceInfo.erase(it);
 
     record.newOrphans = orphaned() - orphansBefore;
-    state.transactions = index.takeSorted(&out.origins);
+    state.transactions = index.takeSorted(&out.origins, pool);
     out.state = std::move(state);
     return out;
 }

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 namespace bw {
 
 // What the background reading hands back for one file.
@@ -79,8 +81,10 @@ struct MergeResult
 // Merges one batch's readings into a saved state: account renames, content ids, the re-read
 // safety test, carrying choices over, replacing earlier readings, statement records, order,
 // and the orphan count. `rereading`: the batch reads the workspace's own statements again;
-// `now` stamps the statement records.
-MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bool rereading, const QDateTime &now);
+// `now` stamps the statement records. The work on long lists is done in ranges on the pool's
+// threads (the global pool by default).
+MergeResult mergeReadings(SavedState state, const QList<ReadResult> &results, bool rereading, const QDateTime &now,
+                          QThreadPool *pool = nullptr);
 
 // The import messages for a merge into the named workspace, summary first. `undoRecorded`
 // tells whether the orphan message may point at Undo.

@@ -3,8 +3,10 @@
 #include <QList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace bw {
@@ -23,6 +25,16 @@ namespace bw {
 //   pieces of a workspace file being saved, freeing large lists), so that it never holds up a
 //   pass the window waits for.
 QThreadPool &backgroundPool();
+
+// Lets go of the values on backgroundPool(): freeing 100,000 transactions, rows or texts that
+// nothing else holds takes longer than a frame. Nothing waits for it.
+template<typename... Values>
+void releaseInBackground(Values... values)
+{
+    std::ignore = QtConcurrent::run(&backgroundPool(), [... held = std::move(values)]() mutable {
+        ((held = Values()), ...);
+    });
+}
 
 // Calls work(range, begin, end) for the consecutive ranges of `rangeSize` items that cover
 // [0, count), range counting them from 0: on the pool's threads (the caller taking part) when

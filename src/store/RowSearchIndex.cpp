@@ -32,11 +32,12 @@ bool RowSearchIndex::Source::sameAs(const Transaction &t) const
 }
 
 RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous,
-                               QThreadPool *pool)
+                               QThreadPool *pool, const QList<qsizetype> &origins)
     : m_made(true), m_generation(generation)
 {
     const qsizetype n = rows.size();
-    if (previous.m_sources.size() == n) {
+    const bool moved = origins.size() == n;
+    if (previous.m_sources.size() == n && !moved) {
         // Shared with the previous index; only a row whose text changed makes them copies.
         m_sources = previous.m_sources;
         m_texts = previous.m_texts;
@@ -65,10 +66,11 @@ RowSearchIndex::RowSearchIndex(const QList<Row> &rows, quint64 generation, const
         inPoolRanges(n, 4096, [&](qsizetype, qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 const Transaction &t = rows.at(i).txn;
-                if (i < previousSources.size() && previousSources.at(i).sameAs(t)) {
-                    sources[i] = previousSources.at(i);
-                    texts[i] = previousTexts.at(i);
-                    pairs[i] = previousPairs.at(i);
+                const qsizetype from = moved ? origins.at(i) : i;
+                if (from >= 0 && from < previousSources.size() && previousSources.at(from).sameAs(t)) {
+                    sources[i] = previousSources.at(from);
+                    texts[i] = previousTexts.at(from);
+                    pairs[i] = previousPairs.at(from);
                 } else {
                     sources[i] = {t.type, t.merchant, t.details};
                     texts[i] = t.searchText();

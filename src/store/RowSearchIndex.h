@@ -21,8 +21,10 @@ public:
     RowSearchIndex() = default;
     // The index of `rows`, the version `generation` of the store's rows.
     // Long lists are indexed in ranges on the given pool's threads (the global pool by default).
+    // `origins` tells for each row its position among the rows `previous` was made for (-1 for
+    // a new one), when rows were put in among them; empty, each row is where it was.
     RowSearchIndex(const QList<Row> &rows, quint64 generation, const RowSearchIndex &previous,
-                   QThreadPool *pool = nullptr);
+                   QThreadPool *pool = nullptr, const QList<qsizetype> &origins = {});
 
     // The same index for the version `generation` of the rows, which differ from those it was
     // made for only in the categories at `positions`.

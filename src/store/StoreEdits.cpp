@@ -8,10 +8,8 @@
 #include "kit/TextTrim.h"
 
 #include <QUndoCommand>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <tuple>
 #include <vector>
 
 namespace bw {
@@ -30,7 +28,7 @@ public:
     // be the last holder of a large state: a worker frees it, as nothing waits for that.
     ~StoreUndoStep() override
     {
-        std::ignore = QtConcurrent::run(&backgroundPool(), [state = std::move(m_state)]() mutable { state = SavedState(); });
+        releaseInBackground(std::move(m_state));
     }
 
     void undo() override { apply(Store::UndoMove::Undo); }

@@ -351,6 +351,10 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
         std::optional<QString> name;
         if (const auto it = names.constFind(path); it != names.cend())
             name = *it;
+        // The fingerprint of a large export takes about as long as its reading: both at once.
+        QFuture<std::optional<QString>> fingerprint;
+        if (parallel)
+            fingerprint = QtConcurrent::run(&DataFolder::fileHash, path);
         ParsedStatement statement = reader.parse
             ? reader.parse(path, label, name)
             : StatementParser::parse(path, label, name, [&pdfReader](const QString &pdf) { return pdfReader->read(pdf); });
@@ -361,7 +365,7 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
             for (Transaction &t : statement.transactions)
                 t.sourceFile = *name;
         }
-        return ReadResult{path, std::move(statement), DataFolder::fileHash(path)};
+        return ReadResult{path, std::move(statement), parallel ? fingerprint.result() : DataFolder::fileHash(path)};
     };
 
     if (!parallel || paths.size() < 2) {

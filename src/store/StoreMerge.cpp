@@ -8,6 +8,7 @@
 #include "ImportMerge.h"
 #include "WorkspaceFiles.h"
 
+
 #include <QFutureWatcher>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,9 +39,13 @@ struct Store::MergeOutcome
     std::optional<Categorizer> categorizer;
     // The merchant key cache, with the keys of the batch's merchants added.
     QHash<QString, QString> merchantKeys;
+    // The search index of `rows`, made for the version of the store's rows they become.
+    RowSearchIndex index;
 };
 
 namespace {
+
+constexpr qsizetype mergeRangeSize = 4096;
 
 // Everything the merge of a batch needs, taken on the main thread; copies share their data.
 struct MergeInput
@@ -54,13 +59,42 @@ struct MergeInput
     QString workspaceName;
     QDateTime now;
     bool undoRecorded = false;
+    RowSearchIndex index;             // the search index of `rows`, when one is made
+    quint64 indexGeneration = 0;      // the version the merged rows will be
 };
 
-// Pure: touches nothing but its input, so it runs on any thread.
-Store::MergeOutcome mergeBatch(MergeInput input)
+// The rows of the merged transactions: keep(i) gives the position in `old` of a row that stays
+// as it was, or -1; every other row is made by the row maker. The rows are made in ranges on
+// the pool's threads: the categorizer is immutable, and the merchant keys the rows need are
+// made first, each once, so that the ranges only read the cache.
+template<typename Keep>
+QList<Row> mergedRows(const QList<Transaction> &transactions, const QList<Row> &old, Keep keep,
+                      const QHash<QString, QString> &overrides, const Categorizer &categorizer,
+                      QHash<QString, QString> &merchantKeys, QThreadPool *pool)
+{
+    const qsizetype n = transactions.size();
+    std::vector<qsizetype> from(static_cast<size_t>(n));
+    inPoolRanges(n, mergeRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            from[size_t(i)] = keep(i);
+    }, pool);
+    addMerchantKeys(merchantKeys, transactions, pool);
+    const RowMaker make(overrides, categorizer, merchantKeys);
+    QList<Row> rows(n);
+    Row *const out = rows.data();
+    inPoolRanges(n, mergeRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            out[i] = from[size_t(i)] >= 0 ? old.at(from[size_t(i)]) : make(transactions.at(i));
+    }, pool);
+    return rows;
+}
+
+// Pure: touches nothing but its input, so it runs on any thread. Its long passes run in ranges
+// on `pool`'s threads.
+Store::MergeOutcome mergeBatch(MergeInput input, QThreadPool *pool)
 {
     Store::MergeOutcome out;
-    MergeResult merged = mergeReadings(input.base, input.results, input.rereading, input.now);
+    MergeResult merged = mergeReadings(input.base, input.results, input.rereading, input.now, pool);
     out.state = std::move(merged.state);
     out.messages = importMessages(merged.record, input.workspaceName, input.undoRecorded);
     const QList<qsizetype> &origins = merged.origins;
@@ -68,35 +102,37 @@ Store::MergeOutcome mergeBatch(MergeInput input)
 
     // A categorizer of its own: the main thread keeps using its one meanwhile.
     Categorizer categorizer(out.state.rules);
-    addMerchantKeys(out.merchantKeys, out.state.transactions);
-    const RowMaker rowFor(out.state.overrides, categorizer, out.merchantKeys);
     const QList<Row> &old = input.rows;
+    const QList<Transaction> &transactions = out.state.transactions;
 
     // The rows must be those of the state before, categorized with the same rules; otherwise
     // every row is built again, as rebuild() does.
     const bool rowsCurrent = old.size() == input.base.transactions.size() && input.rowRules == out.state.rules
-        && origins.size() == out.state.transactions.size();
+        && origins.size() == transactions.size();
     QList<Row> rows;
-    rows.reserve(out.state.transactions.size());
     if (!rowsCurrent) {
-        for (const Transaction &t : std::as_const(out.state.transactions))
-            rows.append(rowFor(t));
+        rows = mergedRows(transactions, old, [](qsizetype) { return qsizetype(-1); }, out.state.overrides, categorizer,
+                          out.merchantKeys, pool);
         out.categorizer = categorizer;
     } else {
         // The choices the merge carried over; every other row keeps its category.
         const QSet<QString> choicesChanged = changedChoices(input.base.overrides, out.state.overrides);
         // Categorizing every transaction again is most of a rebuild; a batch of a few
         // thousand transactions merged into 100,000 needs only its own categorized.
-        for (qsizetype i = 0; i < out.state.transactions.size(); ++i) {
-            const Transaction &t = out.state.transactions[i];
-            const qsizetype from = origins[i];
-            if (from >= 0 && old[from].txn == t && !choicesChanged.contains(t.id))
-                rows.append(old[from]);
-            else
-                rows.append(rowFor(t));
-        }
+        const auto keep = [&](qsizetype i) {
+            const Transaction &t = transactions.at(i);
+            const qsizetype at = origins.at(i);
+            return at >= 0 && old.at(at).txn == t && !choicesChanged.contains(t.id) ? at : qsizetype(-1);
+        };
+        rows = mergedRows(transactions, old, keep, out.state.overrides, categorizer, out.merchantKeys, pool);
     }
     out.rowsChanged = rows != old;
+    // The search index too, while the window goes on: the rows that were there lend their
+    // texts from the index of the rows before, wherever the merge put them.
+    if (out.rowsChanged) {
+        out.index = RowSearchIndex(rows, input.indexGeneration, input.index, pool,
+                                   origins.size() == rows.size() ? origins : QList<qsizetype>());
+    }
     out.rows = std::move(rows);
     return out;
 }
@@ -141,11 +177,17 @@ void Store::startNextMerge()
                      workspaceNameOf(batch.workspaceID),
                      now(),
                      !m_undoStack.isNull()};
+    // The merged rows are indexed for the search by the merge, from the index of these rows
+    // when it is made; they become the next version of the rows, as nothing else may change
+    // them meanwhile (finishMerge() makes the merge again when something did).
+    if (const RowSearchIndex *index = m_workspaceRows.currentSearchIndex())
+        input.index = *index;
+    input.indexGeneration = m_workspaceRows.generation() + 1;
     SavedState base = m_state;
     const quint64 rowsGeneration = m_workspaceRows.generation();
 
     if (m_env.synchronousReading || m_mergeRetries >= mergeRetriesOffThread) {
-        finishMerge(mergeBatch(std::move(input)), std::move(base), rowsGeneration);
+        finishMerge(mergeBatch(std::move(input), QThreadPool::globalInstance()), std::move(base), rowsGeneration);
         return;
     }
 
@@ -157,7 +199,9 @@ void Store::startNextMerge()
     });
     // The worker has copies only; destroying the store destroys the watcher, and the merge is
     // dropped with nothing of it applied.
-    watcher->setFuture(QtConcurrent::run(&backgroundPool(), mergeBatch, std::move(input)));
+    watcher->setFuture(QtConcurrent::run(&backgroundPool(), [input = std::move(input)]() mutable {
+        return mergeBatch(std::move(input), &backgroundPool());
+    }));
     if (m_env.mergeStarted)
         m_env.mergeStarted();
 }
@@ -173,7 +217,8 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
         return;
     }
 
-    m_mergeQueue.removeFirst();
+    // The batch's readings are let go of on a worker, with the other large lists below.
+    ReadBatch merged = m_mergeQueue.takeFirst();
     m_mergeRetries = 0;
     m_batchesReading = std::max(0, m_batchesReading - 1);
 
@@ -188,8 +233,9 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     std::optional<QList<Row>> rows;
     if (rowsChanged)
         rows = std::move(outcome.rows);
-    QList<Row> previousRows =
-        m_workspaceRows.adopt(std::move(rows), std::move(outcome.merchantKeys), std::move(outcome.categorizer));
+    // The merge's index goes in with its rows, so that no worker is asked to index them.
+    auto [previousRows, previousIndex] = m_workspaceRows.adopt(std::move(rows), std::move(outcome.merchantKeys),
+                                                               std::move(outcome.categorizer), std::move(outcome.index));
     if (newCategorizer)
         Q_EMIT categorizerChanged();
     if (rowsChanged)
@@ -197,13 +243,9 @@ void Store::finishMerge(MergeOutcome outcome, SavedState base, quint64 rowsGener
     resetCustomRange();
     afterChange(EditScope::rowsMade());
     // Freeing 100,000 transactions and rows that nothing holds any more (no undo step, say)
-    // takes longer than a frame: a worker lets go of them. Nothing waits for it.
-    std::ignore = QtConcurrent::run(&backgroundPool(), [previous = std::move(previous), previousRows = std::move(previousRows),
-                       base = std::move(base)]() mutable {
-        previous = SavedState();
-        previousRows = QList<Row>();
-        base = SavedState();
-    });
+    // takes longer than a frame.
+    releaseInBackground(std::move(previous), std::move(previousRows), std::move(base), std::move(previousIndex),
+                        std::move(merged.results));
 
     m_merging = false;
     carryOutWaitingAnswers();

@@ -76,8 +76,10 @@ QSet<QString> changedChoices(const QHash<QString, QString> &before, const QHash<
     return changed;
 }
 
-void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &transactions)
+void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &transactions, QThreadPool *pool)
 {
+    if (!pool)
+        pool = QThreadPool::globalInstance();
     // Making a merchant key costs as much as categorizing, and a merchant recurs all over the
     // list: the merchants met are gathered first and each is keyed once.
     const QHash<QString, QString> &known = keys;
@@ -92,20 +94,19 @@ void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &tr
             if (!known.contains(merchant))
                 met[size_t(chunk)].insert(merchant);
         }
-    });
+    }, pool);
     QSet<QString> merchants;
     for (QSet<QString> &part : met)
         merchants.unite(std::exchange(part, {}));
     if (merchants.isEmpty())
         return;
     const QStringList fresh(merchants.cbegin(), merchants.cend());
-    QStringList freshKeys;
-    if (fresh.size() < 64) {
-        for (const QString &merchant : fresh)
-            freshKeys.append(MerchantKey::normalize(merchant));
-    } else {
-        freshKeys = QtConcurrent::blockingMapped(fresh, [](const QString &merchant) { return MerchantKey::normalize(merchant); });
-    }
+    QStringList freshKeys(fresh.size());
+    QString *const made = freshKeys.data();
+    inPoolRanges(fresh.size(), 256, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            made[i] = MerchantKey::normalize(fresh.at(i));
+    }, pool);
     for (qsizetype i = 0; i < fresh.size(); ++i)
         keys.insert(fresh.at(i), freshKeys.at(i));
 }
@@ -224,8 +225,9 @@ std::optional<RowsChange> WorkspaceRows::updateCategoryChoices(const SavedState 
     return change;
 }
 
-QList<Row> WorkspaceRows::adopt(std::optional<QList<Row>> rows, QHash<QString, QString> merchantKeys,
-                                std::optional<Categorizer> categorizer)
+std::pair<QList<Row>, RowSearchIndex> WorkspaceRows::adopt(std::optional<QList<Row>> rows,
+                                                           QHash<QString, QString> merchantKeys,
+                                                           std::optional<Categorizer> categorizer, RowSearchIndex index)
 {
     if (categorizer)
         m_categorizer = std::move(*categorizer);
@@ -233,9 +235,18 @@ QList<Row> WorkspaceRows::adopt(std::optional<QList<Row>> rows, QHash<QString, Q
     if (!rows)
         return {};
     QList<Row> previous = std::exchange(m_rows, std::move(*rows));
+    RowSearchIndex previousIndex;
+    if (index.isFor(m_generation + 1))
+        previousIndex = std::exchange(m_searchIndex, std::move(index));
     m_rowIdsUnique.reset();
     changed(RowsChange::whole());
-    return previous;
+    return {std::move(previous), std::move(previousIndex)};
+}
+
+const RowSearchIndex *WorkspaceRows::currentSearchIndex() const
+{
+    adoptIndexedRows();
+    return m_searchIndex.isFor(m_generation) ? &m_searchIndex : nullptr;
 }
 
 void WorkspaceRows::changed(const RowsChange &change)
@@ -576,7 +587,8 @@ QStringList WorkspaceRows::periods(const SavedState &state) const
 
 void WorkspaceRows::indexRowsForSearch()
 {
-    if (m_searchIndexBuild.isRunning())
+    // A merge indexes the rows it makes itself.
+    if (m_searchIndexBuild.isRunning() || m_searchIndex.isFor(m_generation))
         return;
     startIndexingRows();
 }
@@ -601,7 +613,8 @@ void WorkspaceRows::adoptIndexedRows() const
     if (m_searchIndexTaken || m_searchIndex.isFor(m_generation) || !building.isFinished() || building.resultCount() == 0)
         return;
     m_searchIndexTaken = true;
-    m_searchIndex = building.result();
+    // The index it replaces may be the only holder of 100,000 texts.
+    releaseInBackground(std::exchange(m_searchIndex, building.result()));
     // Only categories changed since: the index is brought up to date at those rows.
     if (m_searchIndexBuildGeneration != m_generation && m_recategorizedSinceIndexing)
         m_searchIndex.recategorize(m_rows, *m_recategorizedSinceIndexing, m_generation);

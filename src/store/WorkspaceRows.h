@@ -81,8 +81,10 @@ private:
 QSet<QString> changedChoices(const QHash<QString, QString> &before, const QHash<QString, QString> &after);
 
 // The merchant keys of the transactions' merchants not yet in `keys`, added to it; many
-// transactions are gathered on the pool's threads and each new merchant keyed once.
-void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &transactions);
+// transactions are gathered on the pool's threads (the global pool by default) and each new
+// merchant keyed once.
+void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &transactions,
+                     QThreadPool *pool = nullptr);
 
 // The rows of the current workspace and everything drawn from them: the categorizer that
 // makes them, the version, the search index, the last filter pass and the figures the views
@@ -118,9 +120,13 @@ public:
     std::optional<RowsChange> updateCategoryChoices(const SavedState &state, const QSet<QString> &ids);
     // Rows made elsewhere from the state (an import's merge, on a worker, with the same
     // maker), or nothing when none differs, with the categorizer they were made with when the
-    // rules were compiled again. Gives the rows that were replaced, for the caller to let go of
-    // off this thread.
-    QList<Row> adopt(std::optional<QList<Row>> rows, QHash<QString, QString> merchantKeys, std::optional<Categorizer> categorizer);
+    // rules were compiled again, and their search index when it was made for the next version.
+    // Gives the rows and the index that were replaced, for the caller to let go of off this
+    // thread.
+    std::pair<QList<Row>, RowSearchIndex> adopt(std::optional<QList<Row>> rows, QHash<QString, QString> merchantKeys,
+                                                std::optional<Categorizer> categorizer, RowSearchIndex index = {});
+    // The search index of the current rows when it is made, else null.
+    const RowSearchIndex *currentSearchIndex() const;
     // Whether the rows are those of these transactions made with these rules, so that only
     // category choices can differ.
     bool builtFrom(const QList<Transaction> &transactions, const QList<CategoryRule> &rules) const;

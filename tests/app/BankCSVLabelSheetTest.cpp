@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,7 @@ TEST(BankCSVLabelSheet, OneFileAsksAboutThisFileWithStoredLabel)
     Answers answers;
     BankCSVLabelSheet sheet({{path, BankCSVLabel{QStringLiteral("MACU"), QStringLiteral("Checking (0773)")}}}, false,
                             context({u"Chase"_qs}), answers.callback());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isReading(); }));
 
     EXPECT_EQ(sheet.titleText(), QStringLiteral("Which account is this file from?"));
     EXPECT_EQ(sheet.importButton()->text(), QStringLiteral("Import"));
@@ -69,6 +72,48 @@ TEST(BankCSVLabelSheet, OneFileAsksAboutThisFileWithStoredLabel)
     EXPECT_EQ(item.samples[0]->text(), QStringLiteral("• COFFEE 3"));
     EXPECT_TRUE(sheet.importButton()->isEnabled());
     EXPECT_FALSE(sheet.target());
+}
+
+TEST(BankCSVLabelSheet, ShowsAtOnceAndPutsEachQuickLookInOnceItsFileIsRead)
+{
+    AppHarness h;
+    const QString a = h.bankExport(QStringLiteral("a.csv"), 3);
+    const QString c = h.file(QStringLiteral("c.csv"), "just,some\ntext,here\n");
+    Answers answers;
+    BankCSVLabelSheet sheet({{a, {}}, {c, {}}}, true, context(), answers.callback());
+    QSignalSpy shown(&sheet, &BankCSVLabelSheet::previewsShown);
+
+    // The files are read on a worker, whose answer comes through the event loop: until then
+    // every card says it is being read, and the labels can already be typed.
+    EXPECT_TRUE(sheet.isReading());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(sheet.item(i).reading, nullptr);
+        EXPECT_EQ(sheet.item(i).reading->text(), QStringLiteral("Reading…"));
+        EXPECT_EQ(sheet.item(i).summary, nullptr);
+        EXPECT_TRUE(sheet.item(i).samples.isEmpty());
+    }
+    sheet.item(0).account->setText(QStringLiteral("Checking"));
+    const int heightWhileReading = sheet.height();
+
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isReading(); }));
+    EXPECT_EQ(shown.count(), 1);
+    const auto &read = sheet.item(0);
+    EXPECT_EQ(read.reading, nullptr);
+    ASSERT_NE(read.summary, nullptr);
+    EXPECT_EQ(read.summary->text(), QStringLiteral("3 transactions · 2024-03-01 – 2024-03-03 · ending balance $103.00"));
+    ASSERT_EQ(read.samples.size(), 3);
+    EXPECT_EQ(read.samples[0]->text(), QStringLiteral("• COFFEE 3"));
+    // In the card where the note stood, right below the file's name, the samples after it.
+    QLayout *card = read.summary->parentWidget()->layout();
+    EXPECT_EQ(card->indexOf(read.summary), 1);
+    EXPECT_EQ(card->indexOf(read.samples[2]), 4);
+    EXPECT_LT(card->indexOf(read.samples[2]), card->indexOf(read.grid));
+    // What was typed meanwhile stays; a file with no quick look loses its note and gains nothing.
+    EXPECT_EQ(read.account->text(), QStringLiteral("Checking"));
+    EXPECT_EQ(sheet.item(1).reading, nullptr);
+    EXPECT_EQ(sheet.item(1).summary, nullptr);
+    // The sheet grows to hold the quick look.
+    EXPECT_GT(sheet.height(), heightWhileReading);
 }
 
 TEST(BankCSVLabelSheet, SummaryLeavesOutWhatThePreviewLacks)
@@ -104,6 +149,7 @@ TEST(BankCSVLabelSheet, SeveralFilesCountIncludedOnesAndNeedCompleteLabels)
     Answers answers;
     BankCSVLabelSheet sheet({{a, {}}, {b, {}}, {c, {}}}, true, context({u"Apple Card"_qs, u"Chase"_qs}),
                             answers.callback());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isReading(); }));
 
     EXPECT_EQ(sheet.titleText(), QStringLiteral("Which accounts are these files from?"));
     ASSERT_EQ(sheet.itemCount(), 3);

@@ -113,6 +113,26 @@ TEST(ContentIds, OccurrencesCountWithinOneStatementAndRepeatOnRereading)
     }
 }
 
+TEST(ContentIds, ALongStatementCountsOccurrencesAcrossItsRanges)
+{
+    // Far more transactions than one range of the pool holds, equal keys spread over all of them.
+    QList<Transaction> statement;
+    const char *const amounts[] = {"-1", "-2.5", "3", "-4.25", "5", "-6", "7.75"};
+    for (int i = 0; i < 20000; ++i)
+        statement.append(at(amounts[i % 7], u"a.pdf"_qs, 1 + i % 5, i % 3 ? u"Checking (0773)"_qs : u"Savings (1234)"_qs));
+    const QList<Transaction> before = statement;
+
+    const QList<Transaction> withIds = withContentIDs(statement);
+    QHash<QString, int> seen;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QString key = contentKey(statement[i]);
+        ASSERT_EQ(withIds[i].id, key + u'|' + QString::number(++seen[key])) << i;
+    }
+    // The list handed in is another's copy: it is left as it was.
+    EXPECT_EQ(statement, before);
+    EXPECT_EQ(ids(statement), ids(before));
+}
+
 TEST(ContentIds, ReassigningMarksLaterCopiesAndMovesChoices)
 {
     SavedState s;

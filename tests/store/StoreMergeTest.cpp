@@ -1,5 +1,7 @@
 #include "support/ImportTesting.h"
 #include "support/StoreAccess.h"
+#include "support/StoreScenario.h"
+#include "support/SyntheticWorkspace.h"
 #include "store/DataFolder.h"
 #include "store/ContentIds.h"
 
@@ -422,4 +424,28 @@ TEST(StoreMerge, RowsAfterAnImportAreThoseARebuildGives)
     EXPECT_EQ(merged, s.store->rows());
     ASSERT_EQ(merged.size(), s.store->state().transactions.size());
     EXPECT_EQ(merged.constLast().category, u"Shops"_qs);
+}
+
+TEST(StoreMerge, ALargeImportAmongTheRowsIsSearchedAsAFreshIndexSearchesIt)
+{
+    // Merged on a worker, in ranges, its rows indexed by the merge from the index before.
+    ImportScenario s(false);
+    bw::testing::StoreAccess::setState(*s.store, importedWorkspace(15000));
+    bw::testing::StoreAccess::rebuild(*s.store);
+    s.store->setSearch(u"SHOP 1"_qs);
+    const QList<qsizetype> beforeImport = s.store->filteredPositions();   // the index of the rows before
+    const QString big = s.file(u"Big.pdf"_qs, statement(u"Big.pdf"_qs, days(QDate(2022, 6, 1), 14000)));
+    s.store->importURLs({big});
+    ASSERT_TRUE(waitUntil([&] { return !s.store->isImporting(); }));
+    ASSERT_EQ(s.store->state().transactions.size(), 29000);
+
+    StoreHarness fresh;
+    auto again = storeWith(fresh, s.store->state());
+    for (const QString &search : {u"SHOP 1"_qs, u"SHOP 13999"_qs, u"DINING"_qs, u"X"_qs}) {
+        s.store->setSearch(search);
+        again->setSearch(search);
+        EXPECT_EQ(s.store->filteredPositions(), again->filteredPositions()) << search.toStdString();
+    }
+    EXPECT_FALSE(beforeImport.isEmpty());
+    EXPECT_EQ(s.store->rows(), again->rows());
 }

@@ -6,6 +6,7 @@
 #include "app/widgets/WidgetHelpers.h"
 
 #include "store/Fmt.h"
+#include "store/PoolRanges.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace bw {
 
@@ -90,7 +92,7 @@ BankCSVLabelSheet::BankCSVLabelSheet(QList<File> files, bool choosesWorkspace, C
     setObjectName(QStringLiteral("bankCSVLabelSheet"));
     setWindowTitle(QStringLiteral("Bank and Account"));
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = m_column = new QVBoxLayout(this);
     column->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
     column->setSpacing(14);
 
@@ -147,32 +149,25 @@ BankCSVLabelSheet::BankCSVLabelSheet(QList<File> files, bool choosesWorkspace, C
 
     // The cards, in a list that scrolls once it would pass 460 points.
     auto *list = new QWidget;
-    auto *cards = new QVBoxLayout(list);
+    auto *cards = m_cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     const QString fallbackInstitution = defaultInstitution(m_context.knownInstitutions);
     m_items.reserve(m_files.size());
+    QStringList paths;
     for (const File &file : std::as_const(m_files)) {
-        m_items.append(Item{file.path, BankCSVParser::preview(file.path), {}});
+        m_items.append(Item{file.path, std::nullopt, {}});
         cards->addWidget(makeCard(m_items.last(), file, fallbackInstitution, list));
+        paths.append(file.path);
     }
     cards->addStretch(1);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("cardList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
-    const int listWidth = sheetWidth - 2 * sheetPadding;
-    const int listHeight = cards->totalHeightForWidth(listWidth);
-    if (listHeight > maxListHeight) {
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setFixedHeight(maxListHeight);
-    } else {
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setFixedHeight(listHeight);
-    }
     column->addWidget(scroll);
 
     auto *buttons = new QHBoxLayout;
@@ -189,7 +184,68 @@ BankCSVLabelSheet::BankCSVLabelSheet(QList<File> files, bool choosesWorkspace, C
     column->addLayout(buttons);
 
     updateImportButton();
-    setFixedSize(sheetWidth, column->totalHeightForWidth(sheetWidth));
+    fitToCards();
+
+    // A large export takes longer than a frame to read: the sheet shows first.
+    connect(&m_reading, &QFutureWatcherBase::finished, this, [this] {
+        if (m_reading.future().resultCount() > 0)
+            showPreviews(m_reading.result());
+    });
+    m_reading.setFuture(QtConcurrent::run(&backgroundPool(), [paths] {
+        QList<std::optional<BankCSVPreview>> previews;
+        previews.reserve(paths.size());
+        for (const QString &path : paths)
+            previews.append(BankCSVParser::preview(path));
+        return previews;
+    }));
+}
+
+void BankCSVLabelSheet::fitToCards()
+{
+    const int listWidth = sheetWidth - 2 * sheetPadding;
+    const int listHeight = m_cards->totalHeightForWidth(listWidth);
+    if (listHeight > maxListHeight) {
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_scroll->setFixedHeight(maxListHeight);
+    } else {
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setFixedHeight(listHeight);
+    }
+    setFixedSize(sheetWidth, m_column->totalHeightForWidth(sheetWidth));
+}
+
+void BankCSVLabelSheet::showPreviews(const QList<std::optional<BankCSVPreview>> &previews)
+{
+    for (qsizetype i = 0; i < m_items.size() && i < previews.size(); ++i) {
+        m_items[i].preview = previews.at(i);
+        showPreview(m_items[i]);
+        // The list measures the card again now, not at the next turn of the event loop.
+        m_items[i].card->updateGeometry();
+    }
+    m_previewsShown = true;
+    fitToCards();
+    Q_EMIT previewsShown();
+}
+
+void BankCSVLabelSheet::showPreview(Item &item)
+{
+    ItemWidgets &w = item.widgets;
+    delete std::exchange(w.reading, nullptr);
+    if (!item.preview)
+        return;
+    // Right below the file's name, where the reading note stood.
+    int at = 1;
+    w.summary = plainLabel(summary(*item.preview), item.card);
+    w.summary->setFont(Style::captionFont());
+    Style::makeSecondary(w.summary);
+    item.column->insertWidget(at++, w.summary);
+    for (const QString &description : std::as_const(item.preview->sampleDescriptions)) {
+        auto *sample = new ElidedLabel(QStringLiteral("• ") + description, Qt::ElideRight, item.card);
+        sample->setFont(Style::captionFont());
+        Style::makeSecondary(sample);
+        w.samples.append(sample);
+        item.column->insertWidget(at++, sample);
+    }
 }
 
 QWidget *BankCSVLabelSheet::makeCard(Item &item, const File &file, const QString &defaultInstitution, QWidget *parent)
@@ -218,19 +274,12 @@ QWidget *BankCSVLabelSheet::makeCard(Item &item, const File &file, const QString
     header->addWidget(w.folder, 1);
     column->addLayout(header);
 
-    if (item.preview) {
-        w.summary = plainLabel(summary(*item.preview), card);
-        w.summary->setFont(Style::captionFont());
-        Style::makeSecondary(w.summary);
-        column->addWidget(w.summary);
-        for (const QString &description : std::as_const(item.preview->sampleDescriptions)) {
-            auto *sample = new ElidedLabel(QStringLiteral("• ") + description, Qt::ElideRight, card);
-            sample->setFont(Style::captionFont());
-            Style::makeSecondary(sample);
-            w.samples.append(sample);
-            column->addWidget(sample);
-        }
-    }
+    item.card = card;
+    item.column = column;
+    w.reading = plainLabel(QStringLiteral("Reading…"), card);
+    w.reading->setFont(Style::captionFont());
+    Style::makeSecondary(w.reading);
+    column->addWidget(w.reading);
 
     w.grid = new QWidget(card);
     auto *grid = new QGridLayout(w.grid);

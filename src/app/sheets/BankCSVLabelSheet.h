@@ -5,6 +5,7 @@
 #include "kit/BankCSVParser.h"
 
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -18,6 +19,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace bw {
 
@@ -28,6 +31,9 @@ class SuggestField;
 // names neither), with a quick look at each file, and, for an import, the workspace to import
 // into. It changes nothing itself: its answer goes to whoever showed it, exactly once, by the
 // import button or by "Cancel" (Escape and closing the window count as "Cancel").
+//
+// The files are read for their quick looks on a worker: the sheet shows at once, each card
+// saying it is being read, and the quick looks take their place when they come back.
 class BankCSVLabelSheet final : public QDialog
 {
     Q_OBJECT
@@ -81,12 +87,15 @@ public:
     QLineEdit *newWorkspaceField() const { return m_newWorkspaceName; }
     const QList<File> &files() const { return m_files; }
     int itemCount() const { return m_items.size(); }
+    // Whether the files are still being read for their quick looks.
+    bool isReading() const { return !m_previewsShown; }
 
     struct ItemWidgets
     {
         QCheckBox *include = nullptr;        // only with two or more files
         QLabel *fileName = nullptr;
         ElidedLabel *folder = nullptr;
+        QLabel *reading = nullptr;           // only while the file is being read
         QLabel *summary = nullptr;           // only with a preview
         QList<ElidedLabel *> samples;
         QWidget *grid = nullptr;
@@ -97,16 +106,27 @@ public:
 
     void done(int result) override;
 
+Q_SIGNALS:
+    // The quick looks are in place (or the files had none).
+    void previewsShown();
+
 private:
     struct Item
     {
         QString path;
         std::optional<BankCSVPreview> preview;
         ItemWidgets widgets;
+        QWidget *card = nullptr;
+        QVBoxLayout *column = nullptr;
         bool include() const;
     };
 
     QWidget *makeCard(Item &item, const File &file, const QString &defaultInstitution, QWidget *parent);
+    // Puts the quick look of each file read in its card, in place of the reading note.
+    void showPreviews(const QList<std::optional<BankCSVPreview>> &previews);
+    void showPreview(Item &item);
+    // The list's and the sheet's heights for the cards as they are now.
+    void fitToCards();
     void updateImportButton();
     void answer();
     void cancel();
@@ -120,6 +140,11 @@ private:
     bool m_closed = false;
 
     QList<Item> m_items;
+    QFutureWatcher<QList<std::optional<BankCSVPreview>>> m_reading;
+    bool m_previewsShown = false;
+    QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_cards = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLabel *m_title = nullptr;
     QComboBox *m_workspacePicker = nullptr;
     QLineEdit *m_newWorkspaceName = nullptr;
