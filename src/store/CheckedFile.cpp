@@ -3,7 +3,8 @@
 #include "DataFolder.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentMap>
+#include "PoolRanges.h"
+
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,7 @@ std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
     for (qint64 begin = 0; begin < size; begin += pieceSize)
         pieces.push_back({begin, std::min(begin + pieceSize, size), {}, true, false});
 
-    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
+    forEachInPool(pieces, [&](Piece &piece) {
         qint64 at = piece.begin;
         while (at < piece.end) {
             const ssize_t n = ::pread(fd, bytes.data() + at, size_t(piece.end - at), off_t(at));
@@ -101,7 +102,7 @@ std::optional<QByteArray> readCheckedFile(const QString &path, QString *error)
         pieces[i].begin = characterStart(pieces[i].begin);
         pieces[i - 1].end = pieces[i].begin;
     }
-    QtConcurrent::blockingMap(pieces, [&](Piece &piece) {
+    forEachInPool(pieces, [&](Piece &piece) {
         const QByteArrayView view(bytes.constData() + piece.begin, piece.end - piece.begin);
         piece.utf8 = view.isValidUtf8();
         piece.zero = view.contains('\0');

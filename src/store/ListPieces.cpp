@@ -1,5 +1,7 @@
 #include "ListPieces.h"
 
+#include "PoolRanges.h"
+
 #include "RecordEvents.h"
 #include "WorkspaceFileHandler.h"
 
@@ -8,7 +10,6 @@
 
 #include <rapidjson/reader.h>
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
@@ -227,7 +228,7 @@ std::optional<SavedState> readInPieces(QByteArrayView text, int pieceCount)
     std::vector<size_t> jobs(pieces.size() + 1);
     std::iota(jobs.begin(), jobs.end(), size_t(0));
     std::atomic<bool> failed = false;
-    QtConcurrent::blockingMap(jobs, [&](size_t job) {
+    forEachInPool(jobs, [&](size_t job) {
         if (failed.load(std::memory_order_relaxed))
             return;
         if (job == 0) {

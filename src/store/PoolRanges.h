@@ -26,6 +26,32 @@ namespace bw {
 //   pass the window waits for.
 QThreadPool &backgroundPool();
 
+// The ways work is handed to a pool. Every use of a pool in the store goes through one of
+// these, under the rule above.
+
+// Calls work(item) for each item of the container on the pool's threads, the caller taking
+// part; returns when every call has.
+template<typename Container, typename Work>
+void forEachInPool(Container &items, Work work, QThreadPool *pool = QThreadPool::globalInstance())
+{
+    QtConcurrent::blockingMap(pool, items, std::move(work));
+}
+
+// work(item) for each item, in the items' order, made on the pool's threads as forEachInPool().
+template<typename Result, typename Container, typename Work>
+Result mapInPool(const Container &items, Work work, QThreadPool *pool = QThreadPool::globalInstance())
+{
+    return QtConcurrent::blockingMapped<Result>(pool, items, std::move(work));
+}
+
+// Runs work once on a pool thread (backgroundPool() unless told); the future gives its result.
+// For work whose result a later call on this thread takes, or a watcher hands back.
+template<typename Work>
+auto runInPool(Work work, QThreadPool *pool = &backgroundPool())
+{
+    return QtConcurrent::run(pool, std::move(work));
+}
+
 // Lets go of the values on backgroundPool(): freeing 100,000 transactions, rows or texts that
 // nothing else holds takes longer than a frame. Nothing waits for it.
 template<typename... Values>

@@ -1,8 +1,8 @@
 #include "RecordEvents.h"
 
-#include "kit/TransactionDecoder.h"
+#include "PoolRanges.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include "kit/TransactionDecoder.h"
 
 #include <cstring>
 #include <span>
@@ -72,13 +72,13 @@ QList<Transaction> joinInOrder(std::vector<QList<Transaction>> &runs)
     QList<Transaction> list;
     list.reserve(total);
     char *const storage = reinterpret_cast<char *>(list.data());
-    QtConcurrent::blockingMap(runs, [&](QList<Transaction> &run) {
+    forEachInPool(runs, [&](QList<Transaction> &run) {
         if (!run.isEmpty())
             std::memset(storage + firstOf(run) * qsizetype(sizeof(Transaction)), 0, size_t(run.size()) * sizeof(Transaction));
     });
     list.resize(total);
     Transaction *const out = list.data();
-    QtConcurrent::blockingMap(runs, [&](QList<Transaction> &run) {
+    forEachInPool(runs, [&](QList<Transaction> &run) {
         std::move(run.begin(), run.end(), out + firstOf(run));
         run = QList<Transaction>();
     });

@@ -5,7 +5,6 @@
 #include "KeyIndex.h"
 #include "PoolRanges.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <numeric>
@@ -279,7 +278,7 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
     QList<int> slots(m_categories.size());
     std::iota(slots.begin(), slots.end(), 0);
     if (parts.size() > 1)
-        QtConcurrent::blockingMap(slots, markSlot);
+        forEachInPool(slots, markSlot);
     else
         std::for_each(slots.cbegin(), slots.cend(), markSlot);
     if (!small) {

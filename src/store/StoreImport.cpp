@@ -3,6 +3,8 @@
 
 #include "Store.h"
 
+#include "PoolRanges.h"
+
 #include "DataFolder.h"
 
 #include "kit/StatementParser.h"
@@ -11,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -327,9 +327,9 @@ void Store::runImport(const QStringList &paths, bool rereading)
     });
     // The task works on copies only; the store is touched again on the main thread, by the
     // watcher. Destroying the store destroys the watcher, and the batch's results are dropped.
-    watcher->setFuture(QtConcurrent::run([paths, labels, names, reader = m_env.reader] {
+    watcher->setFuture(runInPool([paths, labels, names, reader = m_env.reader] {
         return readBatch(paths, labels, names, reader, true);
-    }));
+    }, QThreadPool::globalInstance()));
 }
 
 QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
@@ -354,7 +354,7 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
         // The fingerprint of a large export takes about as long as its reading: both at once.
         QFuture<std::optional<QString>> fingerprint;
         if (parallel)
-            fingerprint = QtConcurrent::run(&DataFolder::fileHash, path);
+            fingerprint = runInPool([path] { return DataFolder::fileHash(path); }, QThreadPool::globalInstance());
         ParsedStatement statement = reader.parse
             ? reader.parse(path, label, name)
             : StatementParser::parse(path, label, name, [&pdfReader](const QString &pdf) { return pdfReader->read(pdf); });
@@ -376,7 +376,7 @@ QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString,
         return results;
     }
     // Results come back in the order of the paths, as a reading one after another gives them.
-    return QtConcurrent::blockingMapped<QList<ReadResult>>(paths, readOne);
+    return mapInPool<QList<ReadResult>>(paths, readOne);
 }
 
 } // namespace bw

@@ -11,7 +11,6 @@
 
 #include <QFutureWatcher>
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <tuple>
@@ -199,7 +198,7 @@ void Store::startNextMerge()
     });
     // The worker has copies only; destroying the store destroys the watcher, and the merge is
     // dropped with nothing of it applied.
-    watcher->setFuture(QtConcurrent::run(&backgroundPool(), [input = std::move(input)]() mutable {
+    watcher->setFuture(runInPool([input = std::move(input)]() mutable {
         return mergeBatch(std::move(input), &backgroundPool());
     }));
     if (m_env.mergeStarted)

@@ -8,7 +8,8 @@
 
 #include <QByteArray>
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include "PoolRanges.h"
+
 #include <QList>
 #include <QString>
 
@@ -112,7 +113,7 @@ public:
         if (inList()) {
             // A full chunk is decoded on the pool while the parse goes on.
             if (m_events->endObject())
-                m_chunks.push_back(QtConcurrent::run([chunk = m_events->takeChunk()] { return decode(chunk); }));
+                m_chunks.push_back(runInPool([chunk = m_events->takeChunk()] { return decode(chunk); }, QThreadPool::globalInstance()));
             return true;
         }
         JsonValue v = JsonValue::object(std::move(m_stack.back().members));

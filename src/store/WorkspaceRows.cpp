@@ -8,8 +8,6 @@
 
 #include "kit/MerchantKey.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cstring>
@@ -601,7 +599,7 @@ void WorkspaceRows::startIndexingRows()
     // Upper-casing 100,000 search texts takes several frames; the worker has copies only, and
     // the index of the last rows lends it every text that did not change.
     m_searchIndexBuild.setFuture(
-        QtConcurrent::run(&backgroundPool(), [rows = m_rows, generation = m_generation, previous = m_searchIndex] {
+        runInPool([rows = m_rows, generation = m_generation, previous = m_searchIndex] {
             return RowSearchIndex(rows, generation, previous, &backgroundPool());
         }));
 }

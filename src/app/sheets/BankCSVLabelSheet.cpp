@@ -191,7 +191,7 @@ BankCSVLabelSheet::BankCSVLabelSheet(QList<File> files, bool choosesWorkspace, C
         if (m_reading.future().resultCount() > 0)
             showPreviews(m_reading.result());
     });
-    m_reading.setFuture(QtConcurrent::run(&backgroundPool(), [paths] {
+    m_reading.setFuture(runInPool([paths] {
         QList<std::optional<BankCSVPreview>> previews;
         previews.reserve(paths.size());
         for (const QString &path : paths)
