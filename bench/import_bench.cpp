@@ -184,7 +184,7 @@ const QList<Store::ReadResult> &readResults()
 {
     static const QList<Store::ReadResult> results = [] {
         Fixture &f = fixture();
-        return Store::readBatch(f.paths, f.labels, f.names, Fixture::importReader(), true);
+        return readBatch(f.paths, f.labels, f.names, Fixture::importReader(), true);
     }();
     return results;
 }
@@ -217,7 +217,7 @@ void readBatch(benchmark::State &state, bool parallel, const StatementReader &re
     Fixture &f = fixture();
     qsizetype transactions = 0;
     for (auto _ : state) {
-        const QList<Store::ReadResult> results = Store::readBatch(f.paths, f.labels, f.names, reader, parallel);
+        const QList<Store::ReadResult> results = readBatch(f.paths, f.labels, f.names, reader, parallel);
         transactions = 0;
         for (const Store::ReadResult &r : results)
             transactions += r.statement.transactions.size();

@@ -138,9 +138,8 @@ public:
     bool isImporting() const { return m_isImporting; }
     const QStringList &importMessages() const { return m_importMessages; }
     void setImportMessages(QStringList messages);
-    // Paths of the bank exports of the parked batch that wait for a label, and the whole batch.
+    // Paths of the bank exports of the parked batch that wait for a label.
     const QStringList &pendingLabels() const { return m_pendingLabels; }
-    const QStringList &pendingImport() const { return m_pendingImport; }
 
     bool showStatements() const { return m_showStatements; }
     void setShowStatements(bool show);
@@ -151,8 +150,7 @@ public:
 
     // ---- undo --------------------------------------------------------------------------------
 
-    // Held weakly: a stack that is destroyed simply stops receiving steps. Not observed.
-    QUndoStack *undoStack() const { return m_undoStack; }
+    // Held weakly: a stack that is destroyed simply stops receiving steps.
     void setUndoStack(QUndoStack *stack);
 
     // ---- workspaces ------------------------------------------------------------------------
@@ -179,9 +177,6 @@ public:
 
     // The name of the current workspace's index entry, "Main" when there is none.
     QString workspaceName() const;
-    // Category names used in the other workspaces' rules and hand-set categories, as of the
-    // last load; category menus offer them too.
-    const QSet<QString> &otherWorkspaceCategories() const { return m_otherWorkspaceCategories; }
 
     // Saves the current workspace and loads the other. Nothing for the current or an unknown
     // id, or while an import is read; nothing either when the save fails, so that the unsaved
@@ -368,9 +363,6 @@ public:
 
     // "All Dates", the 17 labels of every year that has a transaction, "Custom Range".
     QStringList periods() const;
-    // customFrom() and customTo() become the first and last transaction dates (now, without
-    // transactions).
-    void resetCustomRange();
 
     // ==== statement coverage ====================================================================
 
@@ -418,12 +410,6 @@ public:
     QStringList knownInstitutions() const;
     QStringList knownAccounts(const QString &institution) const;
 
-    // Reads a batch as its background task does, touching no store: sorted by path, each file
-    // with the label stored for its path and the source name chosen for it, then fingerprinted.
-    // `parallel` reads several files at once; the results are in path order either way.
-    static QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
-                                       const QHash<QString, QString> &names, const StatementReader &reader,
-                                       bool parallel);
 
     // What merging one batch gives: the merged state, the messages and its rows. Made off the
     // main thread from a copy of the state.
@@ -473,6 +459,15 @@ Q_SIGNALS:
     void shownRowsChanged();
 
 private:
+    // The whole parked batch.
+    const QStringList &pendingImport() const { return m_pendingImport; }
+    QUndoStack *undoStack() const { return m_undoStack; }
+    // Category names used in the other workspaces' rules and hand-set categories, as of the
+    // last load; category menus offer them too (allCategories()).
+    const QSet<QString> &otherWorkspaceCategories() const { return m_otherWorkspaceCategories; }
+    // customFrom() and customTo() become the first and last transaction dates (now, without
+    // transactions).
+    void resetCustomRange();
     // Copies the index and every workspace file into Backups/<UTC date>, at most once a day
     // and only once an index exists; then keeps the 14 newest dated folders. A backup that
     // could not be completed is taken away again and prunes nothing. Never reports.
@@ -659,5 +654,11 @@ private:
     QList<LabelingAnswer> m_waitingAnswers;
     bool m_carryingOutAnswers = false;
 };
+
+// Reads a batch as its background task does, touching no store: sorted by path, each file
+// with the label stored for its path and the source name chosen for it, then fingerprinted.
+// `parallel` reads several files at once; the results are in path order either way.
+QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
+                            const QHash<QString, QString> &names, const StatementReader &reader, bool parallel);
 
 } // namespace bw

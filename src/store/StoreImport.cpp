@@ -332,7 +332,7 @@ void Store::runImport(const QStringList &paths, bool rereading)
     }, QThreadPool::globalInstance()));
 }
 
-QList<Store::ReadResult> Store::readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
+QList<ReadResult> readBatch(QStringList paths, const QMap<QString, BankCSVLabel> &labels,
                                           const QHash<QString, QString> &names, const StatementReader &reader,
                                           bool parallel)
 {

@@ -115,7 +115,7 @@ TEST(FilterBar, ShowsTheStoreValuesAsTheyChange)
 
     // The range the store takes from the transactions after a load; a late evening elsewhere
     // is still that UTC day, and the picker shows the store's day, not a shifted one.
-    s.store->resetCustomRange();
+    bw::testing::StoreAccess::resetCustomRange(*s.store);
     EXPECT_EQ(s.bar->fromPicker()->date(), QDate(2023, 11, 20));
     EXPECT_EQ(s.bar->toPicker()->date(), QDate(2024, 3, 2));
     s.store->setCustomTo(QDateTime(QDate(2024, 4, 1), QTime(23, 30), QTimeZone::utc()));

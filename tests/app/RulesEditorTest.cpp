@@ -116,21 +116,21 @@ TEST(RulesEditor, TypedEditsAreSavedAsOneUndoStepDroppingBlankCategories)
     editor.rowControls(0).keywords->setPlainText(u"STARBUCKS ,PEETS,,  BLUE BOTTLE"_qs);
     editor.rowControls(1).category->setText(u"  "_qs);   // blank: dropped, keywords and all
     editor.rowControls(2).keywords->setPlainText(u" , ,"_qs);
-    const int steps = f.store->undoStack()->count();
+    const int steps = bw::testing::StoreAccess::undoStack(*f.store)->count();
 
     editor.saveButton()->click();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_EQ(texts(f.store->state().rules),
               (QList<Texts>{{u"Coffee"_qs, {u"STARBUCKS"_qs, u"PEETS"_qs, u"BLUE BOTTLE"_qs}}, {u"Empty"_qs, {}}}));
-    EXPECT_EQ(f.store->undoStack()->count(), steps + 1);
-    EXPECT_EQ(f.store->undoStack()->undoText(), u"Edit Category Rules"_qs);
+    EXPECT_EQ(bw::testing::StoreAccess::undoStack(*f.store)->count(), steps + 1);
+    EXPECT_EQ(bw::testing::StoreAccess::undoStack(*f.store)->undoText(), u"Edit Category Rules"_qs);
     EXPECT_TRUE(f.store->allCategories().contains(u"Empty"_qs));
 
     // Loaded back with exactly ", " between keywords.
     RulesEditor again(f.store.get());
     EXPECT_EQ(again.rows().at(0).keywords, u"STARBUCKS, PEETS, BLUE BOTTLE"_qs);
 
-    f.store->undoStack()->undo();
+    bw::testing::StoreAccess::undoStack(*f.store)->undo();
     EXPECT_EQ(texts(f.store->state().rules), texts(coffeeAndFood));
 }
 
@@ -138,10 +138,10 @@ TEST(RulesEditor, SavingWithoutChangesStillStepsAndRenewsIds)
 {
     EditorFixture f(coffeeAndFood);
     const QList<CategoryRule> before = f.store->state().rules;
-    const int steps = f.store->undoStack()->count();
+    const int steps = bw::testing::StoreAccess::undoStack(*f.store)->count();
     RulesEditor editor(f.store.get());
     editor.save();
-    EXPECT_EQ(f.store->undoStack()->count(), steps + 1);
+    EXPECT_EQ(bw::testing::StoreAccess::undoStack(*f.store)->count(), steps + 1);
     EXPECT_EQ(texts(f.store->state().rules), texts(before));
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_NE(f.store->state().rules.at(i).id, before.at(i).id);

@@ -456,6 +456,6 @@ TEST(StoreEdits, StepsOutliveNeitherTheStoreNorTheirStack)
     store->setUndoStack(stack.get());
     stack.reset();
     store->setCategory(u"Travel"_qs, {u"a"_qs});
-    EXPECT_EQ(store->undoStack(), nullptr);
+    EXPECT_EQ(bw::testing::StoreAccess::undoStack(*store), nullptr);
     EXPECT_EQ(store->state().overrides.value(u"a"_qs), u"Travel");
 }

@@ -76,13 +76,13 @@ TEST(StoreImport, BankExportsWaitForALabelUnlessTheFileIsTheOneLabelled)
     const QString csv = writeFile(s.path(u"export.csv"_qs), twoRows);
 
     s.store->importURLs({pdf, csv});
-    EXPECT_EQ(s.store->pendingImport(), (QStringList{pdf, csv}));
+    EXPECT_EQ(bw::testing::StoreAccess::pendingImport(*s.store), (QStringList{pdf, csv}));
     EXPECT_EQ(s.store->pendingLabels(), QStringList{csv});
     EXPECT_TRUE(s.fake->calledPaths().isEmpty());
 
     s.store->finishLabeling({{csv, macuChecking}}, std::nullopt);
     EXPECT_TRUE(s.store->pendingLabels().isEmpty());
-    EXPECT_TRUE(s.store->pendingImport().isEmpty());
+    EXPECT_TRUE(bw::testing::StoreAccess::pendingImport(*s.store).isEmpty());
     EXPECT_EQ(s.store->state().bankCSVLabels.value(csv), macuChecking);
     EXPECT_EQ(s.store->label(u"export.csv"_qs), macuChecking);
     EXPECT_EQ(s.store->state().transactions.size(), 4);
@@ -139,7 +139,7 @@ TEST(StoreImport, DismissingTheSheetImportsWhatNeededNoLabel)
     s.store->importURLs({a});
     s.store->finishLabeling({}, std::nullopt);
     EXPECT_TRUE(s.fake->calledPaths().isEmpty());
-    EXPECT_TRUE(s.store->pendingImport().isEmpty());
+    EXPECT_TRUE(bw::testing::StoreAccess::pendingImport(*s.store).isEmpty());
     EXPECT_EQ(s.h.undoStack.count(), 1);
 }
 

@@ -412,12 +412,12 @@ TEST(StoreLoading, CollectsTheCategoryNamesOfTheOtherReadableWorkspaces)
     const auto store = h.makeStore();
     store->start();
     EXPECT_EQ(store->workspaceID(), workspaceId(1));
-    EXPECT_EQ(store->otherWorkspaceCategories(), (QSet<QString>{u"Pets"_qs, u"Empty"_qs, u"Gifts"_qs}));
+    EXPECT_EQ(bw::testing::StoreAccess::otherWorkspaceCategories(*store), (QSet<QString>{u"Pets"_qs, u"Empty"_qs, u"Gifts"_qs}));
     EXPECT_FALSE(store->storageProblem());   // others' files are not reported
 
     // Seen from Business, Main's rule is the other one.
     store->switchWorkspace(workspaceId(2));
-    EXPECT_EQ(store->otherWorkspaceCategories(), QSet<QString>{u"Own"_qs});
+    EXPECT_EQ(bw::testing::StoreAccess::otherWorkspaceCategories(*store), QSet<QString>{u"Own"_qs});
 }
 
 TEST(StoreLoading, ResetsTheWorkspaceFiltersAndRestoresTheRememberedChoice)

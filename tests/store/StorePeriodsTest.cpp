@@ -151,13 +151,13 @@ TEST(StorePeriods, TheCustomRangeSpansTheTransactions)
         txn("b", QDate(2023, 12, 31), "-1", u"B"_qs),
         txn("c", QDate(2024, 1, 1), "-1", u"C"_qs),
     });
-    store->resetCustomRange();
+    bw::testing::StoreAccess::resetCustomRange(*store);
     EXPECT_EQ(store->customFrom(), utc(QDate(2023, 12, 31)));
     EXPECT_EQ(store->customTo(), utc(QDate(2024, 5, 1)));
 
     const auto empty = storeWith(h, QList<Transaction>{});
     empty->setCustomFrom(utc(QDate(2020, 1, 1)));
-    empty->resetCustomRange();
+    bw::testing::StoreAccess::resetCustomRange(*empty);
     EXPECT_EQ(empty->customFrom(), h.clock);
     EXPECT_EQ(empty->customTo(), h.clock);
 }

@@ -58,7 +58,7 @@ TEST(Store, ConstructionTouchesNeitherDiskNorSettings)
     EXPECT_EQ(store->customFrom(), h.clock);
     EXPECT_EQ(store->customTo(), h.clock);
     EXPECT_FALSE(store->storageProblem());
-    EXPECT_EQ(store->undoStack(), &h.undoStack);
+    EXPECT_EQ(bw::testing::StoreAccess::undoStack(*store), &h.undoStack);
 }
 
 TEST(Store, PropertiesNotifyOnlyWhenTheirValueChanges)

@@ -201,7 +201,7 @@ TEST(StoreWorkspaces, DeletingRemovesTheFileAndTheRememberedChoices)
     }
     const auto store = startedWith(h, {{workspaceId(2), u"Business"_qs}, {workspaceId(1), u"Main"_qs},
                                        {workspaceId(3), u"Taxes"_qs}});
-    EXPECT_TRUE(store->otherWorkspaceCategories().contains(u"Deductible"_qs));
+    EXPECT_TRUE(bw::testing::StoreAccess::otherWorkspaceCategories(*store).contains(u"Deductible"_qs));
 
     // Another workspace: the current one and its undo history stay.
     pushUndoStep(h);
@@ -211,7 +211,7 @@ TEST(StoreWorkspaces, DeletingRemovesTheFileAndTheRememberedChoices)
     EXPECT_FALSE(QFileInfo::exists(workspacePath(h, workspaceId(3))));
     EXPECT_FALSE(h.settings->contains(u"institution."_qs + workspaceId(3)));
     EXPECT_FALSE(h.settings->contains(u"account."_qs + workspaceId(3)));
-    EXPECT_FALSE(store->otherWorkspaceCategories().contains(u"Deductible"_qs));
+    EXPECT_FALSE(bw::testing::StoreAccess::otherWorkspaceCategories(*store).contains(u"Deductible"_qs));
     EXPECT_EQ(store->workspaceID(), workspaceId(2));
     EXPECT_EQ(h.undoStack.count(), 1);
 
@@ -225,7 +225,7 @@ TEST(StoreWorkspaces, DeletingRemovesTheFileAndTheRememberedChoices)
     EXPECT_FALSE(QFileInfo::exists(workspacePath(h, workspaceId(2))));
     EXPECT_FALSE(h.settings->contains(u"account."_qs + workspaceId(2)));
     EXPECT_EQ(h.undoStack.count(), 0);
-    EXPECT_TRUE(store->otherWorkspaceCategories().isEmpty());
+    EXPECT_TRUE(bw::testing::StoreAccess::otherWorkspaceCategories(*store).isEmpty());
 
     // Never the last one.
     store->deleteWorkspace(workspaceId(1));

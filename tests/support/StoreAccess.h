@@ -29,6 +29,10 @@ struct StoreAccess
     static void normalizeAccountSelection(Store &store) { store.normalizeAccountSelection(); }
     static void restoreRememberedSelection(Store &store) { store.restoreRememberedSelection(); }
     static void applyLaunchOptions(Store &store) { store.applyLaunchOptions(); }
+    static const QStringList &pendingImport(const Store &store) { return store.pendingImport(); }
+    static QUndoStack *undoStack(const Store &store) { return store.undoStack(); }
+    static const QSet<QString> &otherWorkspaceCategories(const Store &store) { return store.otherWorkspaceCategories(); }
+    static void resetCustomRange(Store &store) { store.resetCustomRange(); }
 };
 
 // Copies of the rows the filters let through, for tests that compare rows.
