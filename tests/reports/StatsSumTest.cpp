@@ -1,5 +1,6 @@
 #include "ReportRows.h"
 
+#include "reports/ReportChunks.h"
 #include "reports/StatsSum.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,31 @@ TEST(StatsSum, FeedsTheTotalsRule)
     EXPECT_EQ(st.spent, dec("9"));
     EXPECT_EQ(st.moneyIn, dec("25"));
     EXPECT_EQ(st.net, dec("16"));
+}
+
+// The chunked reports add whole-cent amounts as integers: the figures must be those of
+// adding the same amounts as decimals, for every sign and refund.
+TEST(StatsSum, CentsSumGivesWhatDecimalsGive)
+{
+    const QList<std::pair<const char *, bool>> rows{
+        {"-12.34", false}, {"5.01", false}, {"0", false},     {"25.00", true}, {"-0.99", true},
+        {"0", true},       {"100", false},  {"-7.50", false}, {"0.01", false}, {"-100000000.00", false},
+    };
+    StatsSum decimals;
+    CentsSum cents;
+    for (const auto &[amount, refund] : rows) {
+        decimals.add(dec(amount), refund);
+        const Decimal hundredfold = dec(amount) * Decimal(100LL);
+        ASSERT_EQ(hundredfold.scale(), 0) << amount;
+        cents.add(qint64(hundredfold.coefficient()), refund);
+    }
+    const ReportStats a = decimals.stats();
+    const ReportStats b = cents.stats();
+    EXPECT_EQ(b.count, a.count);
+    EXPECT_EQ(b.outCount, a.outCount);
+    EXPECT_EQ(b.inCount, a.inCount);
+    EXPECT_EQ(b.spent, a.spent);
+    EXPECT_EQ(b.moneyIn, a.moneyIn);
+    EXPECT_EQ(b.net, a.net);
+    EXPECT_EQ(a.outCount, 6) << "the refunds count as money out, zero ones too";
 }
