@@ -386,3 +386,32 @@ TEST(ElidedLabel, ShowsTheWholeTextAtItsOwnWidth)
         }
     }
 }
+
+// Checking the first row (or unchecking the last) changes which form the checked section
+// shows; the bar keeps its height, so the table above it neither moves nor repaints whole.
+TEST(TotalsBar, KeepsItsHeightWhenTheFirstRowIsChecked)
+{
+    TotalsScenario s(withRefunds({txn("a", QDate(2024, 3, 1), "-12.50", u"MAVERIK"_qs),
+                                  txn("b", QDate(2024, 3, 2), "-8.00", u"SINCLAIR"_qs)}),
+                     Direction::Out);
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget(&column);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(content, 1);
+    layout->addWidget(s.bar);
+    column.resize(1280, 600);
+    column.show();
+    settle();
+    ASSERT_TRUE(s.shows("nothingChecked"));
+    const int height = s.bar->height();
+
+    s.store->setChecked(ids({"a"}), true);
+    settle();
+    ASSERT_TRUE(s.shows("someChecked"));
+    EXPECT_EQ(s.bar->height(), height);
+    s.store->setChecked(ids({"a"}), false);
+    settle();
+    EXPECT_EQ(s.bar->height(), height);
+}

@@ -247,6 +247,9 @@ TotalsBar::TotalsBar(Store *store, TransactionSelection *selection, QWidget *par
     buttonStack->addLayout(pair);
     checkedRow->addWidget(buttons);
     sectionRow->addWidget(m_checkedForm, 0, Qt::AlignVCenter);
+    // As tall as the taller form, whichever shows: checking the first row (or unchecking the
+    // last) must not change the bar's height, which would move and repaint the whole table.
+    section->setMinimumHeight(std::max(m_uncheckedForm->sizeHint().height(), m_checkedForm->sizeHint().height()));
     row->addWidget(section, EdgeFlowLayout::Edge::Trailing);
 
     // The buttons read the rows when pressed, so they act on what the bar shows at that moment.
