@@ -209,18 +209,16 @@ int CategoryFigures::slotOf(const QString &category)
     return slot;
 }
 
-void CategoryFigures::addUp(const QList<Row> &rows, int slot)
+void CategoryFigures::addUp(const QList<Row> &rows, int slot, qsizetype rangeSize)
 {
     const Category &category = m_categories.at(slot);
     if (category.positions.isEmpty()) {
         m_totals.remove(category.name);
         return;
     }
-    CategoryTotal total;
-    total.count = category.positions.size();
-    for (qsizetype i : category.positions)
-        total.sum += rows.at(i).amount();
-    m_totals.insert(category.name, total);
+    // The sum a pass in row order gives, in ranges on the pool for a large category.
+    m_totals.insert(category.name,
+                    CategoryTotal{category.positions.size(), FreshFigures::shown(rows, category.positions, rangeSize).sum});
 }
 
 void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &positions, qsizetype rangeSize)
@@ -284,7 +282,7 @@ void CategoryFigures::reset(const QList<Row> &rows, const QList<qsizetype> &posi
     if (!small) {
         // Some amount is large or fine enough for the order of the additions to matter.
         for (int slot = 0; slot < m_categories.size(); ++slot)
-            addUp(rows, slot);
+            addUp(rows, slot, rangeSize);
         return;
     }
     m_totals.reserve(m_categories.size());
@@ -300,26 +298,40 @@ void CategoryFigures::recategorize(const QList<Row> &rows, const QList<qsizetype
         reset(rows, positions, rangeSize);
         return;
     }
-    QSet<int> touched;
+    // The positions leaving and joining each category, ascending as `changed` is; each
+    // category's list is then made again in one walk, however many of its rows moved.
+    QHash<int, QList<qsizetype>> leaving;
+    QHash<int, QList<qsizetype>> joining;
     for (qsizetype i : changed) {
         int &slot = m_slotAt[size_t(i)];
-        if (slot >= 0) {
-            QList<qsizetype> &list = m_categories[slot].positions;
-            const auto at = std::lower_bound(list.begin(), list.end(), i);
-            if (at != list.end() && *at == i)
-                list.erase(at);
-            touched.insert(slot);
-            slot = -1;
-        }
+        if (slot >= 0)
+            leaving[slot].append(i);
+        slot = -1;
         if (std::binary_search(positions.cbegin(), positions.cend(), i)) {
-            slot = slotOf(rows.at(i).category);
-            QList<qsizetype> &list = m_categories[slot].positions;
-            list.insert(std::lower_bound(list.begin(), list.end(), i), i);
-            touched.insert(slot);
+            const int to = slotOf(rows.at(i).category);
+            m_slotAt[size_t(i)] = to;
+            joining[to].append(i);
         }
     }
+    QSet<int> touched;
+    for (auto it = leaving.cbegin(); it != leaving.cend(); ++it) {
+        QList<qsizetype> &list = m_categories[it.key()].positions;
+        QList<qsizetype> kept;
+        kept.reserve(list.size());
+        std::set_difference(list.cbegin(), list.cend(), it->cbegin(), it->cend(), std::back_inserter(kept));
+        list = std::move(kept);
+        touched.insert(it.key());
+    }
+    for (auto it = joining.cbegin(); it != joining.cend(); ++it) {
+        QList<qsizetype> &list = m_categories[it.key()].positions;
+        QList<qsizetype> merged;
+        merged.reserve(list.size() + it->size());
+        std::merge(list.cbegin(), list.cend(), it->cbegin(), it->cend(), std::back_inserter(merged));
+        list = std::move(merged);
+        touched.insert(it.key());
+    }
     for (int slot : std::as_const(touched))
-        addUp(rows, slot);
+        addUp(rows, slot, rangeSize);
 }
 
 } // namespace bw

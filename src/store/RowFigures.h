@@ -107,7 +107,7 @@ private:
         QList<qsizetype> positions;
     };
     int slotOf(const QString &category);
-    void addUp(const QList<Row> &rows, int slot);
+    void addUp(const QList<Row> &rows, int slot, qsizetype rangeSize);
 
     std::vector<int> m_slotAt;   // per row: the category slot it counts in, or -1
     QList<Category> m_categories;
