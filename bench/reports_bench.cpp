@@ -3,6 +3,7 @@
 
 #include "reports/ReportEngine.h"
 #include "store/Row.h"
+#include "store/WorkspaceRows.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -18,18 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int rowCount = 100'000;
-
-bool isSpendingRefund(const Row &row)
-{
-    static const QSet<QString> notSpending = {
-        QStringLiteral("Income & Deposits"),
-        QStringLiteral("Uncategorized"),
-        QStringLiteral("Transfers \u2013 between my accounts"),
-        QStringLiteral("Transfers \u2013 to/from others"),
-        QStringLiteral("Venmo / Cash App / Apple Cash"),
-    };
-    return row.txn.isCardRefund() && !notSpending.contains(row.category);
-}
 
 // Three years of a busy household-and-business workspace: 60 categories, 3,000 merchants,
 // 8 accounts at 4 institutions, purchases with cents, refunds, pay, transfers, owner draws.
@@ -103,7 +92,7 @@ void runReport(benchmark::State &state, ReportKind kind, ReportMeasure measure,
 {
     ReportEngine engine;
     engine.rows = ownKeys ? rowsWithOwnKeys() : generatedRows();
-    engine.isRefund = isSpendingRefund;
+    engine.isRefund = &bw::isSpendingRefund;
     engine.measure = measure;
     engine.grouping = grouping;
     engine.topN = topN;

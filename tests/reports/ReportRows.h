@@ -2,6 +2,7 @@
 
 #include "reports/ReportEngine.h"
 #include "store/Row.h"
+#include "store/WorkspaceRows.h"
 
 #include <QDate>
 #include <QSet>
@@ -67,26 +68,12 @@ inline Row refund(QDate date, const char *amount, const char *category)
                     .type = QStringLiteral("Credit Voucher")});
 }
 
-// The store's spending-refund rule: a card refund counts as spending returned unless its
-// category says the money is income, unknown, a transfer or a payment app.
-inline bool isSpendingRefund(const Row &r)
-{
-    static const QSet<QString> notSpending = {
-        QStringLiteral("Income & Deposits"),
-        QStringLiteral("Uncategorized"),
-        QStringLiteral("Transfers \u2013 between my accounts"),
-        QStringLiteral("Transfers \u2013 to/from others"),
-        QStringLiteral("Venmo / Cash App / Apple Cash"),
-    };
-    return r.txn.isCardRefund() && !notSpending.contains(r.category);
-}
-
 inline ReportEngine engine(QList<Row> rows, ReportMeasure measure = ReportMeasure::spent,
                            PeriodGrouping grouping = PeriodGrouping::month, int topN = 0)
 {
     ReportEngine e;
     e.rows = std::move(rows);
-    e.isRefund = isSpendingRefund;
+    e.isRefund = &bw::isSpendingRefund;   // the store's own rule
     e.measure = measure;
     e.grouping = grouping;
     e.topN = topN;
