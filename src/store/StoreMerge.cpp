@@ -44,8 +44,6 @@ struct Store::MergeOutcome
 
 namespace {
 
-constexpr qsizetype mergeRangeSize = 4096;
-
 // Everything the merge of a batch needs, taken on the main thread; copies share their data.
 struct MergeInput
 {
@@ -61,32 +59,6 @@ struct MergeInput
     RowSearchIndex index;             // the search index of `rows`, when one is made
     quint64 indexGeneration = 0;      // the version the merged rows will be
 };
-
-// The rows of the merged transactions: keep(i) gives the position in `old` of a row that stays
-// as it was, or -1; every other row is made by the row maker. The rows are made in ranges on
-// the pool's threads: the categorizer is immutable, and the merchant keys the rows need are
-// made first, each once, so that the ranges only read the cache.
-template<typename Keep>
-QList<Row> mergedRows(const QList<Transaction> &transactions, const QList<Row> &old, Keep keep,
-                      const QHash<QString, QString> &overrides, const Categorizer &categorizer,
-                      QHash<QString, QString> &merchantKeys, QThreadPool *pool)
-{
-    const qsizetype n = transactions.size();
-    std::vector<qsizetype> from(static_cast<size_t>(n));
-    inPoolRanges(n, mergeRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            from[size_t(i)] = keep(i);
-    }, pool);
-    addMerchantKeys(merchantKeys, transactions, pool);
-    const RowMaker make(overrides, categorizer, merchantKeys);
-    QList<Row> rows(n);
-    Row *const out = rows.data();
-    inPoolRanges(n, mergeRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            out[i] = from[size_t(i)] >= 0 ? old.at(from[size_t(i)]) : make(transactions.at(i));
-    }, pool);
-    return rows;
-}
 
 // Pure: touches nothing but its input, so it runs on any thread. Its long passes run in ranges
 // on `pool`'s threads.
@@ -108,10 +80,11 @@ Store::MergeOutcome mergeBatch(MergeInput input, QThreadPool *pool)
     // every row is built again, as rebuild() does.
     const bool rowsCurrent = old.size() == input.base.transactions.size() && input.rowRules == out.state.rules
         && origins.size() == transactions.size();
+    addMerchantKeys(out.merchantKeys, transactions, pool);
+    const RowMaker make(out.state.overrides, categorizer, out.merchantKeys);
     QList<Row> rows;
     if (!rowsCurrent) {
-        rows = mergedRows(transactions, old, [](qsizetype) { return qsizetype(-1); }, out.state.overrides, categorizer,
-                          out.merchantKeys, pool);
+        rows = makeRows(transactions, make, old, [](qsizetype) { return qsizetype(-1); }, pool);
         out.categorizer = categorizer;
     } else {
         // The choices the merge carried over; every other row keeps its category.
@@ -123,7 +96,7 @@ Store::MergeOutcome mergeBatch(MergeInput input, QThreadPool *pool)
             const qsizetype at = origins.at(i);
             return at >= 0 && old.at(at).txn == t && !choicesChanged.contains(t.id) ? at : qsizetype(-1);
         };
-        rows = mergedRows(transactions, old, keep, out.state.overrides, categorizer, out.merchantKeys, pool);
+        rows = makeRows(transactions, make, old, keep, pool);
     }
     out.rowsChanged = rows != old;
     // The search index too, while the window goes on: the rows that were there lend their

@@ -16,14 +16,6 @@
 
 namespace bw {
 
-namespace {
-
-// Categorizing is most of building rows: lists of more than a few chunks are built on the
-// pool's threads.
-constexpr qsizetype rowChunkSize = 4096;
-
-} // namespace
-
 bool isSpendingRefund(const Row &row)
 {
     static const QString paymentApps = QStringLiteral("Venmo / Cash App / Apple Cash");
@@ -81,8 +73,8 @@ void addMerchantKeys(QHash<QString, QString> &keys, const QList<Transaction> &tr
     // Making a merchant key costs as much as categorizing, and a merchant recurs all over the
     // list: the merchants met are gathered first and each is keyed once.
     const QHash<QString, QString> &known = keys;
-    std::vector<QSet<QString>> met(size_t(poolRangeCount(transactions.size(), rowChunkSize)));
-    inPoolRanges(transactions.size(), rowChunkSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
+    std::vector<QSet<QString>> met(size_t(poolRangeCount(transactions.size(), rowRangeSize)));
+    inPoolRanges(transactions.size(), rowRangeSize, [&](qsizetype chunk, qsizetype begin, qsizetype end) {
         const QString *previous = nullptr;
         for (qsizetype i = begin; i < end; ++i) {
             const QString &merchant = transactions.at(i).merchant;
@@ -127,25 +119,9 @@ WorkspaceRows::~WorkspaceRows() = default;
 
 QList<Row> WorkspaceRows::rowsFor(const SavedState &state)
 {
-    const QList<Transaction> &transactions = state.transactions;
-    addMerchantKeys(m_merchantKeys, transactions);
+    addMerchantKeys(m_merchantKeys, state.transactions);
     const RowMaker make(state.overrides, m_categorizer, m_merchantKeys);
-    QList<Row> rows;
-    if (transactions.size() < 3 * rowChunkSize) {
-        rows.reserve(transactions.size());
-        for (const Transaction &t : transactions)
-            rows.append(make(t));
-        return rows;
-    }
-    // The maker only reads, so chunks run on the pool's threads; each chunk also touches its
-    // part of the list's fresh memory, so that the threads take its page faults side by side.
-    rows.resize(transactions.size());
-    Row *const out = rows.data();
-    inPoolRanges(transactions.size(), rowChunkSize, [&](qsizetype, qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            out[i] = make(transactions.at(i));
-    });
-    return rows;
+    return makeRows(state.transactions, make, {}, [](qsizetype) { return qsizetype(-1); });
 }
 
 std::optional<RowsChange> WorkspaceRows::rebuild(const SavedState &state)
@@ -201,7 +177,7 @@ std::optional<RowsChange> WorkspaceRows::updateCategoryChoices(const SavedState 
     std::vector<QString> categories(size_t(positions.size()));
     const QList<Row> &rows = m_rows;
     const RowMaker make(state.overrides, m_categorizer, m_merchantKeys);
-    inPoolRanges(positions.size(), rowChunkSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+    inPoolRanges(positions.size(), rowRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)
             categories[size_t(k)] = make.category(rows.at(positions.at(k)).txn);
     });

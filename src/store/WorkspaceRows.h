@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountCoverage.h"
+#include "PoolRanges.h"
 #include "Direction.h"
 #include "PeriodLabel.h"
 #include "Row.h"
@@ -75,6 +76,27 @@ private:
     const Categorizer &m_categorizer;
     const QHash<QString, QString> &m_merchantKeys;
 };
+
+// Passes that make rows take them in ranges of this many.
+inline constexpr qsizetype rowRangeSize = 4096;
+
+// The rows of the transactions, row i taken as it is from `old` at reuse(i) when that is not
+// -1, else made by `make`. Made in ranges on the pool's threads: the maker, the lists and
+// reuse() are only read.
+template<typename Reuse>
+QList<Row> makeRows(const QList<Transaction> &transactions, const RowMaker &make, const QList<Row> &old, Reuse reuse,
+                    QThreadPool *pool = QThreadPool::globalInstance())
+{
+    QList<Row> rows(transactions.size());
+    Row *const out = rows.data();
+    inPoolRanges(transactions.size(), rowRangeSize, [&](qsizetype, qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            const qsizetype from = reuse(i);
+            out[i] = from >= 0 ? old.at(from) : make(transactions.at(i));
+        }
+    }, pool);
+    return rows;
+}
 
 // The ids whose hand-set category differs between two sets of choices (added, removed or
 // changed).
